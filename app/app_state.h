@@ -1,0 +1,20 @@
+// The values the program keeps from frame to frame for the whole run.
+#pragma once
+
+#include "app/frame_timer.h"
+#include "capture/recorder.h"
+#include "capture/tracking_sample.h"
+#include "panels/headset_window.h"
+#include "panels/playback_window.h"
+
+struct AppState {
+  ::Recorder Recorder;
+  float PlaybackTime = 0.0f;  // the recording clock, seconds
+  bool Paused = false;
+  TrackingSample CurrentSample{};
+  ::HeadsetWindowState HeadsetWindowState;
+  bool ShowSensors = true;
+  float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
+  ::FrameTimer FrameTimer{};
+  PlaybackWindowState Playback;
+};

@@ -1,0 +1,15 @@
+// Seconds between frames, from the high-resolution performance counter.
+#pragma once
+
+#include <cstdint>
+
+struct FrameTimer {
+  int64_t Frequency = 0;  // counter ticks per second
+  double SecondsPerCount = 0.0;
+  int64_t LastCount = 0;  // counter at the previous Tick
+};
+
+FrameTimer CreateFrameTimer();
+
+// Seconds since the previous Tick (or since creation).
+double Tick(FrameTimer& timer);

@@ -1,0 +1,38 @@
+// One frame of device state: what the windows show and the exporters write.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "runtime/ovr_api.h"
+
+inline constexpr uint32_t kMaxStoredTrackers = 4;
+
+struct TrackingSample {
+  float Time;  // seconds on the recording clock
+  uint32_t RemoteButtons;
+  uint32_t TouchButtons;
+  uint32_t TouchTouches;
+  // Per hand: 0 left, 1 right.
+  ovrVector2f Thumbstick[2];
+  ovrVector2f ThumbstickNoDeadzone[2];
+  ovrVector2f ThumbstickRaw[2];
+  float HandTrigger[2];
+  float HandTriggerNoDeadzone[2];
+  float HandTriggerRaw[2];
+  float IndexTrigger[2];
+  float IndexTriggerNoDeadzone[2];
+  float IndexTriggerRaw[2];
+  ovrTrackingState TrackingState;
+  uint32_t TrackerCount;  // 0 to kMaxStoredTrackers
+  ovrTrackerPose TrackerPoses[kMaxStoredTrackers];
+  ovrTrackerDesc TrackerDescs[kMaxStoredTrackers];
+};
+
+static_assert(std::is_trivially_copyable_v<TrackingSample>);
+static_assert(std::is_standard_layout_v<TrackingSample>);
+
+// Fills sample from the runtime: tracking state, remote and Touch input, and
+// up to kMaxStoredTrackers sensors. Entries behind TrackerCount are left as
+// they were. Time is written last.
+void CaptureSample(ovrSession session, double time, TrackingSample& sample);

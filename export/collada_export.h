@@ -1,0 +1,15 @@
+// The recording as a COLLADA 1.4.1 scene: animated nodes for the hands, the
+// head and every sensor, with cameras for the head and the sensors.
+#pragma once
+
+#include <ctime>
+#include <span>
+#include <string>
+
+#include "capture/tracking_sample.h"
+#include "export/export_result.h"
+#include "runtime/ovr_api.h"
+
+// exportTime is written, in UTC, as the document's created and modified time.
+ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
+                           const std::string& path, std::time_t exportTime);

@@ -1,0 +1,8 @@
+// Yaw (about y), pitch (about x) and roll (about z) of a quaternion, such that
+// the orientation is Ry(yaw) * Rx(pitch) * Rz(roll). The quaternion is used as
+// given, not normalised. A null destination is neither computed nor written.
+#pragma once
+
+#include "runtime/ovr_api.h"
+
+void EulerFromQuaternion(const ovrQuatf& q, float* yaw, float* pitch, float* roll);

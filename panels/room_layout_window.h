@@ -1,0 +1,8 @@
+// The "Room Layout" window: a top-down plan of boundary, play area, poses and
+// sensors.
+#pragma once
+
+#include "capture/tracking_sample.h"
+#include "runtime/ovr_api.h"
+
+void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors);

@@ -28,6 +28,8 @@ inline constexpr std::time_t kExportTime = 1797456840;
 inline constexpr float kLeftTan = 1.0f;
 inline constexpr float kUpTan = 0x1.017228p-1f;
 
+inline constexpr ovrInitParams kInitParams = {ovrInit_Invisible, 26, nullptr, 0, 0};
+
 inline constexpr float kHalfSqrt2 = 0.70710677f;
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -111,7 +113,7 @@ class ColladaSessionTest : public ::testing::Test {
     desc.MaxEyeFov[ovrEye_Left].UpTan = kUpTan;
     scenario.HmdDesc = desc;
     SetVirtualHeadsetScenario(scenario);
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(nullptr)));
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&kInitParams)));
     initialized_ = true;
     ovrGraphicsLuid luid;
     ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&session_, &luid)));

@@ -55,7 +55,11 @@ class Reader {
   explicit Reader(std::string& error) : error_(error) {}
 
   bool Fail(const std::string& key, const std::string& problem, const json* value = nullptr) {
-    error_ = "\"" + key + "\": " + problem;
+    // The key is quoted as JSON, so a key holding control characters cannot
+    // break the message's single line.
+    std::string shownKey = json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (shownKey.size() > 60) shownKey = shownKey.substr(0, 57) + "...";
+    error_ = shownKey + ": " + problem;
     if (value != nullptr) error_ += " (got " + Shown(*value) + ")";
     return false;
   }

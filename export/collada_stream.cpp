@@ -22,7 +22,11 @@ void ColladaStream::PutNumber(double value) {
   Used += WriteColladaNumber(first, first + kNumberTextCapacity, value) - first;
 }
 
-void ColladaStream::PutNumber(float value) { PutNumber(static_cast<double>(value)); }
+void ColladaStream::PutNumber(float value) {
+  if (Failed()) return;
+  char* first = Reserve(kNumberTextCapacity);
+  Used += WriteColladaNumber(first, first + kNumberTextCapacity, value) - first;
+}
 
 void ColladaStream::PutCount(int32_t value) {
   if (Failed()) return;

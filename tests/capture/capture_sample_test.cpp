@@ -16,11 +16,13 @@ bool SameBytes(const T& a, const T& b) {
 // capture and the direct queries of a test see the same state.
 class CaptureSampleTest : public ::testing::Test {
  protected:
-  void Start(int sensors) {
+  void Start(int sensors, unsigned int controllers = VirtualHeadsetScenario{}.ConnectedControllers,
+             double clock = 12.5) {
     VirtualHeadsetScenario scenario;
     scenario.SensorCount = sensors;
+    scenario.ConnectedControllers = controllers;
     SetVirtualHeadsetScenario(scenario);
-    SetVirtualHeadsetClock(12.5);
+    SetVirtualHeadsetClock(clock);
     ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
     ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
     ovrGraphicsLuid luid;
@@ -50,13 +52,14 @@ TEST_F(CaptureSampleTest, StoresAtMostFourSensorsAndLeavesTheRestUntouched) {
     Start(sensors);
     TrackingSample sample = marked;
     CaptureSample(session_, 1.0, sample);
-    const uint32_t reported = ovr_GetTrackerCount(session_);
-    const uint32_t stored = reported < 4 ? reported : 4;
+    ASSERT_EQ(ovr_GetTrackerCount(session_), static_cast<uint32_t>(sensors));
+    const uint32_t stored = sensors < 4 ? sensors : 4;
     ASSERT_EQ(sample.TrackerCount, stored) << sensors << " sensors";
     for (uint32_t i = 0; i < 4; ++i) {
       if (i < stored) {
         EXPECT_TRUE(SameBytes(sample.TrackerDescs[i], ovr_GetTrackerDesc(session_, i)));
         EXPECT_TRUE(SameBytes(sample.TrackerPoses[i], ovr_GetTrackerPose(session_, i)));
+        EXPECT_NE(sample.TrackerDescs[i].FrustumFarZInMeters, 0.0f);
       } else {
         EXPECT_TRUE(SameBytes(sample.TrackerDescs[i], marked.TrackerDescs[i])) << i;
         EXPECT_TRUE(SameBytes(sample.TrackerPoses[i], marked.TrackerPoses[i])) << i;
@@ -72,6 +75,7 @@ TEST_F(CaptureSampleTest, CopiesTrackingStateAndInputMemberByMember) {
   CaptureSample(session_, 3.0, sample);
 
   EXPECT_TRUE(SameBytes(sample.TrackingState, ovr_GetTrackingState(session_, 0.0, ovrFalse)));
+  EXPECT_NE(sample.TrackingState.HeadPose.ThePose.Position.y, 0.0f);
 
   ovrInputState remote{};
   ovr_GetInputState(session_, ovrControllerType_Remote, &remote);
@@ -92,6 +96,41 @@ TEST_F(CaptureSampleTest, CopiesTrackingStateAndInputMemberByMember) {
     EXPECT_TRUE(SameBytes(sample.IndexTriggerNoDeadzone[hand], touch.IndexTriggerNoDeadzone[hand]));
     EXPECT_TRUE(SameBytes(sample.IndexTriggerRaw[hand], touch.IndexTriggerRaw[hand]));
   }
+}
+
+// The first clock time, from 0 on, at which the virtual remote holds a button.
+double TimeWithARemoteButton(ovrSession session) {
+  for (double time = 0.0; time < 100.0; time += 0.1) {
+    SetVirtualHeadsetClock(time);
+    ovrInputState remote{};
+    ovr_GetInputState(session, ovrControllerType_Remote, &remote);
+    if (remote.Buttons != 0) return time;
+  }
+  return -1.0;
+}
+
+TEST_F(CaptureSampleTest, RemoteAndTouchInputNeverMix) {
+  Start(0, ovrControllerType_Remote);
+  const double time = TimeWithARemoteButton(session_);
+  ASSERT_GE(time, 0.0);
+  ovrInputState remote{};
+  ovr_GetInputState(session_, ovrControllerType_Remote, &remote);
+
+  // Touch not connected: its query fails and leaves the record as it was.
+  TrackingSample sample = Marked();
+  CaptureSample(session_, 0.0, sample);
+  EXPECT_EQ(sample.RemoteButtons, remote.Buttons);
+  EXPECT_EQ(sample.TouchButtons, 0u);
+  EXPECT_EQ(sample.TouchTouches, 0u);
+  EXPECT_EQ(sample.IndexTrigger[1], 0.0f);
+
+  // Remote not connected, Touch connected: nothing of the Touch state in the
+  // remote's field.
+  TearDown();
+  Start(0, ovrControllerType_Touch, time);
+  sample = Marked();
+  CaptureSample(session_, 0.0, sample);
+  EXPECT_EQ(sample.RemoteButtons, 0u);
 }
 
 TEST_F(CaptureSampleTest, TimeIsTheArgumentInSinglePrecision) {

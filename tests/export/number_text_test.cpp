@@ -109,18 +109,63 @@ TEST(NumberText, FloatsMatchPrintfGAcrossTheirRange) {
     const float value = FloatFromBits(static_cast<uint32_t>(bits));
     ASSERT_EQ(General6(value), Printf(value)) << "bits " << bits;
   }
-  const float specials[] = {12.3456789f,
-                            1e-5f,
-                            999999.5f,
-                            -0.0f,
-                            std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::min(),
-                            std::numeric_limits<float>::denorm_min(),
-                            -std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity()};
-  for (float value : specials) {
+}
+
+// The common magnitudes (about 3e-08 to 2e+06, both signs) take a faster
+// path of their own: sweep them densely, across both ends of that path.
+TEST(NumberText, FloatsOfCommonMagnitudesMatchPrintfG) {
+  const uint32_t lowest = 0x33000000u;   // 2^-25
+  const uint32_t highest = 0x4A000000u;  // 2^21
+  for (uint32_t sign : {0u, 0x80000000u}) {
+    for (uint32_t bits = lowest; bits < highest; bits += 1021) {
+      const float value = FloatFromBits(sign | bits);
+      ASSERT_EQ(General6(value), Printf(value)) << "bits " << (sign | bits);
+    }
+  }
+}
+
+TEST(NumberText, FloatRoundingCases) {
+  const float cases[] = {
+      12.3456789f,
+      1e-5f,
+      0.0001f,
+      0.00009999995f,
+      1.2e-7f,
+      0.0009765625f,  // 2^-10: a tie at the seventh digit, kept even
+      1.953125f,      // a tie, kept even
+      0.1953125f,
+      100000.5f,  // ties, to the even neighbour both ways
+      100001.5f,
+      262144.5f,
+      262145.5f,
+      524287.97f,
+      524288.0f,
+      9.999996f,  // rounds up into the next decade
+      99999.95f,
+      0.99999994f,
+      999999.5f,
+      -0.0f,
+      -0.7071068f,
+      std::numeric_limits<float>::max(),
+      std::numeric_limits<float>::min(),
+      std::numeric_limits<float>::denorm_min(),
+      -std::numeric_limits<float>::quiet_NaN(),
+      std::numeric_limits<float>::infinity(),
+  };
+  for (float value : cases) {
     EXPECT_EQ(General6(value), Printf(value));
   }
+  EXPECT_EQ(General6(0.0009765625f), "0.000976562");
+  EXPECT_EQ(General6(100001.5f), "100002");
+  EXPECT_EQ(General6(9.999996f), "10");
+}
+
+// A buffer too short for the fast path's longest text still gets the full
+// conversion, which respects its end.
+TEST(NumberText, FloatIntoAShortBuffer) {
+  char text[8];
+  char* end = WriteGeneral6(text, text + sizeof text, 0.5f);
+  EXPECT_EQ(std::string(text, end), "0.5");
 }
 
 TEST(NumberText, IntegersInDecimal) {

@@ -3,8 +3,10 @@
 // nan, -nan, inf, -inf), independent of the process's locale.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 // Longest text: "-1.23457e-308" and the like, well inside this.
 inline constexpr int kNumberTextCapacity = 32;
@@ -14,9 +16,103 @@ inline char* WriteGeneral6(char* first, char* last, double value) {
   return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
 }
 
+namespace number_text_detail {
+
+// Floats from 2^-23 to just below 2^19 (about 1.2e-07 to 524288, where
+// nearly every value of a recording lies) are rounded to six significant
+// digits here with exact integer arithmetic, several times faster than the
+// general conversion; all other values go to std::to_chars. The value is
+// m * 2^-s with a 24-bit m; scaled by 10^p it is the integer m * 10^p (below
+// 2^64 for p up to 12) over 2^s, so the quotient, the remainder and with them
+// the rounding (half to even on the exact value, as printf does) are exact.
+// The texts equal std::to_chars' for every float of this range, both signs.
+inline constexpr int kLowestFastBinaryExponent = -23;
+inline constexpr int kHighestFastBinaryExponent = 18;
+
+// On success digits is 100000 to 999999 and exponent the decimal exponent of
+// its first digit, from -7 to 5.
+inline bool RoundToSixDigits(float value, uint32_t& digits, int& exponent) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binaryExponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
+  if (binaryExponent < kLowestFastBinaryExponent || binaryExponent > kHighestFastBinaryExponent) {
+    return false;  // zero, subnormal, very small or large, infinite or NaN
+  }
+  static constexpr uint64_t kPowersOfTen[] = {
+      1ull,           10ull,           100ull,          1000ull,      10000ull,
+      100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
+      10000000000ull, 100000000000ull, 1000000000000ull};
+  const uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+  const int shift = 23 - binaryExponent;  // 5 to 46
+  // floor(binaryExponent * log10(2)): the decimal exponent or one less.
+  int decimalExponent = (binaryExponent * 78913) >> 18;
+  uint64_t scaled = mantissa * kPowersOfTen[5 - decimalExponent];
+  if ((scaled >> shift) >= 1000000) {
+    ++decimalExponent;
+    scaled = mantissa * kPowersOfTen[5 - decimalExponent];
+  }
+  uint64_t quotient = scaled >> shift;
+  const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (remainder > half || (remainder == half && (quotient & 1) != 0)) {
+    ++quotient;
+    if (quotient == 1000000) {  // 9.999996 and the like become 10
+      quotient = 100000;
+      ++decimalExponent;
+    }
+  }
+  digits = static_cast<uint32_t>(quotient);
+  exponent = decimalExponent;
+  return true;
+}
+
+}  // namespace number_text_detail
+
 // A float is written as the double it widens to, as printf receives it.
 inline char* WriteGeneral6(char* first, char* last, float value) {
-  return WriteGeneral6(first, last, static_cast<double>(value));
+  uint32_t digits;
+  int exponent;
+  // The texts written here take at most 12 characters.
+  if (last - first < 16 || !number_text_detail::RoundToSixDigits(value, digits, exponent)) {
+    return WriteGeneral6(first, last, static_cast<double>(value));
+  }
+  char text[6];
+  for (int i = 5; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  int length = 6;  // trailing zeros are dropped
+  while (text[length - 1] == '0') {
+    --length;
+  }
+  if (value < 0) {
+    *first++ = '-';
+  }
+  if (exponent < -4) {  // -7 to -5 here: "1.5e-05"
+    *first++ = text[0];
+    if (length > 1) {
+      *first++ = '.';
+      first = std::copy(text + 1, text + length, first);
+    }
+    const char exponentText[] = {'e', '-', '0', static_cast<char>('0' - exponent)};
+    return std::copy(exponentText, exponentText + 4, first);
+  }
+  if (exponent < 0) {  // "0.000123457"
+    *first++ = '0';
+    *first++ = '.';
+    for (int i = -1; i > exponent; --i) {
+      *first++ = '0';
+    }
+    return std::copy(text, text + length, first);
+  }
+  // "12.3457", "524288": exponent + 1 digits before the point.
+  const int whole = exponent + 1;
+  first = std::copy(text, text + whole, first);
+  if (length > whole) {
+    *first++ = '.';
+    first = std::copy(text + whole, text + length, first);
+  }
+  return first;
 }
 
 inline char* WriteUnsigned(char* first, char* last, uint32_t value) {

@@ -1,9 +1,76 @@
-// Placeholder until the window lands.
 #include "panels/room_layout_window.h"
 
 #include <imgui.h>
 
-void DrawRoomLayoutWindow(ovrSession, const TrackingSample&, bool&) {
-  ImGui::Begin("Room Layout");
+#include <algorithm>
+#include <vector>
+
+#include "panels/room_layout_plan.h"
+
+namespace {
+
+// A boundary is a few hundred points at most; a count far beyond that is
+// not a boundary, and a list sized by it could exhaust memory.
+constexpr int kMaxBoundaryPoints = 1 << 16;
+
+int AskBoundaryCount(ovrSession session, ovrBoundaryType type) {
+  int count = 0;
+  ovr_GetBoundaryGeometry(session, type, nullptr, &count);
+  return count;
+}
+
+// Fetches the points of a boundary whose count the runtime has announced.
+// The fetch rewrites the count; only points inside the list, which was sized
+// by the announced count, are kept.
+std::vector<ovrVector3f> FetchBoundaryPoints(ovrSession session, ovrBoundaryType type,
+                                             int announced) {
+  std::vector<ovrVector3f> points;
+  if (announced <= 0 || announced > kMaxBoundaryPoints) return points;
+  points.resize(static_cast<size_t>(announced), ovrVector3f{});
+  int fetched = announced;
+  ovr_GetBoundaryGeometry(session, type, points.data(), &fetched);
+  points.resize(static_cast<size_t>(std::clamp(fetched, 0, announced)));
+  return points;
+}
+
+void DrawRoomPlan(ImDrawList* drawList, const RoomPlan& plan) {
+  for (const PlanShape& shape : plan.Shapes) {
+    const ImVec2* p = plan.Points.data() + shape.FirstPoint;
+    switch (shape.Kind) {
+      case PlanShapeKind::ClosedPolyline:
+        drawList->AddPolyline(p, shape.PointCount, shape.Color, ImDrawFlags_Closed,
+                              kPlanLineThickness);
+        break;
+      case PlanShapeKind::Circle:
+        drawList->AddCircle(p[0], kMarkerRadius, shape.Color, kMarkerSegments, kPlanLineThickness);
+        break;
+      case PlanShapeKind::Line:
+        drawList->AddLine(p[0], p[1], shape.Color, kPlanLineThickness);
+        break;
+      case PlanShapeKind::QuadFilled:
+        drawList->AddQuadFilled(p[0], p[1], p[2], p[3], shape.Color);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors) {
+  ImGui::Begin("Room Layout", nullptr, 0);
+  ImGui::Checkbox("Show Sensors", &showSensors);
+  const ImVec2 size = ImGui::GetContentRegionMax();
+  const ImVec2 origin = ImGui::GetWindowPos();
+
+  const int outerCount = AskBoundaryCount(session, ovrBoundary_Outer);
+  const int playAreaCount = AskBoundaryCount(session, ovrBoundary_PlayArea);
+  const std::vector<ovrVector3f> outer =
+      FetchBoundaryPoints(session, ovrBoundary_Outer, outerCount);
+  const std::vector<ovrVector3f> playArea =
+      FetchBoundaryPoints(session, ovrBoundary_PlayArea, playAreaCount);
+
+  const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors,
+                                      PlanArea{origin.x, origin.y, size.x, size.y});
+  DrawRoomPlan(ImGui::GetWindowDrawList(), plan);
   ImGui::End();
 }

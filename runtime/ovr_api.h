@@ -17,7 +17,9 @@ inline constexpr ovrResult ovrError_MemoryAllocationFailure = -1000;
 inline constexpr ovrResult ovrError_InvalidSession = -1002;
 inline constexpr ovrResult ovrError_InvalidParameter = -1005;
 inline constexpr ovrResult ovrError_NoHmd = -1007;
+inline constexpr ovrResult ovrError_DeviceUnavailable = -1010;
 inline constexpr ovrResult ovrError_Initialize = -3000;
+inline constexpr ovrResult ovrError_NotInitialized = -3001;
 
 inline bool OVR_SUCCESS(ovrResult result) { return result >= 0; }
 inline bool OVR_FAILURE(ovrResult result) { return result < 0; }

@@ -1,0 +1,207 @@
+// Exporting a full-size recording (216,000 samples, four sensors, moving
+// values) with the CSV writer, against a plain std::ofstream writer of the
+// same bytes that flushes after every line. Both files are compared once
+// before timing; the run stops if they differ.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/recorder.h"
+#include "export/csv_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deterministic, varied values: slow sweeps, jitter and sign changes, so the
+// numbers need every shape of text a real recording produces.
+Recorder MovingRecording() {
+  Recorder recorder;
+  recorder.Samples.resize(kInitialRecordingSamples);
+  for (std::size_t i = 0; i < recorder.Samples.size(); ++i) {
+    TrackingSample& s = recorder.Samples[i];
+    const double t = static_cast<double>(i) / 90.0;
+    s.Time = static_cast<float>(t);
+    s.RemoteButtons = (i / 45) % 3 == 0 ? 0u : 0x101u;
+    s.TouchButtons = static_cast<uint32_t>((i * 2654435761u) >> 20);
+    s.TouchTouches = static_cast<uint32_t>(i % 4096);
+    for (int h = 0; h < 2; ++h) {
+      const double phase = t * (0.7 + 0.3 * h);
+      s.IndexTrigger[h] = static_cast<float>(0.5 + 0.5 * std::sin(phase * 3.0));
+      s.HandTrigger[h] = static_cast<float>(std::fmax(0.0, std::sin(phase * 1.3)));
+      ovrPosef& pose = s.TrackingState.HandPoses[h].ThePose;
+      pose.Position = {static_cast<float>((h ? 0.25 : -0.25) + 0.1 * std::sin(phase)),
+                       static_cast<float>(1.1 + 0.05 * std::cos(phase * 2.0)),
+                       static_cast<float>(-0.3 + 0.2 * std::sin(phase * 0.5))};
+      const double angle = phase * 0.9;
+      pose.Orientation = {static_cast<float>(std::sin(angle) * 0.6),
+                          static_cast<float>(std::sin(angle) * 0.8), 0.0f,
+                          static_cast<float>(std::cos(angle))};
+    }
+    ovrPosef& head = s.TrackingState.HeadPose.ThePose;
+    head.Position = {static_cast<float>(0.01 * std::sin(t * 0.4)),
+                     static_cast<float>(1.7 + 0.002 * std::sin(t * 5.0)),
+                     static_cast<float>(1e-5 * std::cos(t))};
+    head.Orientation = {
+        static_cast<float>(0.05 * std::sin(t)), static_cast<float>(std::sin(t * 0.2)),
+        static_cast<float>(1e-6 * std::cos(t * 3.0)), static_cast<float>(std::cos(t * 0.2))};
+    s.TrackerCount = 4;
+    for (int k = 0; k < 4; ++k) {
+      ovrPosef& pose = s.TrackerPoses[k].Pose;
+      const double jitter = 1e-4 * std::sin(t * 17.0 + k);
+      pose.Position = {static_cast<float>((k % 2 ? 1.5 : -1.5) + jitter), 2.1f,
+                       static_cast<float>((k < 2 ? 2.0 : -2.0) - jitter)};
+      pose.Orientation = {0.0f, static_cast<float>(std::sin(0.4 + k * 1.57)), 0.0f,
+                          static_cast<float>(std::cos(0.4 + k * 1.57) + jitter)};
+      s.TrackerPoses[k].LeveledPose = pose;
+    }
+  }
+  return recorder;
+}
+
+const Recorder& Recording() {
+  static const Recorder recording = MovingRecording();
+  return recording;
+}
+
+// The straightforward writer: a binary std::ofstream, operator<< for every
+// value and a flush after every line end.
+void StreamExportCsv(const Recorder& recorder, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "Time,RemoteButtons,TouchButtons,TouchTouches,LeftIndexTrigger,RightIndexTrigger,"
+         "LeftHandTrigger,RightHandTrigger,LeftTouchPosX,LeftTouchPosY,LeftTouchPosZ,"
+         "LeftTouchOrientationW,LeftTouchOrientationX,LeftTouchOrientationY,"
+         "LeftTouchOrientationZ,RightTouchPosX,RightTouchPosY,RightTouchPosZ,"
+         "RightTouchOrientationW,RightTouchOrientationX,RightTouchOrientationY,"
+         "RightTouchOrientationZ,HeadPosX,HeadPosY,HeadPosZ,HeadOrientationW,HeadOrientationX,"
+         "HeadOrientationY,HeadOrientationZ";
+  for (int s = 0; s < 4; ++s) {
+    out << ",Sensor" << s << "PosX, Sensor" << s << "PosY, Sensor" << s << "PosZ, Sensor" << s
+        << "OrientationW, Sensor" << s << "OrientationX, Sensor" << s << "OrientationY, Sensor" << s
+        << "OrientationZ";
+  }
+  out << "\r\n" << std::flush;
+  auto pose = [&out](const ovrPosef& p) {
+    out << p.Position.x << ',' << p.Position.y << ',' << p.Position.z << ',' << p.Orientation.w
+        << ',' << p.Orientation.x << ',' << p.Orientation.y << ',' << p.Orientation.z << ',';
+  };
+  for (const TrackingSample& s : recorder.Samples) {
+    out << s.Time << ',' << s.RemoteButtons << ',' << s.TouchButtons << ',' << s.TouchTouches << ','
+        << s.IndexTrigger[0] << ',' << s.IndexTrigger[1] << ',' << s.HandTrigger[0] << ','
+        << s.HandTrigger[1] << ',';
+    pose(s.TrackingState.HandPoses[0].ThePose);
+    pose(s.TrackingState.HandPoses[1].ThePose);
+    pose(s.TrackingState.HeadPose.ThePose);
+    for (uint32_t k = 0; k < s.TrackerCount && k < kMaxStoredTrackers; ++k) {
+      pose(s.TrackerPoses[k].Pose);
+    }
+    out << "\r\n" << std::flush;
+  }
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+fs::path& OutputDir() {
+  static fs::path dir;
+  return dir;
+}
+
+void BM_ExportCsv(benchmark::State& state) {
+  const Recorder& recorder = Recording();
+  const std::string path = (OutputDir() / "writer.csv").string();
+  for (auto _ : state) {
+    const ExportResult result = ExportCsv(recorder, path);
+    if (!result.Ok) {
+      state.SkipWithError(result.Reason.c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamBaseline(benchmark::State& state) {
+  const Recorder& recorder = Recording();
+  const std::string path = (OutputDir() / "stream.csv").string();
+  for (auto _ : state) {
+    StreamExportCsv(recorder, path);
+  }
+}
+BENCHMARK(BM_StreamBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the usual table, then the best time of each writer and their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        double& best = best_[run.run_name.function_name];
+        const double ms = run.GetAdjustedRealTime();
+        best = best == 0.0 ? ms : std::fmin(best, ms);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double writer = best_["BM_ExportCsv"];
+    const double stream = best_["BM_StreamBaseline"];
+    if (writer > 0.0 && stream > 0.0) {
+      char line[160];
+      std::snprintf(
+          line, sizeof line,
+          "best of runs: ExportCsv %.0f ms, std::ofstream baseline %.0f ms, %.2fx faster\n", writer,
+          stream, stream / writer);
+      GetOutputStream() << line << std::flush;
+    }
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pattern = (fs::temp_directory_path() / "telvane_csv_bench_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "cannot create a scratch directory in %s\n", pattern.c_str());
+    return 1;
+  }
+  OutputDir() = pattern;
+
+  const ExportResult result = ExportCsv(Recording(), (OutputDir() / "writer.csv").string());
+  StreamExportCsv(Recording(), (OutputDir() / "stream.csv").string());
+  const std::string written = ReadFile(OutputDir() / "writer.csv");
+  if (!result.Ok || written != ReadFile(OutputDir() / "stream.csv")) {
+    std::fprintf(stderr, "the CSV writer and the stream baseline wrote different files (%s)\n",
+                 result.Ok ? "compare them in the scratch directory" : result.Reason.c_str());
+    std::fprintf(stderr, "scratch directory: %s\n", OutputDir().c_str());
+    return 1;
+  }
+  std::printf("both writers wrote the same %zu bytes\n", written.size());
+  std::fflush(stdout);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(OutputDir(), ignored);
+  return 0;
+}

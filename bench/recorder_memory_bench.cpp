@@ -1,0 +1,75 @@
+// Resident memory that creating the Recorder costs. Its 216,000 zero samples
+// come from lazily zeroed storage, so creation must stay small (at most 8 MB);
+// the same array through the standard allocator is shown for comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture/recorder.h"
+
+namespace {
+
+// Resident set size of this process in kibibytes, from /proc/self/status.
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    long kib = 0;
+    if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kib) == 1) return kib;
+  }
+  return -1;
+}
+
+template <typename Create>
+void MeasureCreation(benchmark::State& state, Create create) {
+  double increaseKiB = 0.0;
+  for (auto _ : state) {
+    const long before = ResidentKiB();
+    auto made = create();
+    benchmark::DoNotOptimize(made);
+    const long after = ResidentKiB();
+    increaseKiB = static_cast<double>(after - before);
+  }
+  state.counters["rss_increase_KiB"] = increaseKiB;
+  state.counters["samples_MiB"] =
+      static_cast<double>(kInitialRecordingSamples * sizeof(TrackingSample)) / (1024.0 * 1024.0);
+}
+
+// As the program holds it: created, then moved into a longer-lived record.
+void CreateRecorderResidentMemory(benchmark::State& state) {
+  MeasureCreation(state, [] {
+    Recorder held;
+    held = CreateRecorder();
+    return held;
+  });
+}
+
+// The same zero samples through std::allocator: every byte is written.
+void StandardVectorResidentMemory(benchmark::State& state) {
+  MeasureCreation(state, [] { return std::vector<TrackingSample>(kInitialRecordingSamples); });
+}
+
+// Recording into the created storage makes only the written samples resident.
+void RecordingOneMinuteResidentMemory(benchmark::State& state) {
+  MeasureCreation(state, [] {
+    Recorder recorder = CreateRecorder();
+    Clear(recorder);
+    TrackingSample sample{};
+    for (int frame = 0; frame < 90 * 60; ++frame) {
+      sample.Time = static_cast<float>(frame) / 90.0f;
+      AppendSample(recorder, sample);
+    }
+    return recorder;
+  });
+}
+
+}  // namespace
+
+BENCHMARK(CreateRecorderResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StandardVectorResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordingOneMinuteResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

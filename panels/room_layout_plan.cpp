@@ -1,0 +1,110 @@
+#include "panels/room_layout_plan.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+uint32_t StoredTrackerCount(const TrackingSample& sample) {
+  return std::min(sample.TrackerCount, kMaxStoredTrackers);
+}
+
+void AddShape(RoomPlan& plan, PlanShapeKind kind, ImU32 color,
+              std::initializer_list<ImVec2> points) {
+  plan.Shapes.push_back(
+      {kind, color, static_cast<int>(plan.Points.size()), static_cast<int>(points.size())});
+  plan.Points.insert(plan.Points.end(), points);
+}
+
+void AddOutline(RoomPlan& plan, const PlanProjection& projection,
+                std::span<const ovrVector3f> points, ImU32 color) {
+  if (points.empty()) return;
+  const int first = static_cast<int>(plan.Points.size());
+  for (const ovrVector3f& p : points) {
+    const ImVec2 screen = ProjectRoomPoint(projection, p);
+    if (IsDrawable(screen)) plan.Points.push_back(screen);
+  }
+  const int count = static_cast<int>(plan.Points.size()) - first;
+  if (count > 0) plan.Shapes.push_back({PlanShapeKind::ClosedPolyline, color, first, count});
+}
+
+void AddLineIfDrawable(RoomPlan& plan, const ImVec2& from, const ImVec2& to, ImU32 color) {
+  if (IsDrawable(to)) AddShape(plan, PlanShapeKind::Line, color, {from, to});
+}
+
+void AddPoseMarker(RoomPlan& plan, const PlanProjection& projection, const ovrPosef& pose,
+                   ImU32 circleColor) {
+  const ovrVector3f& p = pose.Position;
+  const ovrQuatf& q = pose.Orientation;
+  const ImVec2 c = ProjectRoomPoint(projection, p);
+  if (!IsDrawable(c)) return;
+  AddShape(plan, PlanShapeKind::Circle, circleColor, {c});
+  const ovrVector3f axes[3] = {
+      {kAxisLength, 0.0f, 0.0f}, {0.0f, kAxisLength, 0.0f}, {0.0f, 0.0f, -kAxisLength}};
+  const ImU32 colors[3] = {kAxisXColor, kAxisYColor, kAxisZColor};
+  for (int i = 0; i < 3; ++i) {
+    AddLineIfDrawable(plan, c, ProjectRoomPoint(projection, Add(p, RotateVector(q, axes[i]))),
+                      colors[i]);
+  }
+}
+
+void AddSensorMarker(RoomPlan& plan, const PlanProjection& projection, const ovrTrackerPose& pose,
+                     const ovrTrackerDesc& desc) {
+  const ovrVector3f& p = pose.Pose.Position;
+  const ImVec2 c = ProjectRoomPoint(projection, p);
+  if (!IsDrawable(c)) return;
+  AddShape(plan, PlanShapeKind::Circle, kSensorColor, {c});
+  const SensorWedge wedge = SensorWedgeCorners(p, pose.LeveledPose.Orientation, desc);
+  const ImVec2 nearMinus = ProjectRoomPoint(projection, wedge.NearMinus);
+  const ImVec2 farMinus = ProjectRoomPoint(projection, wedge.FarMinus);
+  const ImVec2 farPlus = ProjectRoomPoint(projection, wedge.FarPlus);
+  const ImVec2 nearPlus = ProjectRoomPoint(projection, wedge.NearPlus);
+  if (IsDrawable(nearMinus) && IsDrawable(farMinus) && IsDrawable(farPlus) &&
+      IsDrawable(nearPlus)) {
+    AddShape(plan, PlanShapeKind::QuadFilled, kSensorWedgeColor,
+             {nearMinus, farMinus, farPlus, nearPlus});
+  }
+  AddLineIfDrawable(plan, c, farMinus, kSensorColor);
+  AddLineIfDrawable(plan, c, farPlus, kSensorColor);
+}
+
+}  // namespace
+
+RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
+                       std::span<const ovrVector3f> playArea, const TrackingSample& sample,
+                       bool showSensors, const PlanArea& area) {
+  const uint32_t trackerCount = StoredTrackerCount(sample);
+  ViewBounds bounds = EmptyViewBounds();
+  for (const ovrVector3f& p : outerBoundary) ExtendViewBounds(bounds, p);
+  for (const ovrVector3f& p : playArea) ExtendViewBounds(bounds, p);
+  if (showSensors) {
+    for (uint32_t i = 0; i < trackerCount; ++i) {
+      ExtendViewBounds(bounds, sample.TrackerPoses[i].LeveledPose.Position);
+    }
+  }
+  EnlargeViewBounds(bounds, kViewMargin);
+
+  RoomPlan plan;
+  PlanProjection projection;
+  if (!MakePlanProjection(bounds, area, projection)) return plan;
+
+  AddOutline(plan, projection, outerBoundary, kOuterBoundaryColor);
+  AddOutline(plan, projection, playArea, kPlayAreaColor);
+
+  const ovrTrackingState& state = sample.TrackingState;
+  AddPoseMarker(plan, projection, state.HandPoses[0].ThePose, kHandCircleColor);
+  AddPoseMarker(plan, projection, state.HandPoses[1].ThePose, kHandCircleColor);
+  AddPoseMarker(plan, projection, state.HeadPose.ThePose, kHeadCircleColor);
+  AddPoseMarker(plan, projection, state.CalibratedOrigin, kOriginCircleColor);
+
+  if (showSensors) {
+    for (uint32_t i = 0; i < trackerCount; ++i) {
+      AddSensorMarker(plan, projection, sample.TrackerPoses[i], sample.TrackerDescs[i]);
+    }
+  }
+  return plan;
+}

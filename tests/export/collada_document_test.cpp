@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "export/collada_export.h"
+#include "export/collada_number.h"
+#include "tests/export/collada_test_recordings.h"
+
+namespace {
+
+using namespace collada_test;
+
+// The lines of a CR LF document, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Names the first line where two documents differ, or returns "".
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const std::vector<std::string> a = SplitLines(actual);
+  const std::vector<std::string> e = SplitLines(expected);
+  for (size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
+    const std::string got = i < a.size() ? a[i] : "<none>";
+    const std::string want = i < e.size() ? e[i] : "<none>";
+    if (got != want) {
+      return "line " + std::to_string(i + 1) + "\n  got:  " + got.substr(0, 300) +
+             "\n  want: " + want.substr(0, 300);
+    }
+  }
+  return actual == expected ? "" : "same lines, different line ends";
+}
+
+// Counts CR LF pairs; fails on a CR or LF that is not part of one.
+size_t CountCrLfLines(const std::string& text) {
+  size_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "lone CR at byte " << i;
+      ++lines;
+      ++i;
+    } else {
+      EXPECT_NE(text[i], '\n') << "LF without CR at byte " << i;
+    }
+  }
+  return lines;
+}
+
+class ColladaDocumentTest : public ColladaSessionTest {};
+
+TEST_F(ColladaDocumentTest, WholeDocumentsMatchFixtures) {
+  struct Case {
+    const char* fixture;
+    std::vector<TrackingSample> recording;
+  };
+  const Case cases[] = {
+      {"dae_empty.dae", {}},
+      {"dae_identity.dae", IdentityRecording()},
+      {"dae_two_sensors.dae", TwoSensorRecording()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string path = PathOf(c.fixture);
+    const ExportResult result = ExportCollada(c.recording, session_, path, kExportTime);
+    ASSERT_TRUE(result.Ok) << result.Reason;
+    const std::string expected = ReadFile(FixturePath(c.fixture));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+  }
+}
+
+// Every sensor adds 222 lines (19 camera, 192 animation, 11 node lines),
+// whatever the number of samples. A count beyond the four stored sensors is
+// held to four.
+TEST_F(ColladaDocumentTest, LineCountFollowsTheLargestSensorCount) {
+  struct Case {
+    size_t samples;
+    uint32_t largestCount;
+    size_t sensors;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {5, 1, 1}, {2, 3, 3}, {4, 4, 4}, {3, 7, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples, largest count " << c.largestCount);
+    std::vector<TrackingSample> recording(c.samples, ZeroSample());
+    if (!recording.empty()) recording.back().TrackerCount = c.largestCount;
+    const std::string path = PathOf("count.dae");
+    ASSERT_TRUE(ExportCollada(recording, session_, path, kExportTime).Ok);
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(CountCrLfLines(text), 640 + 222 * c.sensors);
+    const std::string lastSensor = "Sensor" + std::to_string(c.sensors) + "-camera";
+    EXPECT_EQ(text.find(lastSensor), std::string::npos);
+    if (c.sensors > 0) {
+      EXPECT_NE(text.find("Sensor" + std::to_string(c.sensors - 1) + "-camera"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ColladaDocumentTest, ArrayLinesHoldOneEntryAndOneBlankPerSample) {
+  std::vector<TrackingSample> recording(4, ZeroSample());
+  for (size_t k = 0; k < recording.size(); ++k) recording[k].Time = 0.25f * k;
+  const std::string path = PathOf("four.dae");
+  ASSERT_TRUE(ExportCollada(recording, session_, path, kExportTime).Ok);
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("\t\t\t<float_array id=\"Head_rotation_euler_Z-input-array\" "
+                      "count=\"4\">0 0.25 0.5 0.75 </float_array>\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\t\t\t<float_array id=\"Right_location_Y-output-array\" "
+                      "count=\"4\">-0 -0 -0 -0 </float_array>\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\t\t\t<Name_array id=\"Left_location_X-interpolation-array\" "
+                      "count=\"4\">LINEAR LINEAR LINEAR LINEAR </Name_array>\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ColladaDocumentTest, ReplacesAnExistingFileCompletely) {
+  const std::string path = PathOf("existing.dae");
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << std::string(1 << 20, 'x');
+  }
+  ASSERT_TRUE(ExportCollada(IdentityRecording(), session_, path, kExportTime).Ok);
+  EXPECT_EQ(FirstDifference(ReadFile(path), ReadFile(FixturePath("dae_identity.dae"))), "");
+}
+
+TEST_F(ColladaDocumentTest, FailuresReportTheSystemReason) {
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {PathOf("missing/dir/out.dae"), ENOENT},  // cannot be created
+      {PathOf(""), EISDIR},                     // a directory
+      {"/dev/full", ENOSPC},                    // opens, but every write fails
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ExportResult result = ExportCollada(TwoSensorRecording(), session_, c.path, kExportTime);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Reason, std::strerror(c.error));
+  }
+}
+
+TEST(ColladaNumber, FiniteValuesAsPrintfAndNonFiniteInColladaSpelling) {
+  const double finite[] = {0.0,     -0.0,    1.0,      100.0,     0.01,    57.29577957855229,
+                           0.00001, 1e-04,   123456.0, 1234567.0, -2.5e-7, 1.5707963705062866,
+                           1e300,   -1e-300, 4.9e-324, 0.1f,      999999.5};
+  for (double value : finite) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%g", value);
+    char text[kNumberTextCapacity];
+    char* end = WriteColladaNumber(text, text + sizeof text, value);
+    EXPECT_EQ(std::string(text, end), expected);
+  }
+  struct Spelling {
+    double value;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Spelling nonFinite[] = {{nan, "NaN"}, {-nan, "NaN"}, {inf, "INF"}, {-inf, "-INF"}};
+  for (const Spelling& s : nonFinite) {
+    char text[kNumberTextCapacity];
+    char* end = WriteColladaNumber(text, text + sizeof text, s.value);
+    EXPECT_EQ(std::string(text, end), s.text);
+  }
+  char text[kNumberTextCapacity];
+  char* end = WriteColladaNumber(text, text + sizeof text, -kNaN);
+  EXPECT_EQ(std::string(text, end), "NaN");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// A stand-in for the desktop's dialog programs: a small script, placed in a
+// temporary directory, that records its arguments and answers as told.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class FakeDialogProgram {
+ public:
+  FakeDialogProgram() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "telvane-dialog-XXXXXX").string();
+    directory_ = mkdtemp(pattern.data());
+  }
+  ~FakeDialogProgram() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  FakeDialogProgram(const FakeDialogProgram&) = delete;
+  FakeDialogProgram& operator=(const FakeDialogProgram&) = delete;
+
+  // Installs an executable called name that writes output to its standard
+  // output and exits with status.
+  void Install(const std::string& name, const std::string& output, int status) {
+    const std::string path = directory_ + "/" + name;
+    std::ofstream script(path, std::ios::trunc);
+    script << "#!/bin/sh\n"
+           << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
+           << "printf '%s' '" << output << "'\n"
+           << "exit " << status << "\n";
+    script.close();
+    chmod(path.c_str(), 0755);
+  }
+
+  // The directory to use as the search path.
+  const std::string& Directory() const { return directory_; }
+
+  // The arguments of the last run after the program's name.
+  std::vector<std::string> LastArguments() const {
+    std::ifstream file(directory_ + "/arguments", std::ios::binary);
+    std::vector<std::string> arguments;
+    std::string argument;
+    while (std::getline(file, argument, '\0')) arguments.push_back(argument);
+    return arguments;
+  }
+
+  bool Ran() const { return std::filesystem::exists(directory_ + "/arguments"); }
+
+ private:
+  std::string directory_;
+};

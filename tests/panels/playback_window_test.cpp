@@ -1,0 +1,356 @@
+#include "panels/playback_window.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include "runtime/virtual_headset.h"
+#include "tests/panels/fake_dialog_program.h"
+#include "tests/support/imgui_harness.h"
+
+namespace {
+
+constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n";
+
+// The argument list without the program's name, as the program receives it.
+std::vector<std::string> Received(std::vector<std::string> arguments) {
+  arguments.erase(arguments.begin());
+  return arguments;
+}
+
+TrackingSample SampleAt(float time) {
+  TrackingSample sample{};
+  sample.Time = time;
+  return sample;
+}
+
+class PlaybackWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetVirtualHeadsetClock(2.0);
+    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
+    ovrGraphicsLuid luid;
+    ovr_Create(&session, &luid);
+    ASSERT_NE(session, nullptr);
+    StartHarness(harness);
+    state.DialogSearchPath = "";  // no dialog program unless a test installs one
+  }
+  void TearDown() override {
+    StopHarness(harness);
+    ovr_Destroy(session);
+    ovr_Shutdown();
+    SetVirtualHeadsetClock(std::nullopt);
+    ResetVirtualHeadset();
+  }
+
+  void Record(std::initializer_list<float> times) {
+    for (float time : times) AppendSample(recorder, SampleAt(time));
+  }
+
+  // The window alone, without the recorder's update.
+  void DrawWindow() {
+    DrawPlaybackWindow(recorder, playbackTime, paused, frameSeconds, owner, session, state);
+    colourStackLeft = colourStackLeft || !GImGui->ColorStack.empty();
+  }
+  // One frame as the program makes it: the recorder's update, then the window.
+  void DrawFrame() {
+    current = Update(recorder, session, playbackTime, current);
+    DrawWindow();
+  }
+
+  std::function<void()> Window() {
+    return [this] { DrawWindow(); };
+  }
+  std::function<void()> Frame() {
+    return [this] { DrawFrame(); };
+  }
+
+  std::string Text() { return harness.WindowText["Playback"]; }
+
+  bool Click(const char* label, const std::function<void()>& draw) {
+    return ClickItem(harness, "Playback", label, draw);
+  }
+
+  // The colours of what is drawn at the top-left corner of the button: its
+  // background among them. The mouse is kept off the window.
+  std::set<ImU32> ButtonCornerColours(const char* label) {
+    ImVec2 min, max;
+    if (!FindItemRect(harness, "Playback", label, Window(), min, max)) return {};
+    MoveMouse(harness, ImVec2(-FLT_MAX, -FLT_MAX));
+    RunFrame(harness, Window());
+    std::set<ImU32> colours;
+    ImDrawData* data = ImGui::GetDrawData();
+    for (int list = 0; list < data->CmdListsCount; ++list) {
+      for (const ImDrawVert& vertex : data->CmdLists[list]->VtxBuffer) {
+        if (vertex.pos.x == min.x && vertex.pos.y == min.y) colours.insert(vertex.col);
+      }
+    }
+    return colours;
+  }
+
+  ImGuiHarness harness;
+  ovrSession session = nullptr;
+  Recorder recorder;
+  float playbackTime = 0.0f;
+  bool paused = false;
+  double frameSeconds = 0.0;
+  DialogOwner owner;
+  PlaybackWindowState state;
+  TrackingSample current{};
+  bool colourStackLeft = false;
+};
+
+TEST_F(PlaybackWindowTest, RightAfterStartOffersExportsAndAnEmptyLength) {
+  recorder = CreateRecorder();
+  frameSeconds = 0.5;
+  RunFrames(harness, 3, Frame());
+  EXPECT_EQ(Text(),
+            std::string(kTransport) + kExports + "Live Mode\n0.00s Recorded\n{ 0.000 } Time\n");
+  EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
+  EXPECT_EQ(playbackTime, 0.0f);
+}
+
+TEST_F(PlaybackWindowTest, TransportButtonsInEveryMode) {
+  const RecorderMode live = RecorderMode::Live, play = RecorderMode::Playback,
+                     rec = RecorderMode::Recording;
+  const struct {
+    RecorderMode Before;
+    const char* Button;
+    RecorderMode After;
+    bool Cleared;  // the recording emptied, cursor and clock back to 0
+    float Clock;
+  } cases[] = {
+      {live, "Record", rec, true, 0.0f},  {rec, "Record", live, false, 0.25f},
+      {play, "Record", rec, true, 0.0f},  {live, "Play", play, false, 0.0f},
+      {rec, "Play", play, false, 0.0f},   {play, "Play", live, false, 0.25f},
+      {live, "Stop", live, false, 0.25f}, {rec, "Stop", live, false, 0.25f},
+      {play, "Stop", live, false, 0.25f}, {live, "Pause", live, false, 0.25f},
+      {rec, "Pause", rec, false, 0.25f},  {play, "Pause", play, false, 0.25f},
+  };
+  for (bool pausedBefore : {false, true}) {
+    for (const auto& c : cases) {
+      recorder = Recorder{};
+      Record({0.0f, 0.5f, 1.0f});
+      recorder.Mode = c.Before;
+      recorder.Cursor = 1;
+      playbackTime = 0.25f;
+      paused = pausedBefore;
+      RunFrames(harness, 2, Window());
+      ASSERT_TRUE(Click(c.Button, Window()));
+      const std::string what = std::string(ModeText(c.Before)) + " " + c.Button;
+      EXPECT_EQ(recorder.Mode, c.After) << what;
+      EXPECT_EQ(recorder.Samples.size(), c.Cleared ? 0u : 3u) << what;
+      EXPECT_EQ(recorder.Cursor, c.Cleared ? 0 : 1) << what;
+      EXPECT_EQ(playbackTime, c.Clock) << what;
+      const bool pauseToggled = std::strcmp(c.Button, "Pause") == 0;
+      EXPECT_EQ(paused, pausedBefore != pauseToggled) << what;
+    }
+  }
+  EXPECT_FALSE(colourStackLeft);
+}
+
+TEST_F(PlaybackWindowTest, LitButtonsAreBlueAndUnlitOnesKeepTheStyle) {
+  const ImU32 blue = 0xFFFF0000;
+  const ImU32 normal = ImGui::GetColorU32(ImGuiCol_Button);
+  const struct {
+    RecorderMode Mode;
+    bool Paused;
+    const char* Lit;  // the one lit button, if any
+  } cases[] = {
+      {RecorderMode::Live, false, nullptr},
+      {RecorderMode::Recording, false, "Record"},
+      {RecorderMode::Playback, false, "Play"},
+      {RecorderMode::Live, true, "Pause"},
+  };
+  Record({0.0f, 1.0f});
+  for (const auto& c : cases) {
+    recorder.Mode = c.Mode;
+    paused = c.Paused;
+    RunFrames(harness, 2, Window());
+    for (const char* button : {"Record", "Play", "Stop", "Pause"}) {
+      const bool lit = c.Lit != nullptr && std::strcmp(c.Lit, button) == 0;
+      const std::set<ImU32> colours = ButtonCornerColours(button);
+      EXPECT_EQ(colours.count(blue), lit ? 1u : 0u) << ModeText(c.Mode) << " " << button;
+      EXPECT_EQ(colours.count(normal), lit ? 0u : 1u) << ModeText(c.Mode) << " " << button;
+    }
+  }
+  EXPECT_FALSE(colourStackLeft);
+}
+
+TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame) {
+  Record({0.0f, 0.5f, 1.0f});
+  frameSeconds = 1.0 / 60.0;
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Record", Frame()));
+  // The frame in which "Record" was pressed.
+  EXPECT_EQ(Text(), std::string(kTransport) + "Recording Mode\n");
+  EXPECT_TRUE(recorder.Samples.empty());
+  EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
+
+  // The next frame appends the first sample, stamped with the clock as that
+  // frame found it: exports and length come back, the slider stays hidden.
+  RunFrame(harness, Frame());
+  ASSERT_EQ(recorder.Samples.size(), 1u);
+  EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+
+  RunFrames(harness, 3, Frame());
+  EXPECT_EQ(recorder.Samples.size(), 4u);
+  ASSERT_TRUE(Click("Stop", Frame()));  // three frames, all recorded
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  ASSERT_EQ(recorder.Samples.size(), 7u);
+  EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
+                        "{ 0.117 } Time\n");
+}
+
+TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
+  frameSeconds = 0.25;
+  paused = true;
+  RunFrame(harness, Frame());
+  ASSERT_TRUE(Click("Record", Frame()));
+  RunFrames(harness, 3, Frame());
+  ASSERT_TRUE(Click("Pause", Frame()));  // three more frames, the last one advancing
+  RunFrames(harness, 2, Frame());
+  std::vector<float> times;
+  for (const TrackingSample& sample : recorder.Samples) times.push_back(sample.Time);
+  EXPECT_EQ(times, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f}));
+  EXPECT_EQ(playbackTime, 0.75f);
+}
+
+TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
+  Record({0.0f, 0.5f, 1.0f, 1.5f});
+  frameSeconds = 0.5;
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Play", Frame()));
+  EXPECT_EQ(playbackTime, 0.5f);  // reset, then advanced in the same frame
+  RunFrames(harness, 5, Frame());
+  EXPECT_EQ(recorder.Mode, RecorderMode::Playback);
+  EXPECT_EQ(playbackTime, 1.5f);
+  EXPECT_EQ(current.Time, 1.0f);  // the next-to-last sample
+  EXPECT_TRUE(HasLine(harness, "{ 1.500 } Time"));
+
+  ASSERT_TRUE(Click("Play", Frame()));  // lit: back to Live, the clock kept
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  EXPECT_EQ(playbackTime, 1.5f);
+  RunFrames(harness, 3, Frame());
+  EXPECT_EQ(playbackTime, 1.5f);  // held in Live
+
+  frameSeconds = 0.0;
+  ASSERT_TRUE(Click("Play", Frame()));
+  EXPECT_EQ(playbackTime, 0.0f);
+  EXPECT_EQ(recorder.Samples.size(), 4u);
+}
+
+TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
+  Record({0.0f, 2.0f});
+  const struct {
+    RecorderMode Mode;
+    float Expected;
+  } cases[] = {
+      {RecorderMode::Live, 2.0f}, {RecorderMode::Playback, 2.0f}, {RecorderMode::Recording, 9.0f}};
+  for (const auto& c : cases) {
+    recorder.Mode = c.Mode;
+    playbackTime = 9.0f;
+    RunFrame(harness, Window());
+    EXPECT_EQ(playbackTime, c.Expected) << ModeText(c.Mode);
+  }
+  // With nothing recorded there is no length to cap at.
+  Clear(recorder);
+  recorder.Mode = RecorderMode::Live;
+  RunFrame(harness, Window());
+  EXPECT_EQ(playbackTime, 9.0f);
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+}
+
+TEST_F(PlaybackWindowTest, TheClockAdvancesInDoubleAndIsStoredInSingle) {
+  Record({0.0f, 10.0f});
+  recorder.Mode = RecorderMode::Playback;
+  playbackTime = 1.0f;
+  // Rounded to single first, this would tie and stay at 1.0.
+  frameSeconds = std::ldexp(1.0, -24) + std::ldexp(1.0, -50);
+  RunFrame(harness, Window());
+  EXPECT_EQ(playbackTime, std::nextafter(1.0f, 2.0f));
+}
+
+TEST_F(PlaybackWindowTest, ChosenDestinationGoesToTheWriterAndAFailureIsShown) {
+  FakeDialogProgram zenity;
+  zenity.Install("zenity", "/nonexistent-dir/take.csv\n", 0);
+  state.DialogSearchPath = zenity.Directory();
+  Record({0.0f, 0.5f});
+  RunFrames(harness, 2, Window());
+  ASSERT_TRUE(Click("Export CSV", Window()));
+  EXPECT_EQ(zenity.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
+  const std::string prefix = "Export failed: /nonexistent-dir/take.csv: ";
+  ASSERT_EQ(state.ExportError.rfind(prefix, 0), 0u) << state.ExportError;
+  EXPECT_GT(state.ExportError.size(), prefix.size());
+  // The line closes the window, after every other item.
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
+                        "{ 0.000 } Time\n" + state.ExportError + "\n");
+
+  // The next export replaces the line.
+  zenity.Install("zenity", "/nonexistent-dir/scene.dae\n", 0);
+  ASSERT_TRUE(Click("Export DAE", Window()));
+  EXPECT_EQ(zenity.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
+  EXPECT_EQ(state.ExportError.rfind("Export failed: /nonexistent-dir/scene.dae: ", 0), 0u)
+      << state.ExportError;
+  EXPECT_TRUE(HasLine(harness, state.ExportError));
+}
+
+TEST_F(PlaybackWindowTest, ACancelledDialogDoesNothing) {
+  FakeDialogProgram zenity;
+  zenity.Install("zenity", "", 1);
+  state.DialogSearchPath = zenity.Directory();
+  Record({0.0f, 0.5f});
+  RunFrames(harness, 2, Window());
+  for (const char* button : {"Export CSV", "Export DAE"}) {
+    ASSERT_TRUE(Click(button, Window()));
+    EXPECT_TRUE(zenity.Ran());
+    EXPECT_TRUE(state.ExportError.empty());
+    EXPECT_EQ(state.PromptFor, ExportKind::None);
+    EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
+                          "{ 0.000 } Time\n");
+  }
+}
+
+TEST_F(PlaybackWindowTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
+  Record({0.0f, 0.5f});
+  RunFrames(harness, 2, Window());
+  const std::string items =
+      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n";
+
+  ASSERT_TRUE(Click("Export CSV", Window()));
+  EXPECT_EQ(state.PromptFor, ExportKind::Csv);
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n");
+
+  ASSERT_TRUE(Click("Save", Window()));  // nothing typed yet: nothing happens
+  EXPECT_EQ(state.PromptFor, ExportKind::Csv);
+  ASSERT_TRUE(Click("Cancel", Window()));
+  EXPECT_EQ(state.PromptFor, ExportKind::None);
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text(), items);
+
+  ASSERT_TRUE(Click("Export DAE", Window()));
+  EXPECT_EQ(state.PromptFor, ExportKind::Dae);
+  state.PromptPath = "/nonexistent-dir/scene.dae";
+  RunFrame(harness, Window());
+  EXPECT_TRUE(HasLine(harness, "Save DAE export as:"));
+  ASSERT_TRUE(Click("Save", Window()));
+  EXPECT_EQ(state.PromptFor, ExportKind::None);
+  EXPECT_EQ(state.ExportError.rfind("Export failed: /nonexistent-dir/scene.dae: ", 0), 0u)
+      << state.ExportError;
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + state.ExportError + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "panels/save_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/panels/fake_dialog_program.h"
+
+namespace {
+
+// The argument list without the program's name, as the program receives it.
+std::vector<std::string> Received(std::vector<std::string> arguments) {
+  arguments.erase(arguments.begin());
+  return arguments;
+}
+
+using Arguments = std::vector<std::string>;
+
+TEST(SaveDialog, ArgumentListsAskForASaveDestinationWithTheFilters) {
+  const struct {
+    DialogProgram Program;
+    SaveFilter Filter;
+    unsigned long Owner;
+    Arguments Expected;
+  } cases[] = {
+      {DialogProgram::Zenity,
+       SaveFilter::Csv,
+       0,
+       {"zenity", "--file-selection", "--save", "--title=Select destination for export",
+        "--file-filter=CSV Files | *.csv", "--file-filter=Any File | *"}},
+      {DialogProgram::Zenity,
+       SaveFilter::Dae,
+       0x2a00005,
+       {"zenity", "--file-selection", "--save", "--title=Select destination for export",
+        "--file-filter=DAE Files | *.dae", "--file-filter=Any File | *", "--attach=44040197"}},
+      {DialogProgram::Kdialog,
+       SaveFilter::Csv,
+       0,
+       {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
+        "*.csv|CSV Files\n*|Any File"}},
+      {DialogProgram::Kdialog,
+       SaveFilter::Dae,
+       7,
+       {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
+        "*.dae|DAE Files\n*|Any File", "--attach", "7"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveDialogArguments(c.Program, c.Filter, DialogOwner{c.Owner}), c.Expected);
+  }
+}
+
+TEST(SaveDialog, FindsOnlyExecutableFilesOnTheSearchPath) {
+  FakeDialogProgram first;
+  FakeDialogProgram second;
+  second.Install("zenity", "", 0);
+  // Not executable in the first directory, and a directory of that name.
+  std::ofstream(first.Directory() + "/zenity") << "#!/bin/sh\n";
+  std::filesystem::create_directory(first.Directory() + "/kdialog");
+  second.Install("kdialog", "", 0);
+
+  const std::string both = first.Directory() + ":" + second.Directory();
+  EXPECT_EQ(FindProgram("zenity", both), second.Directory() + "/zenity");
+  EXPECT_EQ(FindProgram("kdialog", both), second.Directory() + "/kdialog");
+  EXPECT_EQ(FindProgram("zenity", first.Directory()), std::nullopt);
+  EXPECT_EQ(FindProgram("zenity", ""), std::nullopt);
+  EXPECT_EQ(FindProgram("other", both), std::nullopt);
+}
+
+TEST(SaveDialog, NeverRunsAProgramFromTheCurrentDirectoryThroughAnEmptyEntry) {
+  FakeDialogProgram program;
+  program.Install("zenity", "/tmp/x.csv\n", 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(program.Directory());
+  for (const char* searchPath : {"", ":", "::/nonexistent"}) {
+    EXPECT_EQ(FindProgram("zenity", searchPath), std::nullopt) << searchPath;
+  }
+  std::filesystem::current_path(before);
+}
+
+TEST(SaveDialog, YieldsTheChosenPathAsWritten) {
+  // Blanks and shell characters arrive unchanged: no shell is involved.
+  const std::string paths[] = {"/tmp/take 1.csv", "/tmp/a;b $(x) `y` 'q'.dae", "/tmp/no-extension",
+                               "relative/out.csv"};
+  FakeDialogProgram program;
+  for (const std::string& path : paths) {
+    std::string quoted;
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    program.Install("zenity", quoted + "\n", 0);
+    const std::filesystem::path before = std::filesystem::current_path();
+    const SaveDialogResult result =
+        RunSaveDialog(SaveFilter::Csv, DialogOwner{}, program.Directory());
+    EXPECT_EQ(result.Status, SaveDialogStatus::Chosen);
+    EXPECT_EQ(result.Path, path);
+    EXPECT_EQ(std::filesystem::current_path(), before);
+  }
+  EXPECT_EQ(program.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, {})));
+}
+
+TEST(SaveDialog, ReportsCancelFailureAndAMissingProgram) {
+  const struct {
+    const char* Output;
+    int Status;
+    SaveDialogStatus Expected;
+  } cases[] = {
+      {"", 1, SaveDialogStatus::Cancelled},              // cancelled
+      {"/tmp/x.csv\n", 5, SaveDialogStatus::Cancelled},  // any other status
+      {"", 0, SaveDialogStatus::Cancelled},              // nothing chosen
+      {"/tmp/x.csv", 0, SaveDialogStatus::Chosen},       // no line end
+  };
+  for (const auto& c : cases) {
+    FakeDialogProgram program;
+    program.Install("zenity", c.Output, c.Status);
+    EXPECT_EQ(RunSaveDialog(SaveFilter::Dae, {}, program.Directory()).Status, c.Expected)
+        << c.Output << " " << c.Status;
+  }
+  FakeDialogProgram empty;
+  EXPECT_EQ(RunSaveDialog(SaveFilter::Csv, {}, empty.Directory()).Status,
+            SaveDialogStatus::Unavailable);
+  EXPECT_EQ(RunSaveDialog(SaveFilter::Csv, {}, "").Status, SaveDialogStatus::Unavailable);
+}
+
+TEST(SaveDialog, FallsBackToKdialogWhereZenityIsMissing) {
+  FakeDialogProgram program;
+  program.Install("kdialog", "/tmp/scene.dae\n", 0);
+  const SaveDialogResult result = RunSaveDialog(SaveFilter::Dae, {}, program.Directory());
+  EXPECT_EQ(result.Status, SaveDialogStatus::Chosen);
+  EXPECT_EQ(result.Path, "/tmp/scene.dae");
+  EXPECT_EQ(program.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Kdialog, SaveFilter::Dae, {})));
+}
+
+TEST(SaveDialog, AProgramThatCannotRunOrDiesYieldsNothing) {
+  EXPECT_EQ(RunForOutput("/nonexistent/zenity", {"zenity"}), std::nullopt);
+  EXPECT_EQ(RunForOutput("/bin/sh", {"sh", "-c", "echo partial; kill -9 $$"}), std::nullopt);
+  EXPECT_EQ(RunForOutput("/bin/sh", {"sh", "-c", "printf 'a\\nb\\n'"}), "a\nb\n");
+}
+
+}  // namespace

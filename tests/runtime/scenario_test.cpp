@@ -1,0 +1,326 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/runtime/headset_fixture.h"
+
+namespace {
+
+struct ValidCase {
+  const char* Json;
+  void (*Check)(const VirtualHeadsetScenario&);
+};
+
+TEST(ScenarioParsing, ValidDocuments) {
+  const ValidCase cases[] = {
+      {"{}",
+       [](const VirtualHeadsetScenario& s) {
+         EXPECT_TRUE(s.Motion);
+         EXPECT_EQ(s.ConnectedControllers, 0x0107u);
+         EXPECT_EQ(s.SensorCount, 3);
+         EXPECT_FALSE(s.HmdDesc.has_value());
+       }},
+      {R"({"motion": false, "initializeFails": true, "createFails": true, "boundary": false})",
+       [](const VirtualHeadsetScenario& s) {
+         EXPECT_FALSE(s.Motion);
+         EXPECT_TRUE(s.InitializeFails);
+         EXPECT_TRUE(s.CreateFails);
+         EXPECT_FALSE(s.Boundary);
+       }},
+      {R"({"connectedControllers": ["LTouch", "Remote", "XBox", "Object3"]})",
+       [](const VirtualHeadsetScenario& s) { EXPECT_EQ(s.ConnectedControllers, 0x0815u); }},
+      {R"({"connectedControllers": 2})",
+       [](const VirtualHeadsetScenario& s) { EXPECT_EQ(s.ConnectedControllers, 2u); }},
+      {R"({"connectedControllers": []})",
+       [](const VirtualHeadsetScenario& s) { EXPECT_EQ(s.ConnectedControllers, 0u); }},
+      {R"({"sensorCount": 8, "initialHudMode": -12, "boundaryExtraPointsOnFetch": 4})",
+       [](const VirtualHeadsetScenario& s) {
+         EXPECT_EQ(s.SensorCount, 8);
+         EXPECT_EQ(s.InitialHudMode, -12);
+         EXPECT_EQ(s.BoundaryExtraPointsOnFetch, 4);
+       }},
+      {R"({"nonFinite": "nan"})",
+       [](const VirtualHeadsetScenario& s) { EXPECT_EQ(s.NonFinite, NonFiniteKind::NaN); }},
+      {R"({"nonFinite": "inf"})",
+       [](const VirtualHeadsetScenario& s) { EXPECT_EQ(s.NonFinite, NonFiniteKind::Infinity); }},
+      {R"({"outerBoundary": [[-2, 0, -2], [2, 0.5, -2], [0, 0, 2.25]], "playArea": []})",
+       [](const VirtualHeadsetScenario& s) {
+         ASSERT_TRUE(s.OuterBoundary.has_value());
+         ASSERT_EQ(s.OuterBoundary->size(), 3u);
+         EXPECT_EQ((*s.OuterBoundary)[1].y, 0.5f);
+         EXPECT_EQ((*s.OuterBoundary)[2].z, 2.25f);
+         ASSERT_TRUE(s.PlayArea.has_value());
+         EXPECT_TRUE(s.PlayArea->empty());
+       }},
+      {R"({"fovTextureSize": [100, 0], "description": "small"})",
+       [](const VirtualHeadsetScenario& s) {
+         ASSERT_TRUE(s.FovTextureSize.has_value());
+         EXPECT_EQ(s.FovTextureSize->w, 100);
+         EXPECT_EQ(s.FovTextureSize->h, 0);
+       }},
+      {R"({"hmdDesc": {"productName": "Bench Rig", "firmware": [2, -1], "resolution": [1, 2],
+                       "availableTrackingCaps": 80, "defaultEyeFov": [[1, 1, 1, 1], [2, 2, 2, 2]]}})",
+       [](const VirtualHeadsetScenario& s) {
+         ASSERT_TRUE(s.HmdDesc.has_value());
+         EXPECT_STREQ(s.HmdDesc->ProductName, "Bench Rig");
+         EXPECT_STRNE(s.HmdDesc->Manufacturer, "");  // the rest keeps the defaults
+         EXPECT_EQ(s.HmdDesc->FirmwareMajor, 2);
+         EXPECT_EQ(s.HmdDesc->FirmwareMinor, -1);
+         EXPECT_EQ(s.HmdDesc->Resolution.h, 2);
+         EXPECT_EQ(s.HmdDesc->AvailableTrackingCaps, 0x50u);
+         EXPECT_EQ(s.HmdDesc->DefaultEyeFov[1].RightTan, 2.0f);
+         EXPECT_FLOAT_EQ(s.HmdDesc->DisplayRefreshRate, 90.0f);
+       }},
+  };
+  for (const ValidCase& c : cases) {
+    VirtualHeadsetScenario scenario;
+    std::string error = "unchanged";
+    ASSERT_TRUE(ParseScenario(c.Json, scenario, error)) << c.Json << "\n" << error;
+    EXPECT_EQ(error, "");
+    c.Check(scenario);
+  }
+}
+
+TEST(ScenarioParsing, InvalidDocumentsNameTheProblem) {
+  struct Case {
+    const char* Json;
+    std::vector<const char*> Fragments;
+  };
+  const Case cases[] = {
+      {"", {"line 1, column 1", "unexpected end of input"}},
+      {"{\n  \"motion\": false,\n  \"sensorCount\" 3\n}", {"line 3, column", "syntax error"}},
+      {"{\"motion\": tru}", {"line 1, column", "invalid literal"}},
+      {"{\"motion\": false,}", {"line 1", "syntax error"}},
+      {"[1, 2]", {"must be a JSON object"}},
+      {"{\"sensorcount\": 3}", {"\"sensorcount\"", "unknown key"}},
+      {"{\"line\\nbreak\": 3}", {"\"line\\nbreak\"", "unknown key"}},
+      {"{\"motion\": 1}", {"\"motion\"", "true or false", "got 1"}},
+      {"{\"sensorCount\": 9}", {"\"sensorCount\"", "from 0 to 8", "got 9"}},
+      {"{\"sensorCount\": -1}", {"\"sensorCount\"", "from 0 to 8"}},
+      {"{\"sensorCount\": 2.5}", {"\"sensorCount\"", "integer"}},
+      {"{\"connectedControllers\": [\"Lefty\"]}",
+       {"\"connectedControllers\"", "LTouch", "\"Lefty\""}},
+      {"{\"connectedControllers\": -3}", {"\"connectedControllers\"", "integer"}},
+      {"{\"connectedControllers\": \"LTouch\"}", {"\"connectedControllers\""}},
+      {"{\"outerBoundary\": [[0, 0, 0], [1, 0]]}", {"\"outerBoundary[1]\"", "[x, y, z]"}},
+      {"{\"playArea\": [[0, \"a\", 0]]}", {"\"playArea[0][1]\"", "number"}},
+      {"{\"playArea\": {\"x\": 1}}", {"\"playArea\"", "list of points"}},
+      {"{\"outerBoundary\": [[1e300, 0, 0]]}", {"\"outerBoundary[0][0]\"", "out of range"}},
+      {"{\"nonFinite\": \"NaN\"}", {"\"nonFinite\"", "\"nan\"", "\"inf\""}},
+      {"{\"initialHudMode\": 3000000000}", {"\"initialHudMode\"", "integer"}},
+      {"{\"boundaryExtraPointsOnFetch\": 5000}", {"\"boundaryExtraPointsOnFetch\"", "1000"}},
+      {"{\"fovTextureSize\": [10]}", {"\"fovTextureSize\"", "[width, height]"}},
+      {"{\"fovTextureSize\": [10, -1]}", {"\"fovTextureSize[1]\"", "from 0 to 16384"}},
+      {"{\"hmdDesc\": 3}", {"\"hmdDesc\"", "object"}},
+      {"{\"hmdDesc\": {\"colour\": 1}}", {"\"hmdDesc.colour\"", "unknown key"}},
+      {"{\"hmdDesc\": {\"serialNumber\": \"123456789012345678901234\"}}",
+       {"\"hmdDesc.serialNumber\"", "at most 23 bytes"}},
+      {"{\"hmdDesc\": {\"firmware\": [1]}}", {"\"hmdDesc.firmware\"", "[major, minor]"}},
+      {"{\"hmdDesc\": {\"defaultEyeFov\": [[1, 1, 1, 1]]}}", {"\"hmdDesc.defaultEyeFov\"", "two"}},
+  };
+  for (const Case& c : cases) {
+    VirtualHeadsetScenario scenario;
+    scenario.SensorCount = 5;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(c.Json, scenario, error)) << c.Json;
+    for (const char* fragment : c.Fragments)
+      EXPECT_NE(error.find(fragment), std::string::npos)
+          << c.Json << "\nerror: " << error << "\nmissing: " << fragment;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(scenario.SensorCount, 5) << "a failed parse leaves the scenario as it was";
+  }
+}
+
+TEST(ScenarioFiles, ReadyScenariosParse) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "scenarios";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    VirtualHeadsetScenario scenario;
+    std::string error;
+    EXPECT_TRUE(LoadScenarioFile(entry.path().string(), scenario, error))
+        << entry.path() << ": " << error;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(ScenarioFiles, MissingAndUnreadableFiles) {
+  VirtualHeadsetScenario scenario;
+  std::string error;
+  EXPECT_FALSE(LoadScenarioFile("/nonexistent/telvane/scenario.json", scenario, error));
+  EXPECT_EQ(error, "cannot open: No such file or directory");
+  EXPECT_FALSE(LoadScenarioFile(testing::TempDir(), scenario, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// Runs ovr_Initialize with the environment naming `path`; returns its result
+// and what it printed on standard error.
+ovrResult InitializeWithScenarioFile(const std::string& path, std::string& printed) {
+  ResetVirtualHeadset();
+  setenv(kScenarioEnvVar, path.c_str(), 1);
+  const ovrInitParams params = ProgramInitParams();
+  testing::internal::CaptureStderr();
+  const ovrResult result = ovr_Initialize(&params);
+  printed = testing::internal::GetCapturedStderr();
+  setenv(kScenarioEnvVar, "", 1);
+  return result;
+}
+
+class ScenarioFileInitialize : public testing::Test {
+ protected:
+  void TearDown() override {
+    setenv(kScenarioEnvVar, "", 1);
+    ovr_Shutdown();
+    ResetVirtualHeadset();
+    SetVirtualHeadsetClock(std::nullopt);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+TEST_F(ScenarioFileInitialize, BadFilesFailWithOneLineNamingFileAndProblem) {
+  struct Case {
+    std::string Path;
+    const char* Problem;
+  };
+  const Case cases[] = {
+      {"/nonexistent/gone.json", "cannot open: No such file or directory"},
+      {Write("telvane_bad_syntax.json", "{\n  \"motion\": false\n  \"sensorCount\": 2\n}"),
+       "line 3, column"},
+      {Write("telvane_bad_value.json", "{\"sensorCount\": 12}"), "\"sensorCount\""},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    EXPECT_TRUE(OVR_FAILURE(InitializeWithScenarioFile(c.Path, printed))) << c.Path;
+    const std::string prefix = "telvane: scenario file \"" + c.Path + "\": ";
+    EXPECT_EQ(printed.rfind(prefix, 0), 0u) << printed;
+    EXPECT_NE(printed.find(c.Problem), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
+    ovrSession session = nullptr;
+    EXPECT_TRUE(OVR_FAILURE(ovr_Create(&session, nullptr)));
+    EXPECT_EQ(session, nullptr);
+  }
+}
+
+TEST_F(ScenarioFileInitialize, GoodFileIsUsedAndEmptyVariableMeansDefault) {
+  std::string printed;
+  const std::string path =
+      Write("telvane_good.json", "{\"sensorCount\": 6, \"initialHudMode\": 9}");
+  ASSERT_EQ(InitializeWithScenarioFile(path, printed), ovrSuccess);
+  EXPECT_EQ(printed, "");
+  ovrSession session = nullptr;
+  ASSERT_EQ(ovr_Create(&session, nullptr), ovrSuccess);
+  EXPECT_EQ(ovr_GetTrackerCount(session), 6u);
+  EXPECT_EQ(ovr_GetInt(session, OVR_PERF_HUD_MODE, 0), 9);
+
+  ASSERT_EQ(InitializeWithScenarioFile("", printed), ovrSuccess);
+  ASSERT_EQ(ovr_Create(&session, nullptr), ovrSuccess);
+  EXPECT_EQ(ovr_GetTrackerCount(session), 3u);
+
+  // A scenario set by the caller wins over the environment.
+  VirtualHeadsetScenario scenario;
+  scenario.SensorCount = 1;
+  SetVirtualHeadsetScenario(scenario);
+  setenv(kScenarioEnvVar, "/nonexistent/gone.json", 1);
+  const ovrInitParams params = ProgramInitParams();
+  ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
+  ASSERT_EQ(ovr_Create(&session, nullptr), ovrSuccess);
+  EXPECT_EQ(ovr_GetTrackerCount(session), 1u);
+}
+
+TEST_F(ScenarioFileInitialize, InitializeAndCreateFailures) {
+  EXPECT_EQ(ovr_Initialize(nullptr), ovrError_InvalidParameter);
+  ovrSession session = reinterpret_cast<ovrSession>(&session);
+  EXPECT_TRUE(OVR_FAILURE(ovr_Create(&session, nullptr))) << "not initialised";
+  EXPECT_EQ(session, nullptr);
+
+  VirtualHeadsetScenario scenario;
+  scenario.InitializeFails = true;
+  SetVirtualHeadsetScenario(scenario);
+  const ovrInitParams params = ProgramInitParams();
+  EXPECT_TRUE(OVR_FAILURE(ovr_Initialize(&params)));
+
+  scenario.InitializeFails = false;
+  scenario.CreateFails = true;
+  SetVirtualHeadsetScenario(scenario);
+  ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
+  ovrGraphicsLuid luid;
+  EXPECT_TRUE(OVR_FAILURE(ovr_Create(&session, &luid)));
+  EXPECT_EQ(session, nullptr);
+  EXPECT_EQ(ovr_GetInt(session, OVR_PERF_HUD_MODE, 0), 0);
+  ovr_Destroy(session);
+  EXPECT_TRUE(OVR_FAILURE(ovr_Create(nullptr, nullptr)));
+
+  // A destroyed session answers no more.
+  scenario.CreateFails = false;
+  SetVirtualHeadsetScenario(scenario);
+  ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
+  ASSERT_EQ(ovr_Create(&session, &luid), ovrSuccess);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(ovr_GetTrackerCount(session), 3u);
+  ovr_Destroy(session);
+  EXPECT_EQ(ovr_GetTrackerCount(session), 0u);
+}
+
+TEST_F(HeadsetTest, NonFiniteScenariosReachEveryKindOfRecord) {
+  for (NonFiniteKind kind : {NonFiniteKind::NaN, NonFiniteKind::Infinity}) {
+    VirtualHeadsetScenario scenario;
+    scenario.NonFinite = kind;
+    Reopen(scenario);
+    const auto bad = [kind](float v) {
+      return kind == NonFiniteKind::NaN ? std::isnan(v) : std::isinf(v);
+    };
+    const ovrTrackingState s = ovr_GetTrackingState(session_, 0.0, ovrFalse);
+    EXPECT_TRUE(bad(s.HeadPose.ThePose.Position.x));
+    EXPECT_TRUE(bad(s.HandPoses[0].ThePose.Position.y));
+    EXPECT_TRUE(bad(s.HandPoses[1].ThePose.Orientation.x));
+    ovrInputState input;
+    ASSERT_EQ(ovr_GetInputState(session_, ovrControllerType_Touch, &input), ovrSuccess);
+    EXPECT_TRUE(bad(input.IndexTrigger[0]));
+    EXPECT_TRUE(bad(input.ThumbstickRaw[0].x));
+    EXPECT_TRUE(bad(ovr_GetTrackerDesc(session_, 0).FrustumHFovInRadians));
+    EXPECT_TRUE(bad(ovr_GetTrackerPose(session_, 0).Pose.Position.x));
+    ovrTrackedDeviceType object = ovrTrackedDevice_Object0;
+    ovrPoseStatef pose;
+    ovr_GetDevicePoses(session_, &object, 1, 0.0, &pose);
+    EXPECT_TRUE(bad(pose.ThePose.Position.x));
+    for (ovrBoundaryType type : {ovrBoundary_Outer, ovrBoundary_PlayArea}) {
+      int count = 0;
+      ovr_GetBoundaryGeometry(session_, type, nullptr, &count);
+      std::vector<ovrVector3f> points(count);
+      ovr_GetBoundaryGeometry(session_, type, points.data(), &count);
+      EXPECT_TRUE(bad(points.back().z)) << type;
+    }
+    // The description stays sound: the render size is still computed.
+    EXPECT_EQ(ovr_GetFovTextureSize(session_, ovrEye_Left,
+                                    ovr_GetHmdDesc(session_).DefaultEyeFov[0], 1.0f)
+                  .w,
+              1344);
+  }
+}
+
+TEST_F(HeadsetTest, DescriptionAndRenderSizeOverrides) {
+  VirtualHeadsetScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(R"({"hmdDesc": {"serialNumber": "X1", "availableHmdCaps": 0},
+                                "fovTextureSize": [640, 480]})",
+                            scenario, error))
+      << error;
+  Reopen(scenario);
+  const ovrHmdDesc desc = ovr_GetHmdDesc(session_);
+  EXPECT_STREQ(desc.SerialNumber, "X1");
+  EXPECT_EQ(desc.AvailableHmdCaps, 0u);
+  const ovrSizei size = ovr_GetFovTextureSize(session_, ovrEye_Left, desc.DefaultEyeFov[0], 3.0f);
+  EXPECT_EQ(size.w, 640);
+  EXPECT_EQ(size.h, 480);
+}
+
+}  // namespace

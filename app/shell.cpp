@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/dialog_owner.h"
 #include "app/event_trace.h"
 #include "app/frame_loop.h"
 #include "app/frame_pacing.h"
@@ -47,16 +47,6 @@ bool FellBackToInvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr &&
          (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-}
-
-DialogOwner OwnerOf(SDL_Window* window) {
-  DialogOwner owner;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    owner.X11Window = static_cast<unsigned long>(info.info.x11.window);
-  }
-  return owner;
 }
 
 bool IsMinimised(SDL_Window* window) {
@@ -228,7 +218,7 @@ int RunShell() {
   ovr_Create(&RuntimeSession, &luid);
   state->HeadsetWindowState.HudMode = ovr_GetInt(RuntimeSession, OVR_PERF_HUD_MODE, 0);
 
-  const DialogOwner owner = OwnerOf(window);
+  const DialogOwner owner = DialogOwnerOf(window);
   LoopPacing pacing;
   pacing.Probe = CreateVsyncProbe(graphics.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());

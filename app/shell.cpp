@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/app_state.h"
@@ -29,6 +31,7 @@ ovrSession RuntimeSession = nullptr;
 namespace {
 
 constexpr const char* kTitle = "Telvane";
+constexpr const char* kClassEnvVar = "SDL_VIDEO_X11_WMCLASS";
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 100;
 constexpr int kWindowWidth = 1280;
@@ -145,12 +148,23 @@ int RunShell() {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
-  // SDL takes the X11 class of its windows from this variable.
-  setenv("SDL_VIDEO_X11_WMCLASS", kTitle, 1);
   // A monitoring tool has no business keeping the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // SDL takes the X11 class of its windows from this variable when its video
+  // subsystem starts; the variable is put back afterwards so that programs
+  // started from here (the save dialog) do not inherit it.
+  const char* previousClass = std::getenv(kClassEnvVar);
+  const std::optional<std::string> savedClass =
+      previousClass != nullptr ? std::optional<std::string>(previousClass) : std::nullopt;
+  setenv(kClassEnvVar, kTitle, 1);
+  const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (savedClass) {
+    setenv(kClassEnvVar, savedClass->c_str(), 1);
+  } else {
+    unsetenv(kClassEnvVar);
+  }
+  if (!videoStarted) {
     ReportStartFailure("cannot start the video subsystem");
     return 1;
   }

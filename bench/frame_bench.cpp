@@ -7,11 +7,8 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/frame_windows.h"
 #include "capture/recorder.h"
-#include "panels/controller_windows.h"
-#include "panels/headset_window.h"
-#include "panels/playback_window.h"
-#include "panels/room_layout_window.h"
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 
@@ -19,14 +16,10 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 90.0;
 
+// As the frame loop makes a frame between its platform calls.
 void DrawFrame(AppState& app, ovrSession session) {
   ImGui::NewFrame();
-  app.CurrentSample = Update(app.Recorder, session, app.PlaybackTime, app.CurrentSample);
-  DrawPlaybackWindow(app.Recorder, app.PlaybackTime, app.Paused, kFrameSeconds, DialogOwner{},
-                     session, app.Playback);
-  DrawHeadsetWindow(session, app.CurrentSample, app.HeadsetWindowState);
-  DrawControllerWindows(session, app.CurrentSample);
-  DrawRoomLayoutWindow(session, app.CurrentSample, app.ShowSensors);
+  DrawFrameWindows(app, session, kFrameSeconds, DialogOwner{});
   ImGui::Render();
 }
 

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -24,9 +25,9 @@ std::string FormatFloats(const char* format, double a, double b, double c) {
 // One checkbox per word, each bound to a boolean set from word just before.
 void DrawWordCheckboxes(uint32_t word, std::span<const FlagWord> list) {
   std::array<bool, kMaxWords> flags{};
-  const std::span<bool> used(flags.data(), list.size());
-  SetFlagsFromWord(word, list, used);
-  for (std::size_t i = 0; i < list.size(); ++i) ImGui::Checkbox(list[i].Word, &used[i]);
+  const std::size_t count = std::min(list.size(), flags.size());
+  SetFlagsFromWord(word, list.first(count), std::span<bool>(flags.data(), count));
+  for (std::size_t i = 0; i < count; ++i) ImGui::Checkbox(list[i].Word, &flags[i]);
 }
 
 void DrawPoseLines(const ovrPoseStatef& pose) {

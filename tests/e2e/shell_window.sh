@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main window: title, class, place and size, the clear colour around the
-# windows, the trace of event numbers, and exit code 0 after closing it.
+# windows, a resize, the trace of event numbers, and exit code 0 after closing
+# it.
 source "$(dirname "$0")/lib_xvfb.sh"
 start_xvfb
 unset TELVANE_SCENARIO
@@ -38,6 +39,17 @@ height=$(awk '/Height:/ { print $NF }' <<<"$geometry")
 # and shows the clear colour 0.45, 0.55, 0.60.
 colour=$(pixel_at "$artifacts/shell_window.png" $((100 + 1270)) $((100 + 790)))
 [ "$colour" = "115,140,153" ] || fail "clear colour $colour"
+
+# After a resize the frame fills the new size.
+xdotool windowsize "$id" 1000 700
+sleep 1
+screenshot "$artifacts/shell_window_resized.png"
+size=$(xwininfo -id "$id" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h }')
+[ "$size" = "1000x700" ] || fail "size after resizing: $size"
+colour=$(pixel_at "$artifacts/shell_window_resized.png" $((100 + 990)) $((100 + 690)))
+[ "$colour" = "115,140,153" ] || fail "clear colour after resizing: $colour"
+outside=$(pixel_at "$artifacts/shell_window_resized.png" $((100 + 1100)) $((100 + 750)))
+[ "$outside" != "115,140,153" ] || fail "the old size is still drawn"
 
 close_window "$id"
 wait_exit "$APP_PID" 20 || fail "the program did not end after the close request"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,19 @@ TEST(Recorder, StartsLiveWithTheInitialZeroSamples) {
   ASSERT_EQ(recorder.Samples.size(), 216000u);
   EXPECT_EQ(recorder.Samples.capacity(), 216000u);
   for (const TrackingSample& sample : recorder.Samples) ASSERT_TRUE(IsAllZero(sample));
+}
+
+// The program creates the recorder and then moves it into its state: the
+// storage must travel along, not be copied (a copy would write every sample).
+TEST(Recorder, MovingTheRecorderKeepsItsStorage) {
+  Recorder created = CreateRecorder();
+  const TrackingSample* storage = created.Samples.data();
+  Recorder held;
+  held = std::move(created);
+  EXPECT_EQ(held.Samples.data(), storage);
+  Recorder constructed(std::move(held));
+  EXPECT_EQ(constructed.Samples.data(), storage);
+  EXPECT_EQ(constructed.Samples.size(), 216000u);
 }
 
 TEST(Recorder, PlayingTheInitialSamplesWalksToTheNextToLast) {

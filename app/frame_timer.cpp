@@ -2,16 +2,28 @@
 
 #include <SDL.h>
 
+namespace {
+int64_t ReadCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
+}  // namespace
+
 FrameTimer CreateFrameTimer() {
+  // The counter is read before the frequency, so the first Tick also covers
+  // the frequency query.
+  const int64_t count = ReadCounter();
+  return CreateFrameTimer(count, static_cast<int64_t>(SDL_GetPerformanceFrequency()));
+}
+
+double Tick(FrameTimer& timer) { return Tick(timer, ReadCounter()); }
+
+FrameTimer CreateFrameTimer(int64_t count, int64_t frequency) {
   FrameTimer timer;
-  timer.LastCount = static_cast<int64_t>(SDL_GetPerformanceCounter());
-  timer.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
-  timer.SecondsPerCount = 1.0 / static_cast<double>(timer.Frequency);
+  timer.LastCount = count;
+  timer.Frequency = frequency;
+  timer.SecondsPerCount = 1.0 / static_cast<double>(frequency);
   return timer;
 }
 
-double Tick(FrameTimer& timer) {
-  const int64_t now = static_cast<int64_t>(SDL_GetPerformanceCounter());
+double Tick(FrameTimer& timer, int64_t now) {
   const int64_t delta = now - timer.LastCount;
   timer.LastCount = now;
   return static_cast<double>(delta) * timer.SecondsPerCount;

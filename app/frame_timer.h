@@ -13,3 +13,7 @@ FrameTimer CreateFrameTimer();
 
 // Seconds since the previous Tick (or since creation).
 double Tick(FrameTimer& timer);
+
+// The same arithmetic on counter values given by the caller.
+FrameTimer CreateFrameTimer(int64_t count, int64_t frequency);
+double Tick(FrameTimer& timer, int64_t now);

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/shell.h"
+
+int main() { return RunShell(); }

@@ -1,6 +1,9 @@
 #include "export/collada_animation.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "export/collada_camera.h"
 #include "export/collada_number.h"
@@ -22,16 +25,33 @@ constexpr Channel kRotationY = {"rotation_euler_Y", "ANGLE", "rotationY.ANGLE"};
 constexpr Channel kRotationZ = {"rotation_euler_Z", "ANGLE", "rotationZ.ANGLE"};
 
 // Appends count numbers, each followed by one blank; valueAt(k) gives the
-// k-th (a float or a double).
+// k-th (a float or a double). A value with the same bits as the one before
+// it reuses that one's text: still poses (a sensor, a controller lying on a
+// table, samples never captured) repeat their values for thousands of keys.
 template <typename ValueAt>
 void PutNumberList(ColladaStream& stream, size_t count, ValueAt valueAt) {
   if (stream.Failed()) return;
+  using Value = decltype(valueAt(size_t{0}));
+  using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
   constexpr size_t kEntry = kNumberTextCapacity + 1;
   char* const start = stream.Reserve(count * kEntry);
   char* next = start;
+  const char* previous = nullptr;  // text of the previous entry, blank included
+  size_t previousLength = 0;
+  Bits previousBits = 0;
   for (size_t k = 0; k < count; ++k) {
-    next = WriteColladaNumber(next, next + kNumberTextCapacity, valueAt(k));
-    *next++ = ' ';
+    const Value value = valueAt(k);
+    const Bits bits = std::bit_cast<Bits>(value);
+    if (previous != nullptr && bits == previousBits) {
+      std::memcpy(next, previous, previousLength);
+    } else {
+      char* const end = WriteColladaNumber(next, next + kNumberTextCapacity, value);
+      *end = ' ';
+      previousLength = static_cast<size_t>(end + 1 - next);
+      previousBits = bits;
+    }
+    previous = next;
+    next += previousLength;
   }
   stream.Used += static_cast<size_t>(next - start);
 }

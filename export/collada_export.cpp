@@ -79,7 +79,7 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession
 
   ColladaStream stream;
   OpenColladaStream(stream, path);
-  if (stream.Failed()) return {false, ColladaStreamErrorText(stream)};
+  if (stream.Failed()) return {false, stream.Error};
 
   const int sensorCount = SensorCount(recording);
 
@@ -104,6 +104,6 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession
   stream.WriteLine("</COLLADA>");
 
   CloseColladaStream(stream);
-  if (stream.Failed()) return {false, ColladaStreamErrorText(stream)};
+  if (stream.Failed()) return {false, stream.Error};
   return {};
 }

@@ -1,17 +1,9 @@
 #include "export/collada_stream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "export/collada_number.h"
-
-ColladaStream::~ColladaStream() {
-  if (Fd >= 0) ::close(Fd);
-}
 
 char* ColladaStream::Reserve(size_t extra) {
   if (Line.size() - Used < extra) Line.resize(std::max(Line.size() * 2, Used + extra));
@@ -30,7 +22,11 @@ void ColladaStream::PutNumber(double value) {
   Used += WriteColladaNumber(first, first + kNumberTextCapacity, value) - first;
 }
 
-void ColladaStream::PutNumber(float value) { PutNumber(static_cast<double>(value)); }
+void ColladaStream::PutNumber(float value) {
+  if (Failed()) return;
+  char* first = Reserve(kNumberTextCapacity);
+  Used += WriteColladaNumber(first, first + kNumberTextCapacity, value) - first;
+}
 
 void ColladaStream::PutCount(int32_t value) {
   if (Failed()) return;
@@ -41,19 +37,10 @@ void ColladaStream::PutCount(int32_t value) {
 void ColladaStream::EndLine() {
   if (Failed()) return;
   Put("\r\n");
-  const char* next = Line.data();
-  size_t left = Used;
+  const size_t size = Used;
   Used = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(Fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      Error = written < 0 ? errno : EIO;
-      return;
-    }
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
+  std::string reason;
+  if (!WriteAll(File, Line.data(), size, reason)) Error = reason;
 }
 
 void ColladaStream::WriteLine(std::string_view text) {
@@ -62,17 +49,12 @@ void ColladaStream::WriteLine(std::string_view text) {
 }
 
 void OpenColladaStream(ColladaStream& stream, const std::string& path) {
-  stream.Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (stream.Fd < 0) stream.Error = errno;
+  std::string reason;
+  if (!OpenForWriting(stream.File, path, reason)) stream.Error = reason;
 }
 
 void CloseColladaStream(ColladaStream& stream) {
-  if (stream.Fd < 0) return;
-  // The descriptor is gone after close whatever it returns; EINTR is not retried.
-  if (::close(stream.Fd) != 0 && !stream.Failed()) stream.Error = errno;
-  stream.Fd = -1;
-}
-
-std::string ColladaStreamErrorText(const ColladaStream& stream) {
-  return std::strerror(stream.Error);
+  if (stream.File.Descriptor < 0) return;
+  std::string reason;
+  if (!Close(stream.File, reason) && !stream.Failed()) stream.Error = reason;
 }

@@ -9,18 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "export/unbuffered_file.h"
+
 struct ColladaStream {
-  int Fd = -1;
-  int Error = 0;           // errno of the first failure, 0 while all is well
+  UnbufferedFile File;
+  std::string Error;       // the system's reason for the first failure, empty while all is well
   std::vector<char> Line;  // the line being built: its first Used bytes
   size_t Used = 0;
 
-  ColladaStream() = default;
-  ColladaStream(const ColladaStream&) = delete;
-  ColladaStream& operator=(const ColladaStream&) = delete;
-  ~ColladaStream();
-
-  bool Failed() const { return Error != 0; }
+  bool Failed() const { return !Error.empty(); }
 
   // Makes room for at least extra more bytes and returns where they start.
   char* Reserve(size_t extra);
@@ -42,6 +39,3 @@ void OpenColladaStream(ColladaStream& stream, const std::string& path);
 
 // Closes the file; a failing close counts as a failure of the stream.
 void CloseColladaStream(ColladaStream& stream);
-
-// The text of the stream's error.
-std::string ColladaStreamErrorText(const ColladaStream& stream);

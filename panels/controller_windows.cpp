@@ -1,9 +1,166 @@
-// Placeholder until the windows land.
 #include "panels/controller_windows.h"
 
 #include <imgui.h>
 
-void DrawControllerWindows(ovrSession, TrackingSample&) {
-  ImGui::Begin("Controllers");
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kMaxWords = 8;  // the longest word list above
+
+struct TouchWindow {
+  const char* Title;
+  int Hand;  // 0 left, 1 right
+  std::span<const FlagWord> Buttons;
+  std::span<const FlagWord> Sensors;
+};
+
+std::string FormatFloats(const char* format, double a, double b, double c) {
+  char text[128];
+  std::snprintf(text, sizeof(text), format, a, b, c);
+  return text;
+}
+
+// One checkbox per word, each bound to a boolean set from word just before.
+void DrawWordCheckboxes(uint32_t word, std::span<const FlagWord> list) {
+  std::array<bool, kMaxWords> flags{};
+  const std::size_t count = std::min(list.size(), flags.size());
+  SetFlagsFromWord(word, list.first(count), std::span<bool>(flags.data(), count));
+  for (std::size_t i = 0; i < count; ++i) ImGui::Checkbox(list[i].Word, &flags[i]);
+}
+
+void DrawPoseLines(const ovrPoseStatef& pose) {
+  const PoseLineTexts texts = MakePoseLineTexts(pose);
+  ImGui::LabelText("Pos", "%s", texts.Pos.c_str());
+  ImGui::LabelText("Orientation", "%s", texts.Orientation.c_str());
+  ImGui::LabelText("Vel", "%s", texts.Vel.c_str());
+}
+
+void DrawObjectWindow(ovrSession session) {
+  ImGui::Begin("VR Object 0", nullptr, 0);
+  ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
+                                    ovrTrackedDevice_Object2, ovrTrackedDevice_Object3};
+  // Cleared so that a failed query shows a zero pose.
+  ovrPoseStatef poses[4] = {};
+  ovr_GetDevicePoses(session, devices, 4, 0.0, poses);  // result not consulted
+  DrawPoseLines(poses[0]);
   ImGui::End();
+}
+
+void DrawRemoteWindow(const TrackingSample& sample) {
+  ImGui::Begin("Remote", nullptr, 0);
+  DrawWordCheckboxes(sample.RemoteButtons, RemoteButtonWords);
+  ImGui::End();
+}
+
+void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
+  const int h = touch.Hand;
+  constexpr const char* kFormat = "%.3f";
+  constexpr ImGuiSliderFlags kLinear = ImGuiSliderFlags_None;
+  ImGui::Begin(touch.Title, nullptr, 0);
+  ImGui::SliderFloat("Index", &sample.IndexTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("IndexNDZ", &sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("IndexRaw", &sample.IndexTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("Hand", &sample.HandTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("HandNDZ", &sample.HandTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("HandRaw", &sample.HandTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("Thumb X", &sample.Thumbstick[h].x, -1.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("Thumb X NDZ", &sample.ThumbstickNoDeadzone[h].x, -1.0f, 1.0f, kFormat,
+                     kLinear);
+  ImGui::SliderFloat("Thumb X Raw", &sample.ThumbstickRaw[h].x, -1.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("Thumb Y", &sample.Thumbstick[h].y, -1.0f, 1.0f, kFormat, kLinear);
+  ImGui::SliderFloat("Thumb Y NDZ", &sample.ThumbstickNoDeadzone[h].y, -1.0f, 1.0f, kFormat,
+                     kLinear);
+  ImGui::SliderFloat("Thumb Y Raw", &sample.ThumbstickRaw[h].y, -1.0f, 1.0f, kFormat, kLinear);
+
+  ImGui::Text("Buttons");
+  DrawWordCheckboxes(sample.TouchButtons, touch.Buttons);
+  ImGui::Text("Touches");
+  DrawWordCheckboxes(sample.TouchTouches, touch.Sensors);
+
+  ImGui::LabelText("Tracking", "%s",
+                   FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());
+  DrawPoseLines(sample.TrackingState.HandPoses[h]);
+  ImGui::End();
+}
+
+}  // namespace
+
+const char* DeviceWindowTitle(DeviceWindow window) {
+  switch (window) {
+    case DeviceWindow::Object0:
+      return "VR Object 0";
+    case DeviceWindow::Remote:
+      return "Remote";
+    case DeviceWindow::LeftTouch:
+      return "Left Touch";
+    case DeviceWindow::RightTouch:
+      return "Right Touch";
+  }
+  return "";
+}
+
+DeviceWindowList GatedDeviceWindows(const ConnectionFlags& flags) {
+  // Indices into ConnectionWords.
+  constexpr std::size_t kLeft = 0, kRight = 1, kRemote = 2, kObject0 = 4;
+  DeviceWindowList list;
+  auto add = [&list](DeviceWindow window) { list.Windows[list.Count++] = window; };
+  if (flags[kObject0]) add(DeviceWindow::Object0);
+  if (flags[kRemote]) add(DeviceWindow::Remote);
+  if (flags[kLeft]) add(DeviceWindow::LeftTouch);
+  if (flags[kRight]) add(DeviceWindow::RightTouch);
+  return list;
+}
+
+void SetFlagsFromWord(uint32_t word, std::span<const FlagWord> list, std::span<bool> flags) {
+  for (std::size_t i = 0; i < list.size() && i < flags.size(); ++i) {
+    flags[i] = (word & list[i].Mask) != 0;
+  }
+}
+
+PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose) {
+  const ovrVector3f& p = pose.ThePose.Position;
+  const ovrQuatf& q = pose.ThePose.Orientation;
+  const ovrVector3f& v = pose.LinearVelocity;
+  PoseLineTexts texts;
+  texts.Pos = FormatFloats("%0.2f, %0.2f, %0.2f", p.x, p.y, p.z);
+  char orientation[160];
+  std::snprintf(orientation, sizeof(orientation), "%0.2f, %0.2f, %0.2f, %0.2f",
+                static_cast<double>(q.w), static_cast<double>(q.x), static_cast<double>(q.y),
+                static_cast<double>(q.z));
+  texts.Orientation = orientation;
+  texts.Vel = FormatFloats("%0.2f, %0.2f, %0.2f", v.x, v.y, v.z);
+  return texts;
+}
+
+void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
+  ImGui::Begin("Controllers", nullptr, 0);
+  const unsigned int mask = ovr_GetConnectedControllerTypes(session);
+  ConnectionFlags connected{};
+  SetFlagsFromWord(mask, ConnectionWords, connected);
+  for (std::size_t i = 0; i < kConnectionCount; ++i) {
+    ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
+  }
+  ImGui::End();
+
+  // Read after the checkboxes: a click on one shows or hides its window for
+  // this frame.
+  const DeviceWindowList windows = GatedDeviceWindows(connected);
+  for (std::size_t i = 0; i < windows.Count; ++i) {
+    switch (windows.Windows[i]) {
+      case DeviceWindow::Object0:
+        DrawObjectWindow(session);
+        break;
+      case DeviceWindow::Remote:
+        DrawRemoteWindow(sample);
+        break;
+      case DeviceWindow::LeftTouch:
+        DrawTouchWindow({"Left Touch", 0, LeftTouchButtonWords, LeftTouchSensorWords}, sample);
+        break;
+      case DeviceWindow::RightTouch:
+        DrawTouchWindow({"Right Touch", 1, RightTouchButtonWords, RightTouchSensorWords}, sample);
+        break;
+    }
+  }
 }

@@ -1,9 +1,77 @@
-// Placeholder until the window lands.
 #include "panels/headset_window.h"
 
 #include <imgui.h>
 
-void DrawHeadsetWindow(ovrSession, const TrackingSample&, HeadsetWindowState&) {
-  ImGui::Begin("Headset");
+#include <cstdio>
+
+#include "panels/flag_text.h"
+
+namespace {
+
+// Runtime text shown as it is: never used as a format.
+void LabelRuntimeText(const char* label, std::string_view text) {
+  ImGui::LabelText(label, "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+}  // namespace
+
+std::string FirmwareText(int16_t major, int16_t minor) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%d.%d", static_cast<int>(major), static_cast<int>(minor));
+  return text;
+}
+
+std::string PanelResolutionText(ovrSizei size) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%d x %d", size.w, size.h);
+  return text;
+}
+
+float Megapixels(ovrSizei size) {
+  // The product wraps modulo 2^32 like 32-bit hardware arithmetic instead of
+  // overflowing a signed int (undefined) when a runtime reports a huge size.
+  const uint32_t wrapped = static_cast<uint32_t>(size.w) * static_cast<uint32_t>(size.h);
+  const int32_t pixels = static_cast<int32_t>(wrapped);
+  return static_cast<float>(pixels) / 1000000.0f;
+}
+
+std::string RenderResolutionText(ovrSizei size) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%d x %d  (%0.2fMp)", size.w, size.h,
+                static_cast<double>(Megapixels(size)));
+  return text;
+}
+
+void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample,
+                       HeadsetWindowState& state) {
+  const ovrHmdDesc desc = ovr_GetHmdDesc(session);
+
+  ImGui::Begin("Headset", nullptr, 0);
+  ImGui::Checkbox("Show Serial", &state.ShowSerial);
+  if (state.ShowSerial) LabelRuntimeText("Serial", BoundedText(desc.SerialNumber));
+  LabelRuntimeText("Manufacturer", BoundedText(desc.Manufacturer));
+  ImGui::LabelText("Firmware", "%s", FirmwareText(desc.FirmwareMajor, desc.FirmwareMinor).c_str());
+  LabelRuntimeText("Product", BoundedText(desc.ProductName));
+  if ((desc.AvailableHmdCaps & ovrHmdCap_DebugDevice) != 0) {
+    ImGui::Text("Headset is a virtual debug device");
+  }
+  ImGui::LabelText("Tracking Cap", "%s",
+                   FlagText(desc.AvailableTrackingCaps, TrackingCapWords).c_str());
+  ImGui::LabelText("Tracking", "%s",
+                   FlagText(sample.TrackingState.StatusFlags, TrackingStatusWords).c_str());
+  ImGui::LabelText("Panel Resolution", "%s", PanelResolutionText(desc.Resolution).c_str());
+  const char* version = ovr_GetVersionString();
+  LabelRuntimeText("LIBOVRRT Version", version != nullptr ? version : "");
+
+  // The combo leaves the preview empty for an index outside the list.
+  if (ImGui::Combo("Hud Mode", &state.HudMode, HudModeNames, IM_ARRAYSIZE(HudModeNames))) {
+    ovr_SetInt(session, OVR_PERF_HUD_MODE, state.HudMode);
+  }
+  ImGui::SliderFloat("Pixel Density", &state.PixelDensity, 0.1f, 5.0f, "%.3f",
+                     ImGuiSliderFlags_None);
+
+  const ovrSizei size =
+      ovr_GetFovTextureSize(session, ovrEye_Left, desc.DefaultEyeFov[0], state.PixelDensity);
+  ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(size).c_str());
   ImGui::End();
 }

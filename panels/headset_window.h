@@ -2,7 +2,11 @@
 // render size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
@@ -14,7 +18,29 @@ struct HeadsetWindowState {
 };
 
 inline constexpr const char* HudModeNames[] = {
-    "None",    "PerfSummary", "LatencyTiming", "AppRenderTiming", "CompRenderTiming",
+    "None",        "PerfSummary", "LatencyTiming", "AppRenderTiming", "CompRenderTiming",
     "VersionInfo", "AswStats"};
 
 void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample, HeadsetWindowState& state);
+
+// The text held in a fixed-size character array of a runtime record. A
+// misbehaving runtime may fill the whole array without a terminating zero, so
+// the text ends at the first zero or at the end of the array, whichever comes
+// first.
+template <std::size_t N>
+std::string_view BoundedText(const char (&chars)[N]) {
+  return std::string_view(chars, strnlen(chars, N));
+}
+
+// "major.minor", neither number zero-filled.
+std::string FirmwareText(int16_t major, int16_t minor);
+
+// "w x h".
+std::string PanelResolutionText(ovrSizei size);
+
+// w * h in millions, as a 32-bit product turned into a float and divided in
+// single precision.
+float Megapixels(ovrSizei size);
+
+// "w x h  (m.mmMp)".
+std::string RenderResolutionText(ovrSizei size);

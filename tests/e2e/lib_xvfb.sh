@@ -51,3 +51,83 @@ screenshot() {
   mkdir -p "$(dirname "$1")"
   import -window root "$1"
 }
+
+# Asks the window $1 to close, as a window manager's close button does: sends
+# it the WM_DELETE_WINDOW client message (no window manager runs under Xvfb,
+# so wmctrl and friends cannot relay the request).
+close_window() {
+  /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.POINTER(XEvent)]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1], 0)
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+    sys.exit("cannot send the close request")
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PY
+}
+
+# Waits up to $2 seconds (default 20) for the background process $1 (a child
+# of this shell) to end and sets EXIT_CODE to its exit code; fails when it is
+# still running then. Call it directly, not in $(...): a subshell cannot wait
+# for its parent's children.
+wait_exit() {
+  local pid="$1" seconds="${2:-20}" i
+  for i in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      EXIT_CODE=0
+      wait "$pid" || EXIT_CODE=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "process $pid still running after ${seconds}s" >&2
+  return 1
+}
+
+# Prints the colour of the pixel at x $2, y $3 of the image $1 as "r,g,b".
+pixel_at() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 |
+    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
+
+# Seconds of processor time (user and system) process $1 has used so far.
+cpu_seconds() {
+  awk -v tck="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15) / tck }' "/proc/$1/stat"
+}
+
+# Prints "WIDTHxHEIGHT+X+Y", the box around everything in the image $1 that
+# differs from the colour $3 ("r,g,b") inside the window area $2
+# ("WIDTHxHEIGHT+X+Y"), relative to that area.
+drawn_extent() {
+  convert "$1" -crop "$2" +repage -fill black -opaque "rgb($3)" -trim info:- |
+    awk '{ split($4, a, "+"); print $3 "+" a[2] "+" a[3] }'
+}

@@ -150,32 +150,44 @@ TEST_F(ColladaDocumentTest, FailuresReportTheSystemReason) {
   }
 }
 
-TEST(ColladaNumber, FiniteValuesAsPrintfAndNonFiniteInColladaSpelling) {
-  const double finite[] = {0.0,     -0.0,    1.0,      100.0,     0.01,    57.29577957855229,
-                           0.00001, 1e-04,   123456.0, 1234567.0, -2.5e-7, 1.5707963705062866,
-                           1e300,   -1e-300, 4.9e-324, 0.1f,      999999.5};
-  for (double value : finite) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%g", value);
-    char text[kNumberTextCapacity];
-    char* end = WriteColladaNumber(text, text + sizeof text, value);
-    EXPECT_EQ(std::string(text, end), expected);
-  }
-  struct Spelling {
-    double value;
-    const char* text;
-  };
+std::string ColladaText(double value) {
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteColladaNumber(text, text + sizeof text, value));
+}
+
+std::string ColladaText(float value) {
+  char text[kNumberTextCapacity];
+  return std::string(text, WriteColladaNumber(text, text + sizeof text, value));
+}
+
+std::string PrintfText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+TEST(ColladaNumber, FiniteValuesAsPrintfWrites) {
+  const double doubles[] = {0.0,     -0.0,    1.0,      100.0,     0.01,      57.29577957855229,
+                            0.00001, 1e-04,   123456.0, 1234567.0, -2.5e-7,   1.5707963705062866,
+                            1e300,   -1e-300, 4.9e-324, 999999.5,  45.0000013};
+  for (double value : doubles) EXPECT_EQ(ColladaText(value), PrintfText(value));
+  const float floats[] = {0.0f,      -0.0f,      0.1f,         -0.3f,      1.2f,
+                          1e-05f,    1234567.0f, 0.011111111f, 524288.0f,  9.9999996f,
+                          -1.5e-30f, 3.4e38f,    1e-45f,       0.40000001f};
+  for (float value : floats) EXPECT_EQ(ColladaText(value), PrintfText(value));
+}
+
+TEST(ColladaNumber, NonFiniteValuesInTheSchemaSpelling) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const Spelling nonFinite[] = {{nan, "NaN"}, {-nan, "NaN"}, {inf, "INF"}, {-inf, "-INF"}};
-  for (const Spelling& s : nonFinite) {
-    char text[kNumberTextCapacity];
-    char* end = WriteColladaNumber(text, text + sizeof text, s.value);
-    EXPECT_EQ(std::string(text, end), s.text);
-  }
-  char text[kNumberTextCapacity];
-  char* end = WriteColladaNumber(text, text + sizeof text, -kNaN);
-  EXPECT_EQ(std::string(text, end), "NaN");
+  EXPECT_EQ(ColladaText(nan), "NaN");
+  EXPECT_EQ(ColladaText(-nan), "NaN");
+  EXPECT_EQ(ColladaText(inf), "INF");
+  EXPECT_EQ(ColladaText(-inf), "-INF");
+  EXPECT_EQ(ColladaText(kNaN), "NaN");
+  EXPECT_EQ(ColladaText(-kNaN), "NaN");
+  EXPECT_EQ(ColladaText(kInf), "INF");
+  EXPECT_EQ(ColladaText(-kInf), "-INF");
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "runtime/virtual_headset.h"
@@ -289,9 +292,8 @@ TEST_F(PlaybackWindowTest, ChosenDestinationGoesToTheWriterAndAFailureIsShown) {
   ASSERT_TRUE(Click("Export CSV", Window()));
   EXPECT_EQ(zenity.LastArguments(),
             Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
-  const std::string prefix = "Export failed: /nonexistent-dir/take.csv: ";
-  ASSERT_EQ(state.ExportError.rfind(prefix, 0), 0u) << state.ExportError;
-  EXPECT_GT(state.ExportError.size(), prefix.size());
+  EXPECT_EQ(state.ExportError,
+            "Export failed: /nonexistent-dir/take.csv: No such file or directory");
   // The line closes the window, after every other item.
   EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
                         "{ 0.000 } Time\n" + state.ExportError + "\n");
@@ -301,9 +303,25 @@ TEST_F(PlaybackWindowTest, ChosenDestinationGoesToTheWriterAndAFailureIsShown) {
   ASSERT_TRUE(Click("Export DAE", Window()));
   EXPECT_EQ(zenity.LastArguments(),
             Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
-  EXPECT_EQ(state.ExportError.rfind("Export failed: /nonexistent-dir/scene.dae: ", 0), 0u)
-      << state.ExportError;
+  EXPECT_EQ(state.ExportError,
+            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   EXPECT_TRUE(HasLine(harness, state.ExportError));
+
+  // A successful export takes the line away and shows nothing.
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/take.csv";
+  zenity.Install("zenity", path + "\n", 0);
+  ASSERT_TRUE(Click("Export CSV", Window()));
+  EXPECT_EQ(state.ExportError, "");
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
+                        "{ 0.000 } Time\n");
+  std::ifstream written(path, std::ios::binary);
+  std::string header;
+  std::getline(written, header);
+  EXPECT_EQ(header.rfind("Time,RemoteButtons,", 0), 0u);
+  std::string rows((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);  // one line per sample
 }
 
 TEST_F(PlaybackWindowTest, ACancelledDialogDoesNothing) {
@@ -347,8 +365,8 @@ TEST_F(PlaybackWindowTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   EXPECT_TRUE(HasLine(harness, "Save DAE export as:"));
   ASSERT_TRUE(Click("Save", Window()));
   EXPECT_EQ(state.PromptFor, ExportKind::None);
-  EXPECT_EQ(state.ExportError.rfind("Export failed: /nonexistent-dir/scene.dae: ", 0), 0u)
-      << state.ExportError;
+  EXPECT_EQ(state.ExportError,
+            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Window());
   EXPECT_EQ(Text(), items + state.ExportError + "\n");
 }

@@ -1,0 +1,15 @@
+#include "app/dialog_owner.h"
+
+// Last: the X11 headers it pulls in define macros (None, Status, ...) that
+// clash with names elsewhere in the program.
+#include <SDL_syswm.h>
+
+DialogOwner DialogOwnerOf(SDL_Window* window) {
+  DialogOwner owner;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    owner.X11Window = static_cast<unsigned long>(info.info.x11.window);
+  }
+  return owner;
+}

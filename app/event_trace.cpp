@@ -1,0 +1,8 @@
+#include "app/event_trace.h"
+
+#include <cinttypes>
+
+void WriteEventNumber(std::FILE* out, uint32_t eventType) {
+  std::fprintf(out, "%" PRIu32 "\n", eventType);
+  std::fflush(out);
+}

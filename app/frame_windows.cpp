@@ -1,0 +1,27 @@
+#include "app/frame_windows.h"
+
+#include <imgui.h>
+
+#include "panels/controller_windows.h"
+#include "panels/headset_window.h"
+#include "panels/playback_window.h"
+#include "panels/room_layout_window.h"
+
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner) {
+  if (session == nullptr) {
+    ImGui::Begin("Error");
+    ImGui::Text("Failed to create the session");
+    ImGui::End();
+    return;
+  }
+  // The sample belongs to the clock before this frame's advance, which
+  // happens in the playback window.
+  state.CurrentSample =
+      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, owner, session,
+                     state.Playback);
+  DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
+  DrawControllerWindows(session, state.CurrentSample);
+  DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+}

@@ -1,0 +1,12 @@
+// The windows of one frame, between NewFrame and Render.
+#pragma once
+
+#include "app/app_state.h"
+#include "panels/save_dialog.h"
+#include "runtime/ovr_api.h"
+
+// With a session: the current sample from the recorder, then the "Playback",
+// "Headset", controller and "Room Layout" windows. Without one: only the
+// "Error" window, and nothing is captured or recorded.
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner);

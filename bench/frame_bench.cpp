@@ -1,0 +1,63 @@
+// One whole frame without a window: the recorder's update from the virtual
+// headset, every window, and the library's render into draw data. Goal: a
+// median of at most 200 microseconds.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/frame_windows.h"
+#include "capture/recorder.h"
+#include "runtime/virtual_headset.h"
+#include "tests/support/imgui_harness.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 90.0;
+
+// As the frame loop makes a frame between its platform calls.
+void DrawFrame(AppState& app, ovrSession session) {
+  ImGui::NewFrame();
+  DrawFrameWindows(app, session, kFrameSeconds, DialogOwner{});
+  ImGui::Render();
+}
+
+void WholeFrame(benchmark::State& state) {
+  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
+  double clock = 0.0;
+  SetVirtualHeadsetClock(clock);
+  ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+  if (OVR_FAILURE(ovr_Initialize(&params))) {
+    state.SkipWithError("the virtual headset did not start");
+    return;
+  }
+  ovrSession session = nullptr;
+  ovrGraphicsLuid luid{};
+  ovr_Create(&session, &luid);
+
+  ImGuiHarness harness;
+  StartHarness(harness);
+  auto app = std::make_unique<AppState>();
+  app->Recorder = CreateRecorder();
+  app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
+  for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
+
+  for (auto _ : state) {
+    clock += kFrameSeconds;  // the devices move from frame to frame
+    SetVirtualHeadsetClock(clock);
+    DrawFrame(*app, session);
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+  }
+
+  StopHarness(harness);
+  ovr_Destroy(session);
+  ovr_Shutdown();
+  ResetVirtualHeadset();
+}
+
+}  // namespace
+
+BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+# Starts the program with the built-in virtual headset and photographs the
+# screen once the windows have settled: first in an empty directory (no saved
+# window placement), then with the windows laid side by side. Each picture
+# must not be a single flat colour.
+# Usage: bash all_windows_screenshot.sh <path-to-telvane> <artifacts-dir>
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/lib_xvfb.sh"
+
+program=$(realpath "$1")
+mkdir -p "$2"
+artifacts=$(realpath "$2")
+
+# The real ImageMagick, not whatever else may be called convert on PATH.
+magick_convert=/usr/bin/convert
+[ -x "$magick_convert" ] || magick_convert=convert
+
+workdir=$(mktemp -d)
+start_xvfb
+stop_all() {
+  if [ -n "${APP_PID:-}" ]; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=
+  fi
+}
+trap 'stop_all; stop_xvfb; rm -rf "$workdir"' EXIT
+
+# Runs the program in directory $1, photographs the screen into $2 and checks
+# that the picture is not one flat colour.
+photograph() {
+  local dir="$1" png="$2" deviation
+  rm -f "$png"
+  (cd "$dir" && exec env -u TELVANE_SCENARIO "$program" >"${png%.png}_stdout.txt" 2>&1) &
+  APP_PID=$!
+  wait_window "Telvane" 30 >/dev/null
+  sleep 2
+  if ! kill -0 "$APP_PID" 2>/dev/null; then
+    echo "the program ended before the screenshot" >&2
+    exit 1
+  fi
+  screenshot "$png"
+  stop_all
+  deviation=$("$magick_convert" "$png" -format '%[fx:standard_deviation]' info:)
+  echo "standard deviation of $(basename "$png"): $deviation"
+  if ! awk -v d="$deviation" 'BEGIN { exit !(d > 0.05) }'; then
+    echo "the screenshot is (nearly) one flat colour" >&2
+    exit 1
+  fi
+}
+
+# As a first start shows it: no saved placement, every window at the
+# library's default place.
+mkdir "$workdir/fresh"
+photograph "$workdir/fresh" "$artifacts/all_windows.png"
+
+# The same windows laid side by side through the library's settings file, so
+# that a person can read each of them on the picture.
+mkdir "$workdir/arranged"
+cat >"$workdir/arranged/imgui.ini" <<'INI'
+[Window][Playback]
+Pos=10,10
+Size=400,200
+Collapsed=0
+
+[Window][Headset]
+Pos=10,220
+Size=500,330
+Collapsed=0
+
+[Window][Controllers]
+Pos=10,560
+Size=230,230
+Collapsed=0
+
+[Window][VR Object 0]
+Pos=250,560
+Size=300,100
+Collapsed=0
+
+[Window][Remote]
+Pos=1060,420
+Size=210,170
+Collapsed=0
+
+[Window][Left Touch]
+Pos=560,10
+Size=240,690
+Collapsed=0
+
+[Window][Right Touch]
+Pos=810,10
+Size=240,690
+Collapsed=0
+
+[Window][Room Layout]
+Pos=1060,10
+Size=210,400
+Collapsed=0
+INI
+photograph "$workdir/arranged" "$artifacts/all_windows_arranged.png"
+echo "screenshots kept in $artifacts"

@@ -1,0 +1,244 @@
+#include "panels/controller_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/virtual_headset.h"
+#include "tests/support/imgui_harness.h"
+
+namespace {
+
+std::vector<std::string> TickedWords(uint32_t word, std::span<const FlagWord> list) {
+  std::unique_ptr<bool[]> raw(new bool[list.size()]());
+  SetFlagsFromWord(word, list, std::span<bool>(raw.get(), list.size()));
+  std::vector<std::string> ticked;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (raw[i]) ticked.emplace_back(list[i].Word);
+  }
+  return ticked;
+}
+
+std::vector<std::string> GatedTitles(uint32_t mask) {
+  ConnectionFlags flags{};
+  SetFlagsFromWord(mask, ConnectionWords, flags);
+  const DeviceWindowList list = GatedDeviceWindows(flags);
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < list.Count; ++i)
+    titles.emplace_back(DeviceWindowTitle(list.Windows[i]));
+  return titles;
+}
+
+using Words = std::vector<std::string>;
+
+class ControllerWindowsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Stop(); }
+
+  void Stop() {
+    if (session_ != nullptr) ovr_Destroy(session_);
+    session_ = nullptr;
+    ovr_Shutdown();
+    ResetVirtualHeadset();
+    StopHarness(harness_);
+  }
+
+  // Starts the virtual headset with the connected controllers, holding every
+  // pose still, and the harness.
+  void Start(unsigned int connected) {
+    Stop();
+    VirtualHeadsetScenario scenario;
+    scenario.ConnectedControllers = connected;
+    scenario.Motion = false;
+    SetVirtualHeadsetScenario(scenario);
+    SetVirtualHeadsetClock(0.0);
+    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
+    ovrGraphicsLuid luid{};
+    ovr_Create(&session_, &luid);
+    ASSERT_NE(session_, nullptr);
+    StartHarness(harness_);
+  }
+
+  std::function<void()> Draw() {
+    return [this] { DrawControllerWindows(session_, sample_); };
+  }
+
+  ovrSession session_ = nullptr;
+  TrackingSample sample_{};
+  ImGuiHarness harness_;
+};
+
+}  // namespace
+
+TEST(ControllerWords, TickTheBoxesOfTheSetBits) {
+  struct Case {
+    uint32_t Word;
+    std::span<const FlagWord> List;
+    Words Expected;
+  };
+  const Case cases[] = {
+      {0x110000, RemoteButtonWords, {"Up", "Enter"}},
+      {0x3F0000, RemoteButtonWords, {"Up", "Down", "Left", "Right", "Enter", "Back"}},
+      {0xFFC0FFFF, RemoteButtonWords, {}},
+      {0x100101, LeftTouchButtonWords, {"X", "Menu"}},
+      {0x100101, RightTouchButtonWords, {"A"}},
+      {0x1000406, LeftTouchButtonWords, {"Thumb"}},
+      {0x1000406, RightTouchButtonWords, {"B", "Thumb", "Home"}},
+      {0x0808, LeftTouchSensorWords, {"Pad"}},
+      {0x0808, RightTouchSensorWords, {"Pad"}},
+      {0x7F00, LeftTouchSensorWords, {"X", "Y", "Thumb", "Pad", "Index", "Point", "Thumbs Up"}},
+      {0x7F00, RightTouchSensorWords, {}},
+      {0x0070, RightTouchSensorWords, {"Index", "Point", "Thumbs Up"}},
+      {0x0F17,
+       ConnectionWords,
+       {"Left connected", "Right connected", "Remote connected", "XBox connected",
+        "VR Object 0 connected", "VR Object 1 connected", "VR Object 2 connected",
+        "VR Object 3 connected"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TickedWords(c.Word, c.List), c.Expected) << std::hex << "word 0x" << c.Word;
+  }
+}
+
+TEST(ControllerWords, ConnectionFlagsGateTheDeviceWindowsInOrder) {
+  struct Case {
+    uint32_t Mask;
+    Words Expected;
+  };
+  const Case cases[] = {
+      {0x0107, {"VR Object 0", "Remote", "Left Touch", "Right Touch"}},
+      {0x0002, {"Right Touch"}},
+      {0x0001, {"Left Touch"}},
+      {0x0104, {"VR Object 0", "Remote"}},
+      {0x0000, {}},
+      // XBox and objects 1 to 3 only tick their boxes; unnamed bits do nothing.
+      {0xFFFFFEF8, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GatedTitles(c.Mask), c.Expected) << std::hex << c.Mask;
+}
+
+TEST(ControllerWords, PoseLinesShowOrientationWFirst) {
+  ovrPoseStatef identity{};
+  identity.ThePose.Orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+  const PoseLineTexts identityTexts = MakePoseLineTexts(identity);
+  EXPECT_EQ(identityTexts.Pos, "0.00, 0.00, 0.00");
+  EXPECT_EQ(identityTexts.Orientation, "1.00, 0.00, 0.00, 0.00");
+  EXPECT_EQ(identityTexts.Vel, "0.00, 0.00, 0.00");
+
+  ovrPoseStatef moving{};
+  moving.ThePose.Position = {0.126f, -1.5f, 2.0f};
+  moving.ThePose.Orientation = {0.1f, -0.2f, 0.3f, 0.9f};
+  moving.LinearVelocity = {-0.004f, 12.345f, 1000.0f};
+  moving.AngularVelocity = {7.0f, 7.0f, 7.0f};  // not shown
+  const PoseLineTexts movingTexts = MakePoseLineTexts(moving);
+  EXPECT_EQ(movingTexts.Pos, "0.13, -1.50, 2.00");
+  EXPECT_EQ(movingTexts.Orientation, "0.90, 0.10, -0.20, 0.30");
+  EXPECT_EQ(movingTexts.Vel, "-0.00, 12.35, 1000.00");
+}
+
+TEST_F(ControllerWindowsTest, ConnectedMaskChoosesTheWindows) {
+  struct Case {
+    unsigned int Mask;
+    Words Windows;
+  };
+  const Case cases[] = {
+      {0x0107, {"Controllers", "VR Object 0", "Remote", "Left Touch", "Right Touch"}},
+      {0x0002, {"Controllers", "Right Touch"}},
+      {0x0000, {"Controllers"}},
+  };
+  for (const Case& c : cases) {
+    Start(c.Mask);
+    RunFrames(harness_, 2, Draw());
+    EXPECT_EQ(harness_.LastFrameWindows, c.Windows) << std::hex << c.Mask;
+  }
+  // The last case: nothing connected, every box clear.
+  EXPECT_EQ(harness_.WindowText["Controllers"],
+            "[ ] Left connected\n[ ] Right connected\n[ ] Remote connected\n"
+            "[ ] XBox connected\n[ ] VR Object 0 connected\n[ ] VR Object 1 connected\n"
+            "[ ] VR Object 2 connected\n[ ] VR Object 3 connected\n");
+}
+
+TEST_F(ControllerWindowsTest, ControllersWindowTicksTheConnectedKinds) {
+  Start(0x0812);
+  RunFrames(harness_, 2, Draw());
+  EXPECT_EQ(harness_.WindowText["Controllers"],
+            "[ ] Left connected\n[x] Right connected\n[ ] Remote connected\n"
+            "[x] XBox connected\n[ ] VR Object 0 connected\n[ ] VR Object 1 connected\n"
+            "[ ] VR Object 2 connected\n[x] VR Object 3 connected\n");
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Right Touch"}));
+}
+
+TEST_F(ControllerWindowsTest, RemoteAndTouchWindowsShowTheSample) {
+  Start(0x0007);
+  sample_.RemoteButtons = 0x110000;
+  sample_.TouchButtons = 0x100101;
+  sample_.TouchTouches = 0x0808;
+  sample_.IndexTrigger[0] = 0.25f;
+  sample_.IndexTriggerNoDeadzone[0] = 0.5f;
+  sample_.IndexTriggerRaw[0] = 1.5f;  // outside the slider's range, shown as it is
+  sample_.HandTrigger[0] = 0.125f;
+  sample_.HandTriggerNoDeadzone[0] = 0.375f;
+  sample_.HandTriggerRaw[0] = 0.625f;
+  sample_.Thumbstick[0] = {-0.1f, 0.1f};
+  sample_.ThumbstickNoDeadzone[0] = {-0.2f, 0.2f};
+  sample_.ThumbstickRaw[0] = {-0.3f, 0.3f};
+  sample_.IndexTrigger[1] = 0.75f;
+  sample_.TrackingState.HandStatusFlags[0] = 0;
+  sample_.TrackingState.HandStatusFlags[1] = 0x3;
+  sample_.TrackingState.HandPoses[0].ThePose = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.126f, -1.5f, 2.0f}};
+  sample_.TrackingState.HandPoses[0].LinearVelocity = {0.5f, 0.0f, -0.5f};
+  sample_.TrackingState.HandPoses[1].ThePose = {{0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
+  RunFrames(harness_, 2, Draw());
+
+  EXPECT_EQ(harness_.LastFrameWindows,
+            (Words{"Controllers", "Remote", "Left Touch", "Right Touch"}));
+  EXPECT_EQ(harness_.WindowText["Remote"],
+            "[x] Up\n[ ] Down\n[ ] Left\n[ ] Right\n[x] Enter\n[ ] Back\n");
+  EXPECT_EQ(harness_.WindowText["Left Touch"],
+            "{ 0.250 } Index\n{ 0.500 } IndexNDZ\n{ 1.500 } IndexRaw\n"
+            "{ 0.125 } Hand\n{ 0.375 } HandNDZ\n{ 0.625 } HandRaw\n"
+            "{ -0.100 } Thumb X\n{ -0.200 } Thumb X NDZ\n{ -0.300 } Thumb X Raw\n"
+            "{ 0.100 } Thumb Y\n{ 0.200 } Thumb Y NDZ\n{ 0.300 } Thumb Y Raw\n"
+            "Buttons\n[x] X\n[ ] Y\n[ ] Thumb\n[x] Menu\n"
+            "Touches\n[ ] X\n[ ] Y\n[ ] Thumb\n[x] Pad\n[ ] Index\n[ ] Point\n[ ] Thumbs Up\n"
+            "Tracking\n"
+            "0.13, -1.50, 2.00 Pos\n1.00, 0.00, 0.00, 0.00 Orientation\n0.50, 0.00, -0.50 Vel\n");
+  EXPECT_EQ(harness_.WindowText["Right Touch"],
+            "{ 0.750 } Index\n{ 0.000 } IndexNDZ\n{ 0.000 } IndexRaw\n"
+            "{ 0.000 } Hand\n{ 0.000 } HandNDZ\n{ 0.000 } HandRaw\n"
+            "{ 0.000 } Thumb X\n{ 0.000 } Thumb X NDZ\n{ 0.000 } Thumb X Raw\n"
+            "{ 0.000 } Thumb Y\n{ 0.000 } Thumb Y NDZ\n{ 0.000 } Thumb Y Raw\n"
+            "Buttons\n[x] A\n[ ] B\n[ ] Thumb\n[ ] Home\n"
+            "Touches\n[ ] A\n[ ] B\n[ ] Thumb\n[x] Pad\n[ ] Index\n[ ] Point\n[ ] Thumbs Up\n"
+            "Orientation, Position Tracking\n"
+            "1.00, 1.00, 1.00 Pos\n0.00, 0.00, 1.00, 0.00 Orientation\n0.00, 0.00, 0.00 Vel\n");
+  // Drawing changes nothing in the sample.
+  EXPECT_EQ(sample_.IndexTriggerRaw[0], 1.5f);
+}
+
+TEST_F(ControllerWindowsTest, ObjectWindowShowsThreePoseLines) {
+  Start(0x0100);
+  RunFrames(harness_, 2, Draw());
+  ASSERT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "VR Object 0"}));
+  const std::string& text = harness_.WindowText["VR Object 0"];
+  const std::size_t pos = text.find(" Pos\n");
+  const std::size_t orientation = text.find(" Orientation\n");
+  const std::size_t vel = text.find(" Vel\n");
+  EXPECT_NE(pos, std::string::npos) << text;
+  EXPECT_LT(pos, orientation) << text;
+  EXPECT_LT(orientation, vel) << text;
+}
+
+TEST_F(ControllerWindowsTest, ClickedConnectionBoxGatesItsWindowForThatFrameOnly) {
+  Start(0x0000);
+  RunFrames(harness_, 2, Draw());
+  ASSERT_TRUE(ClickItem(harness_, "Controllers", "Remote connected", Draw()));
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Remote"}));
+  EXPECT_TRUE(HasLine(harness_, "[x] Remote connected")) << harness_.LastFrameText;
+  RunFrame(harness_, Draw());
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers"}));
+}

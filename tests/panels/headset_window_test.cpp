@@ -1,0 +1,266 @@
+#include "panels/headset_window.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+
+#include "runtime/virtual_headset.h"
+#include "tests/support/imgui_harness.h"
+
+namespace {
+
+ovrHmdDesc DescribedHeadset() {
+  ovrHmdDesc desc{};
+  desc.Type = ovrHmd_CV1;
+  std::strcpy(desc.ProductName, "Bench Headset");
+  std::strcpy(desc.Manufacturer, "Bench Works");
+  std::strcpy(desc.SerialNumber, "SN-0042");
+  desc.FirmwareMajor = 1;
+  desc.FirmwareMinor = 5;
+  desc.AvailableHmdCaps = ovrHmdCap_DebugDevice;
+  desc.AvailableTrackingCaps = 0x70;
+  desc.DefaultEyeFov[0] = {1.0f, 1.0f, 1.0f, 1.0f};
+  desc.Resolution = {2160, 1200};
+  return desc;
+}
+
+class HeadsetWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (session_ != nullptr) ovr_Destroy(session_);
+    ovr_Shutdown();
+    ResetVirtualHeadset();
+    StopHarness(harness_);
+  }
+
+  // Starts the virtual headset with the scenario and the harness, and reads
+  // the starting HUD mode as the program does once at start.
+  void Start(const VirtualHeadsetScenario& scenario) {
+    SetVirtualHeadsetScenario(scenario);
+    SetVirtualHeadsetClock(0.0);
+    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
+    ovrGraphicsLuid luid{};
+    ovr_Create(&session_, &luid);
+    ASSERT_NE(session_, nullptr);
+    state_.HudMode = ovr_GetInt(session_, OVR_PERF_HUD_MODE, 0);
+    StartHarness(harness_);
+  }
+
+  std::function<void()> Draw() {
+    return [this] { DrawHeadsetWindow(session_, sample_, state_); };
+  }
+
+  ovrSession session_ = nullptr;
+  TrackingSample sample_{};
+  HeadsetWindowState state_;
+  ImGuiHarness harness_;
+};
+
+}  // namespace
+
+TEST(HeadsetText, FormatsFirmwareSizesAndMegapixels) {
+  EXPECT_EQ(FirmwareText(1, 5), "1.5");
+  EXPECT_EQ(FirmwareText(0, 0), "0.0");
+  EXPECT_EQ(FirmwareText(-2, 10), "-2.10");
+  EXPECT_EQ(PanelResolutionText({2160, 1200}), "2160 x 1200");
+
+  struct Case {
+    ovrSizei Size;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {{1344, 1600}, "1344 x 1600  (2.15Mp)"},
+      {{0, 0}, "0 x 0  (0.00Mp)"},
+      {{1000, 999}, "1000 x 999  (1.00Mp)"},
+      // Products past 32 bits wrap as 32-bit arithmetic does.
+      {{65536, 65536}, "65536 x 65536  (0.00Mp)"},
+      {{46341, 46341}, "46341 x 46341  (-2147.48Mp)"},
+      {{-1, 2000000}, "-1 x 2000000  (-2.00Mp)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RenderResolutionText(c.Size), c.Expected);
+}
+
+TEST(HeadsetText, MegapixelsAreDividedInSinglePrecision) {
+  EXPECT_EQ(Megapixels({1, 1}), 1.0f / 1000000.0f);
+  EXPECT_EQ(Megapixels({1344, 1600}), 2150400.0f / 1000000.0f);
+  // 16777217 is not a float: the product is rounded before the division.
+  EXPECT_EQ(Megapixels({16777217, 1}), 16777216.0f / 1000000.0f);
+}
+
+TEST(HeadsetText, BoundedTextStopsAtTheZeroOrTheArrayEnd) {
+  char terminated[8] = "abc";
+  EXPECT_EQ(BoundedText(terminated), "abc");
+  char full[4] = {'w', 'x', 'y', 'z'};
+  EXPECT_EQ(BoundedText(full), "wxyz");
+  char empty[4] = {};
+  EXPECT_EQ(BoundedText(empty), "");
+}
+
+TEST_F(HeadsetWindowTest, ShowsTheDescriptionStatusVersionAndRenderSize) {
+  VirtualHeadsetScenario scenario;
+  scenario.HmdDesc = DescribedHeadset();
+  scenario.FovTextureSize = ovrSizei{1344, 1600};
+  Start(scenario);
+  sample_.TrackingState.StatusFlags = 0x3;
+  RunFrames(harness_, 3, Draw());
+  const std::string version = ovr_GetVersionString();
+  EXPECT_EQ(harness_.WindowText["Headset"],
+            "[x] Show Serial\n"
+            "SN-0042 Serial\n"
+            "Bench Works Manufacturer\n"
+            "1.5 Firmware\n"
+            "Bench Headset Product\n"
+            "Headset is a virtual debug device\n"
+            "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
+            "Orientation, Position Tracking\n"
+            "2160 x 1200 Panel Resolution\n" +
+                version +
+                " LIBOVRRT Version\n"
+                "{ None } Hud Mode\n"
+                "{ 1.000 } Pixel Density\n"
+                "1344 x 1600  (2.15Mp) Render Resolution\n");
+}
+
+TEST_F(HeadsetWindowTest, SerialCheckboxHidesOnlyTheSerialLine) {
+  VirtualHeadsetScenario scenario;
+  scenario.HmdDesc = DescribedHeadset();
+  scenario.FovTextureSize = ovrSizei{1344, 1600};
+  Start(scenario);
+  RunFrames(harness_, 3, Draw());
+  ASSERT_TRUE(ClickItem(harness_, "Headset", "Show Serial", Draw()));
+  EXPECT_FALSE(state_.ShowSerial);
+  RunFrame(harness_, Draw());
+  const std::string version = ovr_GetVersionString();
+  EXPECT_EQ(harness_.WindowText["Headset"],
+            "[ ] Show Serial\n"
+            "Bench Works Manufacturer\n"
+            "1.5 Firmware\n"
+            "Bench Headset Product\n"
+            "Headset is a virtual debug device\n"
+            "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
+            "Tracking\n"
+            "2160 x 1200 Panel Resolution\n" +
+                version +
+                " LIBOVRRT Version\n"
+                "{ None } Hud Mode\n"
+                "{ 1.000 } Pixel Density\n"
+                "1344 x 1600  (2.15Mp) Render Resolution\n");
+}
+
+TEST_F(HeadsetWindowTest, AllZeroDescriptionGivesEmptyTextsAndZeros) {
+  VirtualHeadsetScenario scenario;
+  scenario.HmdDesc = ovrHmdDesc{};
+  scenario.FovTextureSize = ovrSizei{0, 0};
+  Start(scenario);
+  RunFrames(harness_, 3, Draw());
+  const std::string version = ovr_GetVersionString();
+  EXPECT_EQ(harness_.WindowText["Headset"],
+            "[x] Show Serial\n"
+            "Serial\n"
+            "Manufacturer\n"
+            "0.0 Firmware\n"
+            "Product\n"
+            "Tracking Cap\n"
+            "Tracking\n"
+            "0 x 0 Panel Resolution\n" +
+                version +
+                " LIBOVRRT Version\n"
+                "{ None } Hud Mode\n"
+                "{ 1.000 } Pixel Density\n"
+                "0 x 0  (0.00Mp) Render Resolution\n");
+}
+
+TEST_F(HeadsetWindowTest, TextsFillingTheirWholeArrayAreNotReadPast) {
+  ovrHmdDesc desc = DescribedHeadset();
+  std::memset(desc.ProductName, 'P', sizeof(desc.ProductName));
+  std::memset(desc.Manufacturer, 'M', sizeof(desc.Manufacturer));
+  std::memset(desc.SerialNumber, 'S', sizeof(desc.SerialNumber));
+  VirtualHeadsetScenario scenario;
+  scenario.HmdDesc = desc;
+  Start(scenario);
+  RunFrames(harness_, 3, Draw());
+  EXPECT_TRUE(HasLine(harness_, std::string(24, 'S') + " Serial")) << harness_.LastFrameText;
+  EXPECT_TRUE(HasLine(harness_, std::string(64, 'M') + " Manufacturer"));
+  EXPECT_TRUE(HasLine(harness_, std::string(64, 'P') + " Product"));
+}
+
+TEST_F(HeadsetWindowTest, RuntimeTextsAreNeverUsedAsFormats) {
+  ovrHmdDesc desc = DescribedHeadset();
+  std::strcpy(desc.ProductName, "%s%n%d 100%");
+  VirtualHeadsetScenario scenario;
+  scenario.HmdDesc = desc;
+  Start(scenario);
+  RunFrames(harness_, 3, Draw());
+  EXPECT_TRUE(HasLine(harness_, "%s%n%d 100% Product")) << harness_.LastFrameText;
+}
+
+// Opens the "Hud Mode" combo and clicks the word at the index in its popup.
+void PickHudMode(ImGuiHarness& harness, int index, const std::function<void()>& draw) {
+  ASSERT_TRUE(ClickItem(harness, "Headset", "Hud Mode", draw));
+  RunFrames(harness, 2, draw);  // the popup sizes itself
+  ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Active);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rowHeight = ImGui::GetFontSize() + style.ItemSpacing.y;
+  const ImVec2 start = popup->DC.CursorStartPos;
+  MoveMouse(harness, ImVec2(start.x + 20.0f, start.y + rowHeight * static_cast<float>(index) +
+                                                 ImGui::GetFontSize() * 0.5f));
+  RunFrame(harness, draw);
+  SetMouseButton(harness, true);
+  RunFrame(harness, draw);
+  SetMouseButton(harness, false);
+  RunFrame(harness, draw);
+}
+
+TEST_F(HeadsetWindowTest, ModeOutsideTheListShowsAnEmptyPreviewUntilAPick) {
+  VirtualHeadsetScenario scenario;
+  scenario.InitialHudMode = 9;
+  Start(scenario);
+  ASSERT_EQ(state_.HudMode, 9);
+  RunFrames(harness_, 3, Draw());
+  EXPECT_TRUE(HasLine(harness_, "Hud Mode")) << harness_.LastFrameText;
+
+  PickHudMode(harness_, 3, Draw());
+  EXPECT_EQ(state_.HudMode, 3);
+  EXPECT_EQ(ovr_GetInt(session_, OVR_PERF_HUD_MODE, -1), 3);
+  RunFrame(harness_, Draw());
+  EXPECT_TRUE(HasLine(harness_, "{ AppRenderTiming } Hud Mode")) << harness_.LastFrameText;
+}
+
+TEST_F(HeadsetWindowTest, PickingTheSelectedWordWritesItAgain) {
+  Start(VirtualHeadsetScenario{});
+  ASSERT_EQ(ovr_GetInt(session_, OVR_PERF_HUD_MODE, -1), 0);
+  state_.HudMode = 6;  // the runtime still says 0
+  RunFrames(harness_, 3, Draw());
+  PickHudMode(harness_, 6, Draw());
+  EXPECT_EQ(state_.HudMode, 6);
+  EXPECT_EQ(ovr_GetInt(session_, OVR_PERF_HUD_MODE, -1), 6);
+}
+
+TEST_F(HeadsetWindowTest, PixelDensityDragStopsAtItsLimits) {
+  Start(VirtualHeadsetScenario{});
+  RunFrames(harness_, 3, Draw());
+  ImVec2 min;
+  ImVec2 max;
+  ASSERT_TRUE(FindItemRect(harness_, "Headset", "Pixel Density", Draw(), min, max));
+  const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  struct Case {
+    float MouseX;
+    float Expected;
+  };
+  for (const Case& c : {Case{0.0f, 0.1f}, Case{1279.0f, 5.0f}}) {
+    MoveMouse(harness_, centre);
+    RunFrame(harness_, Draw());
+    SetMouseButton(harness_, true);
+    RunFrame(harness_, Draw());
+    MoveMouse(harness_, ImVec2(c.MouseX, centre.y));
+    RunFrame(harness_, Draw());
+    SetMouseButton(harness_, false);
+    RunFrame(harness_, Draw());
+    EXPECT_EQ(state_.PixelDensity, c.Expected);
+  }
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Records about a second of the virtual headset, stops, exports the recording
+# as CSV through the desktop's save dialog (typing the destination) and checks
+# the file: its header line and that it holds the recorded frames.
+# Usage: record_export_csv.sh <telvane> <artifacts-dir>
+set -euo pipefail
+APP="$(realpath "$1")"
+ARTIFACTS="$2/record_export_csv"
+source "$(dirname "$0")/lib_xvfb.sh"
+mkdir -p "$ARTIFACTS"
+rm -f "$ARTIFACTS"/*.png
+
+# A fresh directory whose window settings file places "Playback" apart from
+# the other windows (new windows all open at the same spot, where the later
+# ones cover it), so its buttons are where this test expects them.
+WORK="$(mktemp -d)"
+printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$WORK/imgui.ini"
+OUT="$WORK/export dir/take one.csv"
+mkdir -p "$(dirname "$OUT")"
+
+start_xvfb
+trap 'stop_xvfb; rm -rf "$WORK"' EXIT
+cd "$WORK"
+TELVANE_SCENARIO= "$APP" >"$ARTIFACTS/stdout.txt" 2>"$ARTIFACTS/stderr.txt" &
+APP_PID=$!
+
+win="$(wait_window Telvane 30)"
+
+# Button centres in the main window's client area, from a screenshot of the
+# window placed as above, and a point inside "Record" clear of its text.
+RECORD=(731 97)
+STOP=(828 97)
+EXPORT_CSV=(746 120)
+RECORD_FILL=(709 95)
+CLEAR_COLOUR="#738C99"
+LIT_COLOUR="#0000FF"
+
+fail() {
+  screenshot "$ARTIFACTS/failure.png"
+  echo "$1" >&2
+  exit 1
+}
+
+# The colour of one pixel of the main window's client area, as #RRGGBB.
+pixel() {
+  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
+}
+
+# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
+wait_record_lit() {
+  local want="$1" colour i
+  for i in $(seq 1 150); do
+    colour="$(pixel "${RECORD_FILL[@]}")"
+    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
+      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
+      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
+    fi
+    sleep 0.2
+  done
+  fail "\"Record\" did not become lit=$want (colour $colour)"
+}
+
+press() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+# Clicks a button, then the empty background: without a window manager the
+# clicked button otherwise stays drawn as hovered, hiding its lit colour.
+click() {
+  press "$1" "$2"
+  press 1200 760
+}
+
+wait_record_lit no  # the window is drawn
+screenshot "$ARTIFACTS/1-start.png"
+click "${RECORD[@]}"
+wait_record_lit yes
+sleep 1
+screenshot "$ARTIFACTS/2-recording.png"
+click "${STOP[@]}"
+wait_record_lit no
+screenshot "$ARTIFACTS/3-stopped.png"
+press "${EXPORT_CSV[@]}"
+
+dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
+sleep 1
+xdotool windowfocus --sync "$dialog"
+xdotool mousemove --window "$dialog" 200 20
+screenshot "$ARTIFACTS/4-dialog.png"
+# The name field of the save dialog has the focus; a full path goes there.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$OUT"
+sleep 0.3
+screenshot "$ARTIFACTS/5-typed.png"
+xdotool key Return
+
+for _ in $(seq 1 100); do
+  if [ -s "$OUT" ] && [ "$(wc -l <"$OUT")" -gt 30 ]; then break; fi
+  sleep 0.2
+done
+[ -f "$OUT" ] || fail "no export at $OUT"
+screenshot "$ARTIFACTS/6-exported.png"
+cp "$OUT" "$ARTIFACTS/take.csv"
+
+IFS= read -r header <"$OUT" || true
+[ "${#header}" -eq 963 ] || fail "header is ${#header} characters with its CR, expected 963"
+[ "${header: -1}" = $'\r' ] || fail "header does not end in CR LF"
+[[ "$header" == Time,* ]] || fail "header does not start with Time: ${header:0:40}"
+lines="$(wc -l <"$OUT")"
+[ "$lines" -gt 30 ] || fail "only $lines lines for a second of recording"
+# Not the zero samples the program starts with: a recording of a few seconds
+# whose first sample carries the time of the frame that started it.
+[ "$lines" -lt 100000 ] || fail "$lines lines: the recording was not made"
+first_time="$(sed -n 2p "$OUT" | cut -d, -f1)"
+awk -v t="$first_time" 'BEGIN { exit !(t > 0 && t < 1) }' ||
+  fail "first sample's time is $first_time"
+echo "exported $lines lines to $OUT"

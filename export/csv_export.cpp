@@ -96,7 +96,7 @@ ExportResult ExportCsv(const Recorder& recorder, const std::string& path) {
   }
 
   // Every line goes to the file in one write before the next is formatted,
-  // so whatever was written is on disk even if the export stops early.
+  // so everything before a failure has reached the file.
   char line[kLineCapacity];
   char* end = std::copy(kHeader.begin(), kHeader.end(), line);
   end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);

@@ -142,6 +142,13 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
   }
 }
 
+// Closes what every way out after the window's creation has to close.
+void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
+  ReleaseGraphics(graphics);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
 }  // namespace
 
 int RunShell() {
@@ -193,9 +200,7 @@ int RunShell() {
   GraphicsDevice graphics;
   if (!CreateGraphics(window, graphics)) {
     ReportStartFailure("cannot create the OpenGL context");
-    ReleaseGraphics(graphics);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    CloseWindow(graphics, window);
     state.reset();
     return 1;
   }
@@ -208,9 +213,7 @@ int RunShell() {
     std::fprintf(stderr, "Telvane: cannot load the OpenGL functions\n");
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
-    ReleaseGraphics(graphics);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    CloseWindow(graphics, window);
     state.reset();
     return 1;
   }
@@ -255,9 +258,7 @@ int RunShell() {
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
-  ReleaseGraphics(graphics);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  CloseWindow(graphics, window);
   state.reset();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "capture/recorder.h"
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -21,17 +22,11 @@ struct FrameWindowsTest : ::testing::Test {
   }
   void TearDown() override {
     StopHarness(harness);
-    if (session != nullptr) ovr_Destroy(session);
-    ovr_Shutdown();
-    SetVirtualHeadsetClock(std::nullopt);
-    ResetVirtualHeadset();
+    CloseVirtualSession(session);
   }
 
   void StartSession() {
-    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    ovrGraphicsLuid luid{};
-    ovr_Create(&session, &luid);
+    session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
   }
 

@@ -4,6 +4,7 @@
 
 #include "capture/tracking_sample.h"
 #include "runtime/virtual_headset.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -21,21 +22,10 @@ class CaptureSampleTest : public ::testing::Test {
     VirtualHeadsetScenario scenario;
     scenario.SensorCount = sensors;
     scenario.ConnectedControllers = controllers;
-    SetVirtualHeadsetScenario(scenario);
-    SetVirtualHeadsetClock(clock);
-    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    ovrGraphicsLuid luid;
-    ovr_Create(&session_, &luid);
+    session_ = OpenVirtualSession(scenario, clock);
     ASSERT_NE(session_, nullptr);
   }
-  void TearDown() override {
-    ovr_Destroy(session_);
-    session_ = nullptr;
-    ovr_Shutdown();
-    SetVirtualHeadsetClock(std::nullopt);
-    ResetVirtualHeadset();
-  }
+  void TearDown() override { CloseVirtualSession(session_); }
   ovrSession session_ = nullptr;
 };
 

@@ -2,6 +2,12 @@
 # and photograph the program's window. Source it; it sets DISPLAY.
 set -euo pipefail
 
+# Ends the test with a message; a script may define its own after sourcing.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 # Starts Xvfb on a free display number and exports DISPLAY.
 start_xvfb() {
   local n

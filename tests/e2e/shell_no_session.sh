@@ -10,11 +10,6 @@ artifacts=$(realpath -m "$2")
 work=$(mktemp -d)
 cd "$work"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 echo '{"createFails": true}' >"$work/no-session.json"
 TELVANE_SCENARIO="$work/no-session.json" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 APP_PID=$!

@@ -11,11 +11,6 @@ artifacts=$(realpath -m "$2")
 work=$(mktemp -d)
 cd "$work"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 # Runs the program for $1 seconds after its window appears, minimised from
 # second $2 to second $3 (none when empty), closes it and leaves its frame
 # statistics in $work/stats, its processor seconds in $cpu and those of the

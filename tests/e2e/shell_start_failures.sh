@@ -10,11 +10,6 @@ app=$(realpath "$1")
 work=$(mktemp -d)
 cd "$work"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 # Runs the program with the environment assignments given as arguments and
 # checks exit code 1 and the number of lines on standard error.
 expect_exit_one() {

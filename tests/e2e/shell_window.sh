@@ -17,11 +17,6 @@ id=$(wait_window Telvane)
 sleep 1.5
 screenshot "$artifacts/shell_window.png"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 class=$(xprop -id "$id" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "Telvane", "Telvane"' ] || fail "class: $class"
 name=$(xprop -id "$id" WM_NAME)

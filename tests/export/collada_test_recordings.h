@@ -17,6 +17,7 @@
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
+#include "tests/support/virtual_session.h"
 
 namespace collada_test {
 
@@ -27,8 +28,6 @@ inline constexpr std::time_t kExportTime = 1797456840;
 // tangent for which atanf and a double arc tangent print different angles.
 inline constexpr float kLeftTan = 1.0f;
 inline constexpr float kUpTan = 0x1.017228p-1f;
-
-inline constexpr ovrInitParams kInitParams = {ovrInit_Invisible, 26, nullptr, 0, 0};
 
 inline constexpr float kHalfSqrt2 = 0.70710677f;
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -112,11 +111,8 @@ class ColladaSessionTest : public ::testing::Test {
     desc.MaxEyeFov[ovrEye_Left].LeftTan = kLeftTan;
     desc.MaxEyeFov[ovrEye_Left].UpTan = kUpTan;
     scenario.HmdDesc = desc;
-    SetVirtualHeadsetScenario(scenario);
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&kInitParams)));
-    initialized_ = true;
-    ovrGraphicsLuid luid;
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&session_, &luid)));
+    session_ = OpenVirtualSession(scenario);
+    ASSERT_NE(session_, nullptr);
 
     std::string pattern = (std::filesystem::path(::testing::TempDir()) / "dae-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -124,16 +120,13 @@ class ColladaSessionTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (session_ != nullptr) ovr_Destroy(session_);
-    if (initialized_) ovr_Shutdown();
-    ResetVirtualHeadset();
+    CloseVirtualSession(session_);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   ovrSession session_ = nullptr;
-  bool initialized_ = false;
   std::filesystem::path dir_;
 };
 

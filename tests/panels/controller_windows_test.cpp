@@ -9,6 +9,7 @@
 
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ class ControllerWindowsTest : public ::testing::Test {
   void TearDown() override { Stop(); }
 
   void Stop() {
-    if (session_ != nullptr) ovr_Destroy(session_);
-    session_ = nullptr;
-    ovr_Shutdown();
-    ResetVirtualHeadset();
+    CloseVirtualSession(session_);
     StopHarness(harness_);
   }
 
@@ -53,12 +51,7 @@ class ControllerWindowsTest : public ::testing::Test {
     VirtualHeadsetScenario scenario;
     scenario.ConnectedControllers = connected;
     scenario.Motion = false;
-    SetVirtualHeadsetScenario(scenario);
-    SetVirtualHeadsetClock(0.0);
-    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    ovrGraphicsLuid luid{};
-    ovr_Create(&session_, &luid);
+    session_ = OpenVirtualSession(scenario, 0.0);
     ASSERT_NE(session_, nullptr);
     StartHarness(harness_);
   }

@@ -8,6 +8,7 @@
 
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -29,21 +30,14 @@ ovrHmdDesc DescribedHeadset() {
 class HeadsetWindowTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (session_ != nullptr) ovr_Destroy(session_);
-    ovr_Shutdown();
-    ResetVirtualHeadset();
+    CloseVirtualSession(session_);
     StopHarness(harness_);
   }
 
   // Starts the virtual headset with the scenario and the harness, and reads
   // the starting HUD mode as the program does once at start.
   void Start(const VirtualHeadsetScenario& scenario) {
-    SetVirtualHeadsetScenario(scenario);
-    SetVirtualHeadsetClock(0.0);
-    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    ovrGraphicsLuid luid{};
-    ovr_Create(&session_, &luid);
+    session_ = OpenVirtualSession(scenario, 0.0);
     ASSERT_NE(session_, nullptr);
     state_.HudMode = ovr_GetInt(session_, OVR_PERF_HUD_MODE, 0);
     StartHarness(harness_);

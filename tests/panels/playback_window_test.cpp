@@ -15,6 +15,7 @@
 #include "runtime/virtual_headset.h"
 #include "tests/panels/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -36,21 +37,14 @@ TrackingSample SampleAt(float time) {
 class PlaybackWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetVirtualHeadsetClock(2.0);
-    ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    ovrGraphicsLuid luid;
-    ovr_Create(&session, &luid);
+    session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
     StartHarness(harness);
     state.DialogSearchPath = "";  // no dialog program unless a test installs one
   }
   void TearDown() override {
     StopHarness(harness);
-    ovr_Destroy(session);
-    ovr_Shutdown();
-    SetVirtualHeadsetClock(std::nullopt);
-    ResetVirtualHeadset();
+    CloseVirtualSession(session);
   }
 
   void Record(std::initializer_list<float> times) {

@@ -13,6 +13,7 @@
 #include "panels/room_layout_plan.h"
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace {
 
@@ -48,23 +49,14 @@ TrackingSample SceneSample() {
 class RoomLayoutWindow : public ::testing::Test {
  protected:
   void Start(const VirtualHeadsetScenario& scenario) {
-    SetVirtualHeadsetScenario(scenario);
-    ovrInitParams params{};
-    params.Flags = ovrInit_Invisible;
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
-    initialized_ = true;
-    ovrGraphicsLuid luid{};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&session_, &luid)));
+    session_ = OpenVirtualSession(scenario);
+    ASSERT_NE(session_, nullptr);
     StartHarness(harness_);
   }
 
   void Stop() {
     StopHarness(harness_);
-    if (session_ != nullptr) ovr_Destroy(session_);
-    if (initialized_) ovr_Shutdown();
-    session_ = nullptr;
-    initialized_ = false;
-    ResetVirtualHeadset();
+    CloseVirtualSession(session_);
   }
 
   void TearDown() override { Stop(); }
@@ -116,7 +108,6 @@ class RoomLayoutWindow : public ::testing::Test {
 
   ImGuiHarness harness_;
   ovrSession session_ = nullptr;
-  bool initialized_ = false;
   TrackingSample sample_ = SceneSample();
   bool showSensors_ = true;
 };

@@ -110,7 +110,7 @@ TrackingSample FourSensorSample() {
 
 // NaN of both signs, infinities and the extremes of the float range, written
 // with printf's spelling.
-TrackingSample SpecialValueSample() {
+TrackingSample ExtremeValueSample() {
   TrackingSample s{};
   s.IndexTrigger[0] = kNan;
   s.IndexTrigger[1] = -kNan;
@@ -178,7 +178,7 @@ std::vector<FileCase> FileCases() {
       {"four sensors", {FourSensorSample()}, "csv_four_sensors.csv"},
       // A count past the arrays writes the four entries there are.
       {"sensor count past the arrays", {tooManySensors}, "csv_four_sensors.csv"},
-      {"special values", {SpecialValueSample()}, "csv_special_values.csv"},
+      {"extreme values", {ExtremeValueSample()}, "csv_extreme_values.csv"},
       {"recording, last sample included", recording, "csv_recording.csv"},
   };
 }

@@ -56,26 +56,38 @@ void PutNumberList(ColladaStream& stream, size_t count, ValueAt valueAt) {
   stream.Used += static_cast<size_t>(next - start);
 }
 
-// The array line of a source: open tag, entries, close tag.
-void PutArrayOpen(ColladaStream& stream, std::string_view element, std::string_view id,
-                  std::string_view suffix, int32_t count) {
+// One source element (16 lines) of an animation: its id is id + source,
+// its array line holds what putEntries writes, and its accessor names the
+// parameter.
+template <typename PutEntries>
+void WriteSource(ColladaStream& stream, std::string_view id, std::string_view source,
+                 std::string_view element, int32_t count, std::string_view param,
+                 std::string_view type, PutEntries putEntries) {
+  stream.Put("\t\t<source id=\"");
+  stream.Put(id);
+  stream.Put(source);
+  stream.Put("\">");
+  stream.EndLine();
+
   stream.Put("\t\t\t<");
   stream.Put(element);
   stream.Put(" id=\"");
   stream.Put(id);
-  stream.Put(suffix);
-  stream.Put("\" count=\"");
+  stream.Put(source);
+  stream.Put("-array\" count=\"");
   stream.PutCount(count);
   stream.Put("\">");
-}
+  putEntries();
+  stream.Put("</");
+  stream.Put(element);
+  stream.Put(">");
+  stream.EndLine();
 
-void WriteAccessor(ColladaStream& stream, std::string_view id, std::string_view suffix,
-                   int32_t count, std::string_view param, std::string_view type) {
   stream.WriteLine("\t\t\t<technique_common>");
   stream.Put("\t\t\t\t<accessor source=\"#");
   stream.Put(id);
-  stream.Put(suffix);
-  stream.Put("\" count=\"");
+  stream.Put(source);
+  stream.Put("-array\" count=\"");
   stream.PutCount(count);
   stream.Put("\" stride=\"1\">");
   stream.EndLine();
@@ -87,14 +99,7 @@ void WriteAccessor(ColladaStream& stream, std::string_view id, std::string_view 
   stream.EndLine();
   stream.WriteLine("\t\t\t\t</accessor>");
   stream.WriteLine("\t\t\t</technique_common>");
-}
-
-void WriteSourceOpen(ColladaStream& stream, std::string_view id, std::string_view suffix) {
-  stream.Put("\t\t<source id=\"");
-  stream.Put(id);
-  stream.Put(suffix);
-  stream.Put("\">");
-  stream.EndLine();
+  stream.WriteLine("\t\t</source>");
 }
 
 void WriteSamplerInput(ColladaStream& stream, std::string_view semantic, std::string_view id,
@@ -121,29 +126,12 @@ void WriteAnimation(ColladaStream& stream, std::string_view node, const Channel&
   stream.Put("\">");
   stream.EndLine();
 
-  WriteSourceOpen(stream, id, "-input");
-  PutArrayOpen(stream, "float_array", id, "-input-array", count);
-  stream.Put(shared.Times);
-  stream.Put("</float_array>");
-  stream.EndLine();
-  WriteAccessor(stream, id, "-input-array", count, "TIME", "float");
-  stream.WriteLine("\t\t</source>");
-
-  WriteSourceOpen(stream, id, "-output");
-  PutArrayOpen(stream, "float_array", id, "-output-array", count);
-  PutNumberList(stream, track.size(), valueAt);
-  stream.Put("</float_array>");
-  stream.EndLine();
-  WriteAccessor(stream, id, "-output-array", count, channel.Param, "float");
-  stream.WriteLine("\t\t</source>");
-
-  WriteSourceOpen(stream, id, "-interpolation");
-  PutArrayOpen(stream, "Name_array", id, "-interpolation-array", count);
-  stream.Put(shared.Interpolations);
-  stream.Put("</Name_array>");
-  stream.EndLine();
-  WriteAccessor(stream, id, "-interpolation-array", count, "INTERPOLATION", "name");
-  stream.WriteLine("\t\t</source>");
+  WriteSource(stream, id, "-input", "float_array", count, "TIME", "float",
+              [&] { stream.Put(shared.Times); });
+  WriteSource(stream, id, "-output", "float_array", count, channel.Param, "float",
+              [&] { PutNumberList(stream, track.size(), valueAt); });
+  WriteSource(stream, id, "-interpolation", "Name_array", count, "INTERPOLATION", "name",
+              [&] { stream.Put(shared.Interpolations); });
 
   stream.Put("\t\t<sampler id=\"");
   stream.Put(id);

@@ -34,7 +34,11 @@ photograph() {
   rm -f "$png"
   (cd "$dir" && exec env -u TELVANE_SCENARIO "$program" >"${png%.png}_stdout.txt" 2>&1) &
   APP_PID=$!
-  wait_window "Telvane" 30 >/dev/null
+  if ! wait_window "Telvane" 30 >/dev/null; then
+    echo "the program printed:" >&2
+    tail -n 5 "${png%.png}_stdout.txt" >&2
+    exit 1
+  fi
   sleep 2
   if ! kill -0 "$APP_PID" 2>/dev/null; then
     echo "the program ended before the screenshot" >&2

@@ -33,6 +33,20 @@ start_xvfb() {
   return 1
 }
 
+# The common start of a test script given <program> <artifacts-dir>: a private
+# X server, no scenario inherited from the caller, $app and $artifacts as
+# absolute paths, and a fresh working directory $work, removed at exit, as the
+# current directory (Dear ImGui keeps its settings file there).
+begin_test() {
+  start_xvfb
+  unset TELVANE_SCENARIO
+  app=$(realpath "$1")
+  artifacts=$(realpath -m "${2:-.}")
+  work=$(mktemp -d)
+  trap 'stop_xvfb; rm -rf "$work"' EXIT
+  cd "$work"
+}
+
 stop_xvfb() {
   if [ -n "${APP_PID:-}" ]; then kill "$APP_PID" 2>/dev/null || true; fi
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi

@@ -2,13 +2,7 @@
 # Without a session the program runs and shows only the "Error" window, and
 # still ends with code 0 when closed.
 source "$(dirname "$0")/lib_xvfb.sh"
-start_xvfb
-unset TELVANE_SCENARIO
-
-app=$(realpath "$1")
-artifacts=$(realpath -m "$2")
-work=$(mktemp -d)
-cd "$work"
+begin_test "$@"
 
 echo '{"createFails": true}' >"$work/no-session.json"
 TELVANE_SCENARIO="$work/no-session.json" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &

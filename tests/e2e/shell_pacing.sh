@@ -3,13 +3,7 @@
 # display's refresh rate (90 Hz when unknown) instead of spinning a core, and
 # make no frames while the window is minimised.
 source "$(dirname "$0")/lib_xvfb.sh"
-start_xvfb
-unset TELVANE_SCENARIO
-
-app=$(realpath "$1")
-artifacts=$(realpath -m "$2")
-work=$(mktemp -d)
-cd "$work"
+begin_test "$@"
 
 # Runs the program for $1 seconds after its window appears, minimised from
 # second $2 to second $3 (none when empty), closes it and leaves its frame

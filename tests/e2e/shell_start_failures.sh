@@ -3,12 +3,7 @@
 # to start (by scenario, or because the scenario file is missing), an OpenGL
 # library that cannot be loaded, and no display at all.
 source "$(dirname "$0")/lib_xvfb.sh"
-start_xvfb
-unset TELVANE_SCENARIO
-
-app=$(realpath "$1")
-work=$(mktemp -d)
-cd "$work"
+begin_test "$@"
 
 # Runs the program with the environment assignments given as arguments and
 # checks exit code 1 and the number of lines on standard error.

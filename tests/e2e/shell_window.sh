@@ -3,13 +3,7 @@
 # windows, a resize, the trace of event numbers, and exit code 0 after closing
 # it.
 source "$(dirname "$0")/lib_xvfb.sh"
-start_xvfb
-unset TELVANE_SCENARIO
-
-app=$(realpath "$1")
-artifacts=$(realpath -m "$2")
-work=$(mktemp -d)
-cd "$work"  # Dear ImGui keeps its settings file in the current directory
+begin_test "$@"
 
 "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 APP_PID=$!

@@ -5,19 +5,14 @@
 # Usage: bash all_windows_screenshot.sh <path-to-telvane> <artifacts-dir>
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/lib_xvfb.sh"
-
-program=$(realpath "$1")
-mkdir -p "$2"
-artifacts=$(realpath "$2")
+source "$(dirname "$0")/lib_xvfb.sh"
+begin_test "$@"
+mkdir -p "$artifacts"
 
 # The real ImageMagick, not whatever else may be called convert on PATH.
 magick_convert=/usr/bin/convert
 [ -x "$magick_convert" ] || magick_convert=convert
 
-workdir=$(mktemp -d)
-start_xvfb
 stop_all() {
   if [ -n "${APP_PID:-}" ]; then
     kill "$APP_PID" 2>/dev/null || true
@@ -25,14 +20,14 @@ stop_all() {
     APP_PID=
   fi
 }
-trap 'stop_all; stop_xvfb; rm -rf "$workdir"' EXIT
+trap 'stop_all; stop_xvfb; rm -rf "$work"' EXIT
 
 # Runs the program in directory $1, photographs the screen into $2 and checks
 # that the picture is not one flat colour.
 photograph() {
   local dir="$1" png="$2" deviation
   rm -f "$png"
-  (cd "$dir" && exec env -u TELVANE_SCENARIO "$program" >"${png%.png}_stdout.txt" 2>&1) &
+  (cd "$dir" && exec "$app" >"${png%.png}_stdout.txt" 2>&1) &
   APP_PID=$!
   if ! wait_window "Telvane" 30 >/dev/null; then
     echo "the program printed:" >&2
@@ -56,13 +51,13 @@ photograph() {
 
 # As a first start shows it: no saved placement, every window at the
 # library's default place.
-mkdir "$workdir/fresh"
-photograph "$workdir/fresh" "$artifacts/all_windows.png"
+mkdir "$work/fresh"
+photograph "$work/fresh" "$artifacts/all_windows.png"
 
 # The same windows laid side by side through the library's settings file, so
 # that a person can read each of them on the picture.
-mkdir "$workdir/arranged"
-cat >"$workdir/arranged/imgui.ini" <<'INI'
+mkdir "$work/arranged"
+cat >"$work/arranged/imgui.ini" <<'INI'
 [Window][Playback]
 Pos=10,10
 Size=400,200
@@ -103,5 +98,5 @@ Pos=1060,10
 Size=210,400
 Collapsed=0
 INI
-photograph "$workdir/arranged" "$artifacts/all_windows_arranged.png"
+photograph "$work/arranged" "$artifacts/all_windows_arranged.png"
 echo "screenshots kept in $artifacts"

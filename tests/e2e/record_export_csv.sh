@@ -4,24 +4,19 @@
 # the file: its header line and that it holds the recorded frames.
 # Usage: record_export_csv.sh <telvane> <artifacts-dir>
 set -euo pipefail
-APP="$(realpath "$1")"
-ARTIFACTS="$2/record_export_csv"
 source "$(dirname "$0")/lib_xvfb.sh"
-mkdir -p "$ARTIFACTS"
-rm -f "$ARTIFACTS"/*.png
+begin_test "$1" "$2/record_export_csv"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
 
 # A fresh directory whose window settings file places "Playback" apart from
 # the other windows (new windows all open at the same spot, where the later
 # ones cover it), so its buttons are where this test expects them.
-WORK="$(mktemp -d)"
-printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$WORK/imgui.ini"
-OUT="$WORK/export dir/take one.csv"
+printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
+OUT="$work/export dir/take one.csv"
 mkdir -p "$(dirname "$OUT")"
 
-start_xvfb
-trap 'stop_xvfb; rm -rf "$WORK"' EXIT
-cd "$WORK"
-TELVANE_SCENARIO= "$APP" >"$ARTIFACTS/stdout.txt" 2>"$ARTIFACTS/stderr.txt" &
+"$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
 APP_PID=$!
 
 win="$(wait_window Telvane 30)"
@@ -36,7 +31,7 @@ CLEAR_COLOUR="#738C99"
 LIT_COLOUR="#0000FF"
 
 fail() {
-  screenshot "$ARTIFACTS/failure.png"
+  screenshot "$artifacts/failure.png"
   echo "$1" >&2
   exit 1
 }
@@ -78,26 +73,26 @@ click() {
 }
 
 wait_record_lit no  # the window is drawn
-screenshot "$ARTIFACTS/1-start.png"
+screenshot "$artifacts/1-start.png"
 click "${RECORD[@]}"
 wait_record_lit yes
 sleep 1
-screenshot "$ARTIFACTS/2-recording.png"
+screenshot "$artifacts/2-recording.png"
 click "${STOP[@]}"
 wait_record_lit no
-screenshot "$ARTIFACTS/3-stopped.png"
+screenshot "$artifacts/3-stopped.png"
 press "${EXPORT_CSV[@]}"
 
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
 sleep 1
 xdotool windowfocus --sync "$dialog"
 xdotool mousemove --window "$dialog" 200 20
-screenshot "$ARTIFACTS/4-dialog.png"
+screenshot "$artifacts/4-dialog.png"
 # The name field of the save dialog has the focus; a full path goes there.
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 10 "$OUT"
 sleep 0.3
-screenshot "$ARTIFACTS/5-typed.png"
+screenshot "$artifacts/5-typed.png"
 xdotool key Return
 
 for _ in $(seq 1 100); do
@@ -105,8 +100,8 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ -f "$OUT" ] || fail "no export at $OUT"
-screenshot "$ARTIFACTS/6-exported.png"
-cp "$OUT" "$ARTIFACTS/take.csv"
+screenshot "$artifacts/6-exported.png"
+cp "$OUT" "$artifacts/take.csv"
 
 IFS= read -r header <"$OUT" || true
 [ "${#header}" -eq 963 ] || fail "header is ${#header} characters with its CR, expected 963"

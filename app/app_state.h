@@ -7,14 +7,18 @@
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 
+namespace telvane {
+
 struct AppState {
-  ::Recorder Recorder;
+  telvane::Recorder Recorder;
   float PlaybackTime = 0.0f;  // the recording clock, seconds
   bool Paused = false;
   TrackingSample CurrentSample{};
-  ::HeadsetWindowState HeadsetWindowState;
+  telvane::HeadsetWindowState HeadsetWindowState;
   bool ShowSensors = true;
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
-  ::FrameTimer FrameTimer{};
+  telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
 };
+
+}  // namespace telvane

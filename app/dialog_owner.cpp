@@ -4,6 +4,8 @@
 // clash with names elsewhere in the program.
 #include <SDL_syswm.h>
 
+namespace telvane {
+
 DialogOwner DialogOwnerOf(SDL_Window* window) {
   DialogOwner owner;
   SDL_SysWMinfo info;
@@ -13,3 +15,5 @@ DialogOwner DialogOwnerOf(SDL_Window* window) {
   }
   return owner;
 }
+
+}  // namespace telvane

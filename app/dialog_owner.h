@@ -5,5 +5,9 @@
 
 #include "panels/save_dialog.h"
 
+namespace telvane {
+
 // The X11 window id of the window; 0 when it is not an X11 window.
 DialogOwner DialogOwnerOf(SDL_Window* window);
+
+}  // namespace telvane

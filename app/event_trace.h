@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace telvane {
+
 // Writes the event type as an unsigned decimal number and a line end, and
 // flushes, so that a reader of a pipe sees each event as it happens.
 //
@@ -16,3 +18,5 @@
 // in its new-frame call rather than in answer to an event. No event is
 // therefore claimed by Dear ImGui, and none is left out of the trace.
 void WriteEventNumber(std::FILE* out, uint32_t eventType);
+
+}  // namespace telvane

@@ -1,5 +1,7 @@
 #include "app/frame_loop.h"
 
+namespace telvane {
+
 PassAction ChoosePassAction(bool eventTaken, bool minimised) {
   if (eventTaken) return PassAction::HandleEvent;
   if (minimised) return PassAction::SleepWhileMinimised;
@@ -31,3 +33,5 @@ void RunFrameLoop(const FrameLoopHooks& hooks) {
     }
   } while (last.type != SDL_QUIT);
 }
+
+}  // namespace telvane

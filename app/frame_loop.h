@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace telvane {
+
 enum class PassAction { HandleEvent, SleepWhileMinimised, MakeFrame };
 
 // What one pass does, given whether it took an event and whether the window
@@ -29,3 +31,5 @@ struct FrameLoopHooks {
 // event calls Tick, also while minimised; the seconds of a minimised pass are
 // dropped.
 void RunFrameLoop(const FrameLoopHooks& hooks);
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telvane {
+
 int PacingRate(int displayRefreshRate) {
   return displayRefreshRate > 0 ? displayRefreshRate : kFallbackRefreshRate;
 }
@@ -44,3 +46,5 @@ void ObserveFramePeriod(VsyncProbe& probe, double seconds, int refreshRate) {
   probe.NeedsPacing = median < 0.5 / static_cast<double>(PacingRate(refreshRate));
   probe.Decided = true;
 }
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace telvane {
+
 inline constexpr int kFallbackRefreshRate = 90;
 
 // The display's refresh rate when it is known (above 0), else 90 Hz.
@@ -44,3 +46,5 @@ VsyncProbe CreateVsyncProbe(bool swapIntervalSet);
 // kProbeFrames are in, decides by their median: frames closer together than
 // half a refresh period mean presenting did not wait.
 void ObserveFramePeriod(VsyncProbe& probe, double seconds, int refreshRate);
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace telvane {
+
 namespace {
 int64_t ReadCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 }  // namespace
@@ -28,3 +30,5 @@ double Tick(FrameTimer& timer, int64_t now) {
   timer.LastCount = now;
   return static_cast<double>(delta) * timer.SecondsPerCount;
 }
+
+}  // namespace telvane

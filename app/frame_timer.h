@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace telvane {
+
 struct FrameTimer {
   int64_t Frequency = 0;  // counter ticks per second
   double SecondsPerCount = 0.0;
@@ -17,3 +19,5 @@ double Tick(FrameTimer& timer);
 // The same arithmetic on counter values given by the caller.
 FrameTimer CreateFrameTimer(int64_t count, int64_t frequency);
 double Tick(FrameTimer& timer, int64_t now);
+
+}  // namespace telvane

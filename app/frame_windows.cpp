@@ -7,6 +7,8 @@
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
 
+namespace telvane {
+
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner) {
   if (session == nullptr) {
@@ -25,3 +27,5 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
 }
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <SDL_opengl.h>
 
+namespace telvane {
+
 void SetGraphicsAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -40,3 +42,5 @@ void ResizeViewport(SDL_Window* window) {
   SDL_GL_GetDrawableSize(window, &width, &height);
   glViewport(0, 0, width, height);
 }
+
+}  // namespace telvane

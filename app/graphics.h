@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+namespace telvane {
+
 struct GraphicsDevice {
   SDL_GLContext Context = nullptr;  // null when absent or released
   bool SwapIntervalSet = false;     // the driver accepted one frame per vertical blank
@@ -25,3 +27,5 @@ bool ResizesViewport(const SDL_Event& event, bool minimised);
 
 // Sets the viewport to the window's drawable size.
 void ResizeViewport(SDL_Window* window);
+
+}  // namespace telvane

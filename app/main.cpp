@@ -1,3 +1,29 @@
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "app/command_line.h"
 #include "app/shell.h"
 
-int main() { return RunShell(); }
+int main(int argc, char** argv) {
+  using namespace telvane;
+  const CommandLineResult parsed =
+      ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                       std::getenv(kRuntimeEnvVar));
+  if (!parsed.Ok) {
+    std::fprintf(stderr, "telvane: %s\n", parsed.Error.c_str());
+    return kUsageExitCode;
+  }
+  switch (parsed.Line.Command) {
+    case CommandKind::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandKind::Window:
+      return RunShell(parsed.Line);
+    case CommandKind::Record:
+    case CommandKind::Export:
+      break;
+  }
+  std::fprintf(stderr, "telvane: this command is not available in this build\n");
+  return kUsageExitCode;
+}

@@ -26,6 +26,8 @@
 #include "capture/recorder.h"
 #include "panels/save_dialog.h"
 
+namespace telvane {
+
 ovrSession RuntimeSession = nullptr;
 
 namespace {
@@ -151,7 +153,7 @@ void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
 
 }  // namespace
 
-int RunShell() {
+int RunShell(const CommandLine& /*commandLine*/) {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
@@ -262,3 +264,5 @@ int RunShell() {
   state.reset();
   return 0;
 }
+
+}  // namespace telvane

@@ -1,7 +1,10 @@
 // Process entry: start-up, the frame loop and shutdown.
 #pragma once
 
+#include "app/command_line.h"
 #include "runtime/ovr_api.h"
+
+namespace telvane {
 
 // The runtime session; null when ovr_Create produced none. Never re-created.
 extern ovrSession RuntimeSession;
@@ -13,4 +16,6 @@ inline constexpr const char* kFrameStatsEnvVar = "TELVANE_FRAME_STATS";
 
 // Runs the program; returns the exit code: 0 after the window was closed, 1
 // when the window, the graphics context or the runtime link cannot be started.
-int RunShell();
+int RunShell(const CommandLine& commandLine);
+
+}  // namespace telvane

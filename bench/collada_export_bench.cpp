@@ -19,6 +19,8 @@
 #include "math/euler.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr size_t kSamples = 216000;
@@ -356,3 +358,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+}  // namespace telvane
+
+BENCHMARK_MAIN();

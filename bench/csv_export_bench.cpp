@@ -17,6 +17,8 @@
 #include "capture/recorder.h"
 #include "export/csv_export.h"
 
+namespace telvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,3 +207,7 @@ int main(int argc, char** argv) {
   fs::remove_all(OutputDir(), ignored);
   return 0;
 }
+
+}  // namespace telvane
+
+BENCHMARK_MAIN();

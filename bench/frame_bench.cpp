@@ -12,6 +12,8 @@
 #include "runtime/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 90.0;
@@ -59,5 +61,7 @@ void WholeFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace telvane
 
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@
 
 #include "capture/recorder.h"
 
+namespace telvane {
+
 namespace {
 
 // Resident set size of this process in kibibytes, from /proc/self/status.
@@ -71,5 +73,7 @@ void RecordingOneMinuteResidentMemory(benchmark::State& state) {
 BENCHMARK(CreateRecorderResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(StandardVectorResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordingOneMinuteResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace telvane
 
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telvane {
+
 Recorder CreateRecorder() {
   Recorder recorder;
   // The allocator's storage is already zero, so this neither writes nor
@@ -72,3 +74,5 @@ TrackingSample Update(Recorder& recorder, ovrSession session, double time,
   if (recorder.Mode == RecorderMode::Recording) AppendSample(recorder, sample);
   return sample;
 }
+
+}  // namespace telvane

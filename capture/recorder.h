@@ -8,6 +8,8 @@
 #include "capture/zeroed_allocator.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 enum class RecorderMode : int32_t { Live = 0, Playback = 1, Recording = 2 };
 
 inline constexpr std::size_t kInitialRecordingSamples = 216000;
@@ -37,3 +39,5 @@ void AppendSample(Recorder& recorder, const TrackingSample& sample);
 
 // The playback lookup from the cursor; needs at least two samples.
 const TrackingSample& LookUpSample(Recorder& recorder, double time);
+
+}  // namespace telvane

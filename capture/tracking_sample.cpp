@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telvane {
+
 void CaptureSample(ovrSession session, double time, TrackingSample& sample) {
   sample.TrackingState = ovr_GetTrackingState(session, 0.0, ovrFalse);
 
@@ -36,3 +38,5 @@ void CaptureSample(ovrSession session, double time, TrackingSample& sample) {
 
   sample.Time = static_cast<float>(time);
 }
+
+}  // namespace telvane

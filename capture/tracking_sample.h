@@ -6,6 +6,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 inline constexpr uint32_t kMaxStoredTrackers = 4;
 
 struct TrackingSample {
@@ -36,3 +38,5 @@ static_assert(std::is_standard_layout_v<TrackingSample>);
 // up to kMaxStoredTrackers sensors. Entries behind TrackerCount are left as
 // they were. Time is written last.
 void CaptureSample(ovrSession session, double time, TrackingSample& sample);
+
+}  // namespace telvane

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace telvane {
+
 template <typename T>
 struct ZeroedAllocator {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -40,3 +42,5 @@ struct ZeroedAllocator {
     return true;
   }
 };
+
+}  // namespace telvane

@@ -9,6 +9,8 @@
 #include "export/collada_number.h"
 #include "math/euler.h"
 
+namespace telvane {
+
 namespace {
 
 struct Channel {
@@ -240,3 +242,5 @@ void WriteRotationAnimations(ColladaStream& stream, const PoseTrack& track,
   WriteAnimation(stream, node, kRotationZ, track, shared,
                  [&](size_t k) { return static_cast<double>(angles[k].Yaw) * kDegreesPerRadian; });
 }
+
+}  // namespace telvane

@@ -12,6 +12,8 @@
 #include "export/collada_stream.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 struct PoseKey {
   double Time = 0.0;                 // seconds on the recording clock
   ovrVector3f Position = {0, 0, 0};  // metres
@@ -60,3 +62,5 @@ void WriteLocationAnimations(ColladaStream& stream, const PoseTrack& track,
 // negated roll and yaw of each key's orientation.
 void WriteRotationAnimations(ColladaStream& stream, const PoseTrack& track,
                              const TrackArrayText& shared, std::string_view node);
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace telvane {
+
 namespace {
 
 constexpr float kHeadNearZ = 0.01f;
@@ -62,3 +64,5 @@ void WriteHeadCamera(ColladaStream& stream, const ovrHmdDesc& desc) {
   WriteCamera(stream, "Head-camera", HeadCameraAngle(leftEye.LeftTan),
               HeadCameraAngle(leftEye.UpTan), kHeadNearZ, kHeadFarZ);
 }
+
+}  // namespace telvane

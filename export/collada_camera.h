@@ -6,6 +6,8 @@
 #include "export/collada_stream.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // Every radian-to-degree conversion of the COLLADA writers multiplies by this
 // double: 180 / 3.14159265, which differs from 180 / pi in the eighth digit.
 inline constexpr double kDegreesPerRadian = 57.29577957855229;
@@ -22,3 +24,5 @@ float HeadCameraAngle(float tangent);
 
 // The headset camera "Head-camera" from the headset description.
 void WriteHeadCamera(ColladaStream& stream, const ovrHmdDesc& desc);
+
+}  // namespace telvane

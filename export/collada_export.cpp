@@ -9,6 +9,8 @@
 #include "export/collada_scene.h"
 #include "export/collada_stream.h"
 
+namespace telvane {
+
 namespace {
 
 // The largest TrackerCount of the recording. A sample never holds more than
@@ -107,3 +109,5 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession
   if (stream.Failed()) return {false, stream.Error};
   return {};
 }
+
+}  // namespace telvane

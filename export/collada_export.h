@@ -10,6 +10,10 @@
 #include "export/export_result.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // exportTime is written, in UTC, as the document's created and modified time.
 ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
                            const std::string& path, std::time_t exportTime);
+
+}  // namespace telvane

@@ -9,6 +9,8 @@
 
 #include "export/number_text.h"
 
+namespace telvane {
+
 inline char* WriteColladaNonFinite(char* first, double value) {
   const char* text = std::isnan(value) ? "NaN" : (value > 0 ? "INF" : "-INF");
   const size_t length = std::strlen(text);
@@ -26,3 +28,5 @@ inline char* WriteColladaNumber(char* first, char* last, float value) {
   return std::isfinite(value) ? WriteGeneral6(first, last, value)
                               : WriteColladaNonFinite(first, value);
 }
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 
 #include "export/collada_animation.h"
 
+namespace telvane {
+
 namespace {
 
 // The transform elements the animations address, at rest.
@@ -62,3 +64,5 @@ void WriteSceneNodes(ColladaStream& stream, int sensorCount) {
     WriteCameraNode(stream, name, name + "-inner", name + "-camera");
   }
 }
+
+}  // namespace telvane

@@ -5,5 +5,9 @@
 
 #include "export/collada_stream.h"
 
+namespace telvane {
+
 // The nodes "Left", "Right", "Head" and "Sensor0" to "Sensor<count-1>".
 void WriteSceneNodes(ColladaStream& stream, int sensorCount);
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 
 #include "export/collada_number.h"
 
+namespace telvane {
+
 char* ColladaStream::Reserve(size_t extra) {
   if (Line.size() - Used < extra) Line.resize(std::max(Line.size() * 2, Used + extra));
   return Line.data() + Used;
@@ -58,3 +60,5 @@ void CloseColladaStream(ColladaStream& stream) {
   std::string reason;
   if (!Close(stream.File, reason) && !stream.Failed()) stream.Error = reason;
 }
+
+}  // namespace telvane

@@ -11,6 +11,8 @@
 
 #include "export/unbuffered_file.h"
 
+namespace telvane {
+
 struct ColladaStream {
   UnbufferedFile File;
   std::string Error;       // the system's reason for the first failure, empty while all is well
@@ -39,3 +41,5 @@ void OpenColladaStream(ColladaStream& stream, const std::string& path);
 
 // Closes the file; a failing close counts as a failure of the stream.
 void CloseColladaStream(ColladaStream& stream);
+
+}  // namespace telvane

@@ -7,6 +7,8 @@
 #include "export/number_text.h"
 #include "export/unbuffered_file.h"
 
+namespace telvane {
+
 namespace {
 
 // Always names four sensors, whatever the recording holds. Within a sensor
@@ -115,3 +117,5 @@ ExportResult ExportCsv(const Recorder& recorder, const std::string& path) {
   }
   return {};
 }
+
+}  // namespace telvane

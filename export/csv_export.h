@@ -6,4 +6,8 @@
 #include "capture/recorder.h"
 #include "export/export_result.h"
 
+namespace telvane {
+
 ExportResult ExportCsv(const Recorder& recorder, const std::string& path);
+
+}  // namespace telvane

@@ -3,7 +3,11 @@
 
 #include <string>
 
+namespace telvane {
+
 struct ExportResult {
   bool Ok = true;
   std::string Reason;  // the system's text, set when Ok is false
 };
+
+}  // namespace telvane

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace telvane {
+
 // Longest text: "-1.23457e-308" and the like, well inside this.
 inline constexpr int kNumberTextCapacity = 32;
 
@@ -122,3 +124,5 @@ inline char* WriteUnsigned(char* first, char* last, uint32_t value) {
 inline char* WriteSigned(char* first, char* last, int32_t value) {
   return std::to_chars(first, last, value).ptr;
 }
+
+}  // namespace telvane

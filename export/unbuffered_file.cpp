@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace telvane {
+
 namespace {
 
 bool Fail(std::string& reason, int error) {
@@ -63,3 +65,5 @@ bool Close(UnbufferedFile& file, std::string& reason) {
   }
   return true;
 }
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace telvane {
+
 struct UnbufferedFile {
   int Descriptor = -1;
 
@@ -27,3 +29,5 @@ bool WriteAll(UnbufferedFile& file, const char* data, std::size_t size, std::str
 // Closes the file; a failing close (delayed write errors on some file
 // systems) is an error like any other.
 bool Close(UnbufferedFile& file, std::string& reason);
+
+}  // namespace telvane

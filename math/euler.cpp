@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace telvane {
+
 namespace {
 
 // The float nearest to 1 - 1e-7 (bits 0x3F7FFFFE). Any |s| beyond it is
@@ -46,3 +48,5 @@ void EulerFromQuaternion(const ovrQuatf& q, float* yaw, float* pitch, float* rol
   if (pitch != nullptr) *pitch = Asin(s);
   if (roll != nullptr) *roll = Atan2(2.0f * (z * w + x * y), ((y * y + w * w) - x * x) - z * z);
 }
+
+}  // namespace telvane

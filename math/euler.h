@@ -5,4 +5,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 void EulerFromQuaternion(const ovrQuatf& q, float* yaw, float* pitch, float* roll);
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace telvane {
+
 namespace {
 
 constexpr std::size_t kMaxWords = 8;  // the longest word list above
@@ -164,3 +166,5 @@ void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
     }
   }
 }
+
+}  // namespace telvane

@@ -10,6 +10,8 @@
 #include "panels/flag_text.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // The sliders are bound to the sample's trigger and thumbstick fields.
 void DrawControllerWindows(ovrSession session, TrackingSample& sample);
 
@@ -65,3 +67,5 @@ struct PoseLineTexts {
   std::string Vel;
 };
 PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose);
+
+}  // namespace telvane

@@ -1,5 +1,7 @@
 #include "panels/flag_text.h"
 
+namespace telvane {
+
 void AppendListItem(std::string& text, std::string_view word) {
   if (!text.empty()) text += ", ";
   text += word;
@@ -12,3 +14,5 @@ std::string FlagText(uint32_t bits, std::span<const FlagWord> list) {
   }
   return text;
 }
+
+}  // namespace telvane

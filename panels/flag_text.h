@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace telvane {
+
 // One named bit (or group of bits) of a mask.
 struct FlagWord {
   uint32_t Mask;
@@ -32,3 +34,5 @@ void AppendListItem(std::string& text, std::string_view word);
 // The words of list whose mask shares a bit with bits, in list order,
 // separated by ", ". Bits no entry names add nothing.
 std::string FlagText(uint32_t bits, std::span<const FlagWord> list);
+
+}  // namespace telvane

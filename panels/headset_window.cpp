@@ -6,6 +6,8 @@
 
 #include "panels/flag_text.h"
 
+namespace telvane {
+
 namespace {
 
 // Runtime text shown as it is: never used as a format.
@@ -75,3 +77,5 @@ void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample,
   ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(size).c_str());
   ImGui::End();
 }
+
+}  // namespace telvane

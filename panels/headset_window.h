@@ -11,6 +11,8 @@
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 struct HeadsetWindowState {
   bool ShowSerial = true;
   int32_t HudMode = 0;  // index into HudModeNames
@@ -44,3 +46,5 @@ float Megapixels(ovrSizei size);
 
 // "w x h  (m.mmMp)".
 std::string RenderResolutionText(ovrSizei size);
+
+}  // namespace telvane

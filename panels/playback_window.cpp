@@ -9,6 +9,8 @@
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr ImU32 kLitButtonColour = 0xFFFF0000;  // opaque blue
@@ -152,3 +154,5 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
 
   ImGui::End();
 }
+
+}  // namespace telvane

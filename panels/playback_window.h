@@ -8,6 +8,8 @@
 #include "panels/save_dialog.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 enum class ExportKind { None, Csv, Dae };
 
 // What the window keeps from frame to frame besides the recorder and clock.
@@ -41,3 +43,5 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
 // in-window prompt instead.
 void RequestExport(ExportKind kind, const Recorder& recorder, ovrSession session,
                    const DialogOwner& owner, PlaybackWindowState& state);
+
+}  // namespace telvane

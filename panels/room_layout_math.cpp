@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace telvane {
+
 namespace {
 
 ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
@@ -114,3 +116,5 @@ SensorWedge SensorWedgeCorners(const ovrVector3f& position, const ovrQuatf& orie
   wedge.FarPlus = Add(Add(position, Scale(Scale(f, k), df)), Scale(Scale(side, s), df));
   return wedge;
 }
+
+}  // namespace telvane

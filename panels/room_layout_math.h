@@ -7,6 +7,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // Space left around the points of the plan on every side, metres.
 inline constexpr float kViewMargin = 0.2f;
 
@@ -76,3 +78,5 @@ struct SensorWedge {
 // +z axis.
 SensorWedge SensorWedgeCorners(const ovrVector3f& position, const ovrQuatf& orientation,
                                const ovrTrackerDesc& desc);
+
+}  // namespace telvane

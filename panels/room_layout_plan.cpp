@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace telvane {
+
 namespace {
 
 ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
@@ -108,3 +110,5 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
   }
   return plan;
 }
+
+}  // namespace telvane

@@ -12,6 +12,8 @@
 #include "panels/room_layout_math.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 inline constexpr ImU32 kOuterBoundaryColor = 0xFFFFFFFF;  // white
 inline constexpr ImU32 kPlayAreaColor = 0xFFFFFF00;       // cyan
 inline constexpr ImU32 kAxisXColor = 0xFF0000FF;          // red
@@ -57,3 +59,5 @@ struct RoomPlan {
 RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
                        std::span<const ovrVector3f> playArea, const TrackingSample& sample,
                        bool showSensors, const PlanArea& area);
+
+}  // namespace telvane

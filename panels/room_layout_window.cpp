@@ -7,6 +7,8 @@
 
 #include "panels/room_layout_plan.h"
 
+namespace telvane {
+
 namespace {
 
 // A boundary is a few hundred points at most; a count far beyond that is
@@ -74,3 +76,5 @@ void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool
   DrawRoomPlan(ImGui::GetWindowDrawList(), plan);
   ImGui::End();
 }
+
+}  // namespace telvane

@@ -5,4 +5,8 @@
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors);
+
+}  // namespace telvane

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace telvane {
+
 namespace {
 
 constexpr const char* kDialogTitle = "Select destination for export";
@@ -133,3 +135,5 @@ std::optional<std::string> ShowSaveDialog(SaveFilter filter, const DialogOwner& 
   if (result.Status != SaveDialogStatus::Chosen) return std::nullopt;
   return result.Path;
 }
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace telvane {
+
 // The main window that owns the dialog (an X11 window id; 0 when unknown).
 struct DialogOwner {
   unsigned long X11Window = 0;
@@ -52,3 +54,5 @@ std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter f
 // status 0, nothing otherwise.
 std::optional<std::string> RunForOutput(const std::string& programPath,
                                         const std::vector<std::string>& arguments);
+
+}  // namespace telvane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace telvane {
+
 namespace {
 
 // A physical press in 0..1 that rests at zero for part of each cycle.
@@ -136,3 +138,5 @@ uint32_t RemoteButtonsAt(double seconds, bool moving) {
                                     ovrButton_Right, ovrButton_Enter, ovrButton_Back};
   return kButtons[(h / 3) % 6];
 }
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // Both Touch controllers at the given clock (left in entry 0, right in 1):
 // buttons, touch sensors and the nine analogue members. ControllerType and
 // TimeInSeconds are left to the caller. With moving false, the state of
@@ -27,3 +29,5 @@ float TriggerNoDeadzone(float raw);
 float TriggerFiltered(float raw);
 ovrVector2f ThumbstickNoDeadzone(ovrVector2f raw);
 ovrVector2f ThumbstickFiltered(ovrVector2f raw);
+
+}  // namespace telvane

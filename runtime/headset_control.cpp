@@ -2,6 +2,8 @@
 #include "runtime/headset_state.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 void SetVirtualHeadsetScenario(const VirtualHeadsetScenario& scenario) {
   VirtualHeadsetState& state = HeadsetState();
   state.Scenario = scenario;
@@ -17,3 +19,5 @@ void ResetVirtualHeadset() {
 }
 
 void SetVirtualHeadsetClock(std::optional<double> seconds) { HeadsetState().FixedClock = seconds; }
+
+}  // namespace telvane

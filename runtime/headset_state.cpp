@@ -1,5 +1,7 @@
 #include "runtime/headset_state.h"
 
+namespace telvane {
+
 namespace {
 
 // The session handle points at this object; its contents are never used.
@@ -27,3 +29,5 @@ bool IsLiveSession(ovrSession session) {
   const VirtualHeadsetState& state = HeadsetState();
   return session != nullptr && session == SessionHandle() && state.Initialized && state.SessionOpen;
 }
+
+}  // namespace telvane

@@ -10,6 +10,8 @@
 
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 struct VirtualHeadsetState {
   VirtualHeadsetScenario Scenario;
   bool ScenarioSetByCaller = false;  // then ovr_Initialize keeps Scenario
@@ -33,3 +35,5 @@ ovrSession SessionHandle();
 
 // Whether `session` is the open session of an initialised runtime.
 bool IsLiveSession(ovrSession session);
+
+}  // namespace telvane

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace telvane {
+
 namespace {
 
 void CopyText(char* destination, size_t size, const char* text) {
@@ -52,3 +54,5 @@ ovrSizei RecommendedTextureSize(const ovrFovPort& fov, float density) {
   if (w == 0 || h == 0) return ovrSizei{0, 0};
   return ovrSizei{w, h};
 }
+
+}  // namespace telvane

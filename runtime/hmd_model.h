@@ -4,6 +4,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 inline constexpr const char* kVirtualRuntimeVersion = "1.26.0-telvane-virtual";
 
 // A headset with a 2160 x 1200 panel at 90 Hz, firmware 1.x, full tracking
@@ -21,3 +23,5 @@ inline constexpr int kMaxTextureEdge = 16384;
 // same vertically. A density or field of view that is not finite and
 // positive yields 0 x 0; edges are capped at kMaxTextureEdge.
 ovrSizei RecommendedTextureSize(const ovrFovPort& fov, float density);
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace telvane {
+
 struct Jet {
   double V = 0.0;   // value
   double D = 0.0;   // first derivative
@@ -72,3 +74,5 @@ inline Mat3J RotationZ(Jet angle) {
   const Jet c = Cos(angle), s = Sin(angle), o = Constant(0.0), l = Constant(1.0);
   return Mat3J{{{c, -s, o}, {s, c, o}, {o, o, l}}};
 }
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 #include "runtime/jet.h"
 #include "runtime/room_model.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr double kStandingEyeHeight = 1.70;
@@ -139,3 +141,5 @@ bool HandPositionTrackedAt(int hand, double seconds, bool moving) {
   const double start = kHandLossStart[hand == 0 ? 0 : 1];
   return !(inPeriod >= start && inPeriod < start + kHandLossDuration);
 }
+
+}  // namespace telvane

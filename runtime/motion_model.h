@@ -7,6 +7,8 @@
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 // The floor rectangle the head walks in: the bounding box of the play area.
 struct PlayRegion {
   double CentreX = 0.0;
@@ -33,3 +35,5 @@ inline constexpr double kHandLossStart[2] = {12.0, 17.0};
 
 // Rotation quaternion of yaw about y, then pitch about x, then roll about z.
 ovrQuatf QuatFromYawPitchRoll(double yaw, double pitch, double roll);
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace telvane {
+
 namespace {
 
 float Bad(NonFiniteKind kind, bool negative) {
@@ -56,3 +58,5 @@ void InjectNonFinite(NonFiniteKind kind, std::vector<ovrVector3f>& points) {
   points[points.size() / 2].x = Bad(kind, false);
   points.back().z = Bad(kind, true);
 }
+
+}  // namespace telvane

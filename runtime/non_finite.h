@@ -8,9 +8,13 @@
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 void InjectNonFinite(NonFiniteKind kind, ovrPoseStatef& pose);
 void InjectNonFinite(NonFiniteKind kind, ovrTrackingState& state);
 void InjectNonFinite(NonFiniteKind kind, ovrInputState& input);
 void InjectNonFinite(NonFiniteKind kind, ovrTrackerDesc& desc);
 void InjectNonFinite(NonFiniteKind kind, ovrTrackerPose& pose);
 void InjectNonFinite(NonFiniteKind kind, std::vector<ovrVector3f>& points);
+
+}  // namespace telvane

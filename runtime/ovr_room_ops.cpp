@@ -7,6 +7,7 @@
 #include "runtime/ovr_api.h"
 #include "runtime/room_model.h"
 
+namespace telvane {
 namespace {
 
 unsigned int SensorCount() {
@@ -14,6 +15,9 @@ unsigned int SensorCount() {
 }
 
 }  // namespace
+}  // namespace telvane
+
+using namespace telvane;
 
 unsigned int ovr_GetTrackerCount(ovrSession session) {
   return IsLiveSession(session) ? SensorCount() : 0;

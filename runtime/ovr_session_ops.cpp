@@ -9,6 +9,7 @@
 #include "runtime/hmd_model.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
 namespace {
 
 // One line on standard error; control characters of the path are shown as
@@ -39,6 +40,9 @@ bool ChooseScenario(VirtualHeadsetState& state) {
 }
 
 }  // namespace
+}  // namespace telvane
+
+using namespace telvane;
 
 ovrResult ovr_Initialize(const ovrInitParams* params) {
   VirtualHeadsetState& state = HeadsetState();

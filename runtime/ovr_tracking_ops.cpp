@@ -7,6 +7,7 @@
 #include "runtime/non_finite.h"
 #include "runtime/ovr_api.h"
 
+namespace telvane {
 namespace {
 
 constexpr uint32_t kLeftButtons =
@@ -121,6 +122,9 @@ ovrPoseStatef DevicePose(ovrTrackedDeviceType type, const PlayRegion& region, do
 }
 
 }  // namespace
+}  // namespace telvane
+
+using namespace telvane;
 
 unsigned int ovr_GetConnectedControllerTypes(ovrSession session) {
   return IsLiveSession(session) ? HeadsetState().Scenario.ConnectedControllers : 0u;

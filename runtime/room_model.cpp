@@ -4,6 +4,8 @@
 
 #include "runtime/motion_model.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -70,3 +72,5 @@ ovrTrackerDesc SensorFrustum() {
   return ovrTrackerDesc{static_cast<float>(100.0 * kPi / 180.0),
                         static_cast<float>(70.0 * kPi / 180.0), 0.4f, 2.5f};
 }
+
+}  // namespace telvane

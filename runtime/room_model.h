@@ -6,6 +6,8 @@
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 // An irregular room outline of a few dozen floor points around the play area.
 std::vector<ovrVector3f> DefaultOuterBoundary();
 // A rectangle of four floor points, 3.0 m by 2.4 m around the origin.
@@ -21,3 +23,5 @@ std::vector<ovrVector3f> PlayAreaPoints(const VirtualHeadsetScenario& scenario);
 ovrTrackerPose SensorPose(const VirtualHeadsetScenario& scenario, unsigned int index);
 // The frustum every sensor reports.
 ovrTrackerDesc SensorFrustum();
+
+}  // namespace telvane

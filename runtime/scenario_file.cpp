@@ -6,6 +6,8 @@
 
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr std::size_t kMaxScenarioBytes = 1 << 20;
@@ -43,3 +45,5 @@ bool LoadScenarioFile(const std::string& path, VirtualHeadsetScenario& scenario,
   }
   return ParseScenario(text, scenario, error);
 }
+
+}  // namespace telvane

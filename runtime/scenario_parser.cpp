@@ -12,6 +12,8 @@
 #include "runtime/hmd_model.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 namespace {
 
 using nlohmann::json;
@@ -298,3 +300,5 @@ bool ParseScenario(const std::string& jsonText, VirtualHeadsetScenario& scenario
   error.clear();
   return true;
 }
+
+}  // namespace telvane

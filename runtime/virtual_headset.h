@@ -9,6 +9,8 @@
 
 #include "runtime/ovr_api.h"
 
+namespace telvane {
+
 // Environment variable naming a JSON scenario file read by ovr_Initialize.
 inline constexpr const char* kScenarioEnvVar = "TELVANE_SCENARIO";
 
@@ -53,3 +55,5 @@ void ResetVirtualHeadset();
 // Fixes the runtime clock at the given seconds; std::nullopt returns to the
 // real clock, counted from ovr_Initialize.
 void SetVirtualHeadsetClock(std::optional<double> seconds);
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace telvane {
+
 TEST(EventTrace, OneDecimalNumberPerLine) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -19,3 +21,5 @@ TEST(EventTrace, OneDecimalNumberPerLine) {
   std::fclose(file);
   EXPECT_EQ(text, "512\n1024\n256\n32768\n4294967295\n");
 }
+
+}  // namespace telvane

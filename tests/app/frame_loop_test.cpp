@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace telvane {
+
 TEST(FrameLoop, PassActionTable) {
   const struct {
     bool eventTaken;
@@ -101,3 +103,5 @@ TEST(FrameLoop, RunsPassesInOrderUntilQuit) {
     EXPECT_TRUE(platform.script.empty()) << c.name;
   }
 }
+
+}  // namespace telvane

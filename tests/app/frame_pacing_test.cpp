@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace telvane {
+
 TEST(FramePacing, RateIsTheDisplaysOrNinety) {
   const struct {
     int display;
@@ -79,3 +81,5 @@ TEST(FramePacing, ProbeJudgesTheMedianFramePeriod) {
     EXPECT_EQ(probe.NeedsPacing, c.needsPacing) << c.name;
   }
 }
+
+}  // namespace telvane

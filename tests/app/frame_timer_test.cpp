@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace telvane {
+
 TEST(FrameTimer, CreationKeepsCounterAndFrequency) {
   const FrameTimer timer = CreateFrameTimer(123456789, 1000000000);
   EXPECT_EQ(timer.LastCount, 123456789);
@@ -52,3 +54,5 @@ TEST(FrameTimer, RealCounterAdvances) {
   EXPECT_GE(second, 0.0);
   EXPECT_LT(first + second, 1.0);
 }
+
+}  // namespace telvane

@@ -10,6 +10,8 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 struct FrameWindowsTest : ::testing::Test {
@@ -80,3 +82,5 @@ TEST_F(FrameWindowsTest, SampleIsTakenBeforeTheClockAdvances) {
   }
   EXPECT_EQ(state->PlaybackTime, 1.75f);
 }
+
+}  // namespace telvane

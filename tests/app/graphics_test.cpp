@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace telvane {
+
 TEST(Graphics, ViewportFollowsSizeChangesUnlessMinimised) {
   const struct {
     const char* name;
@@ -27,3 +29,5 @@ TEST(Graphics, ViewportFollowsSizeChangesUnlessMinimised) {
     EXPECT_EQ(ResizesViewport(event, c.minimised), c.expected) << c.name;
   }
 }
+
+}  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include "tests/support/imgui_harness.h"
 
+namespace telvane {
+
 TEST(ImGuiHarness, ClicksAButtonAndReadsText) {
   ImGuiHarness harness;
   StartHarness(harness);
@@ -27,3 +29,5 @@ TEST(ImGuiHarness, ClicksAButtonAndReadsText) {
   EXPECT_TRUE(flag);
   StopHarness(harness);
 }
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace telvane {
+
 // SDL's dummy video driver has no OpenGL: the window cannot be created, and
 // the program must end with code 1 and one line saying why.
 TEST(Shell, WindowWithoutOpenGlEndsWithCodeOne) {
@@ -12,7 +14,7 @@ TEST(Shell, WindowWithoutOpenGlEndsWithCodeOne) {
   const std::string saved = previous != nullptr ? previous : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   testing::internal::CaptureStderr();
-  const int code = RunShell();
+  const int code = RunShell(CommandLine{});
   const std::string err = testing::internal::GetCapturedStderr();
   if (previous != nullptr) {
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
@@ -24,3 +26,5 @@ TEST(Shell, WindowWithoutOpenGlEndsWithCodeOne) {
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_EQ(RuntimeSession, nullptr);
 }
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 #include "runtime/virtual_headset.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 template <typename T>
@@ -134,3 +136,5 @@ TEST_F(CaptureSampleTest, TimeIsTheArgumentInSinglePrecision) {
 }
 
 }  // namespace
+
+}  // namespace telvane

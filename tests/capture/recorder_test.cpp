@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace telvane {
+
 namespace {
 
 TrackingSample SampleAt(float time, uint32_t marker = 0) {
@@ -220,3 +222,5 @@ TEST(Recorder, GrowsByHalfFromAnyCapacity) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -11,6 +11,8 @@
 #include "export/collada_number.h"
 #include "tests/export/collada_test_recordings.h"
 
+namespace telvane {
+
 namespace {
 
 using namespace collada_test;
@@ -191,3 +193,5 @@ TEST(ColladaNumber, NonFiniteValuesInTheSchemaSpelling) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -19,6 +19,8 @@
 #include "runtime/virtual_headset.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace collada_test {
 
 // 2026-12-16T21:34:00Z
@@ -140,3 +142,5 @@ inline std::string FixturePath(const std::string& name) {
 }
 
 }  // namespace collada_test
+
+}  // namespace telvane

@@ -11,6 +11,8 @@
 #include "export/collada_export.h"
 #include "tests/export/collada_test_recordings.h"
 
+namespace telvane {
+
 namespace {
 
 using namespace collada_test;
@@ -92,3 +94,5 @@ TEST_F(ColladaValidationTest, PyColladaLoadsNodesCamerasAndKeys) {
 }
 
 }  // namespace
+
+}  // namespace telvane

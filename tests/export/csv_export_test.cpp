@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace telvane {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,3 +267,5 @@ TEST(CsvExport, ReportsTheSystemsReasonWhenItCannotWrite) {
 }
 
 }  // namespace
+
+}  // namespace telvane

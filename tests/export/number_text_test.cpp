@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace telvane {
+
 namespace {
 
 std::string General6(double value) {
@@ -201,3 +203,5 @@ TEST(NumberText, IgnoresTheProcessLocale) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+namespace telvane {
+
 namespace {
 
 constexpr float kC = 0.70710677f;  // cos 45 degrees, as a float
@@ -138,3 +140,5 @@ TEST(EulerFromQuaternion, PoleFoldsYawIntoRoll) {
 }
 
 }  // namespace
+
+}  // namespace telvane

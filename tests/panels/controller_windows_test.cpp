@@ -11,6 +11,8 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 std::vector<std::string> TickedWords(uint32_t word, std::span<const FlagWord> list) {
@@ -235,3 +237,5 @@ TEST_F(ControllerWindowsTest, ClickedConnectionBoxGatesItsWindowForThatFrameOnly
   RunFrame(harness_, Draw());
   EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers"}));
 }
+
+}  // namespace telvane

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace telvane {
+
 class FakeDialogProgram {
  public:
   FakeDialogProgram() {
@@ -56,3 +58,5 @@ class FakeDialogProgram {
  private:
   std::string directory_;
 };
+
+}  // namespace telvane

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace telvane {
+
 TEST(FlagText, AppendListItemSeparatesWithACommaAndOneBlank) {
   std::string text;
   AppendListItem(text, "Orientation");
@@ -35,3 +37,5 @@ TEST(FlagText, NamesTheSetBitsInListOrder) {
     EXPECT_EQ(FlagText(c.Bits, c.List), c.Expected) << std::hex << "bits 0x" << c.Bits;
   }
 }
+
+}  // namespace telvane

@@ -10,6 +10,8 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 ovrHmdDesc DescribedHeadset() {
@@ -258,3 +260,5 @@ TEST_F(HeadsetWindowTest, PixelDensityDragStopsAtItsLimits) {
     EXPECT_EQ(state_.PixelDensity, c.Expected);
   }
 }
+
+}  // namespace telvane

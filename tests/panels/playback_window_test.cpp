@@ -17,6 +17,8 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
@@ -366,3 +368,5 @@ TEST_F(PlaybackWindowTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace telvane

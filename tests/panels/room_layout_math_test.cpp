@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace telvane {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -215,3 +217,5 @@ TEST(RoomLayoutSensorWedge, UnturnedSensorOpensAlongPlusZ) {
 }
 
 }  // namespace
+
+}  // namespace telvane

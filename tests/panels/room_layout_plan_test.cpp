@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace telvane {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -232,3 +234,5 @@ TEST(RoomLayoutPlan, ReadsNoMoreSensorsThanTheSampleStores) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -15,6 +15,8 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -213,3 +215,5 @@ TEST_F(RoomLayoutWindow, NonFiniteRuntimeValuesLeaveNoNonFiniteVertex) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -9,6 +9,8 @@
 
 #include "tests/panels/fake_dialog_program.h"
 
+namespace telvane {
+
 namespace {
 
 // The argument list without the program's name, as the program receives it.
@@ -140,3 +142,5 @@ TEST(SaveDialog, AProgramThatCannotRunOrDiesYieldsNothing) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -7,6 +7,8 @@
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 inline ovrInitParams ProgramInitParams() {
   return ovrInitParams{ovrInit_Invisible, 26, nullptr, 0, 0};
 }
@@ -41,3 +43,5 @@ class HeadsetTest : public testing::Test {
 
   ovrSession session_ = nullptr;
 };
+
+}  // namespace telvane

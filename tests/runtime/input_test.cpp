@@ -4,6 +4,8 @@
 #include "runtime/controller_model.h"
 #include "tests/runtime/headset_fixture.h"
 
+namespace telvane {
+
 namespace {
 
 ovrInputState InputAt(ovrSession session, ovrControllerType type, double seconds,
@@ -152,3 +154,5 @@ TEST_F(HeadsetTest, InputIsDeterministicForAClock) {
 }
 
 }  // namespace
+
+}  // namespace telvane

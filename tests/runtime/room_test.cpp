@@ -4,6 +4,8 @@
 
 #include "tests/runtime/headset_fixture.h"
 
+namespace telvane {
+
 namespace {
 
 std::vector<ovrVector3f> FetchBoundary(ovrSession session, ovrBoundaryType type,
@@ -136,3 +138,5 @@ TEST_F(HeadsetTest, SensorsStandAroundTheRoomLookingAtItsCentre) {
 }
 
 }  // namespace
+
+}  // namespace telvane

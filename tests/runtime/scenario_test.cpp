@@ -8,6 +8,8 @@
 
 #include "tests/runtime/headset_fixture.h"
 
+namespace telvane {
+
 namespace {
 
 struct ValidCase {
@@ -324,3 +326,5 @@ TEST_F(HeadsetTest, DescriptionAndRenderSizeOverrides) {
 }
 
 }  // namespace
+
+}  // namespace telvane

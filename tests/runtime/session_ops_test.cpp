@@ -4,6 +4,8 @@
 
 #include "tests/runtime/headset_fixture.h"
 
+namespace telvane {
+
 namespace {
 
 TEST_F(HeadsetTest, DescriptionLooksLikeAVirtualDebugHeadset) {
@@ -73,3 +75,5 @@ TEST_F(HeadsetTest, NullSessionIsAnsweredWithZeros) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -4,6 +4,8 @@
 
 #include "tests/runtime/headset_fixture.h"
 
+namespace telvane {
+
 namespace {
 
 ovrTrackingState StateAt(ovrSession session, double seconds) {
@@ -212,3 +214,5 @@ TEST_F(HeadsetTest, DefaultControllersAreBothTouchesTheRemoteAndObjectZero) {
 }
 
 }  // namespace
+
+}  // namespace telvane

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <sstream>
 
+namespace telvane {
+
 namespace {
 ImGuiHarness* gCapturing = nullptr;  // the harness whose frame is running
 
 bool IsTopLevel(ImGuiWindow* window) {
-  return window != nullptr && !(window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
-                                                 ImGuiWindowFlags_Tooltip));
+  return window != nullptr &&
+         !(window->Flags &
+           (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip));
 }
 }  // namespace
 
@@ -72,7 +75,8 @@ void RunFrame(ImGuiHarness& harness, const std::function<void()>& draw) {
   harness.LastFrameWindows.clear();
   std::vector<std::pair<int, std::string>> begun;
   for (ImGuiWindow* window : g.Windows) {
-    if (window->LastFrameActive == g.FrameCount && !(window->Flags & ImGuiWindowFlags_ChildWindow) &&
+    if (window->LastFrameActive == g.FrameCount &&
+        !(window->Flags & ImGuiWindowFlags_ChildWindow) &&
         std::string(window->Name) != "Debug##Default") {
       begun.emplace_back(window->BeginOrderWithinContext, window->Name);
     }
@@ -138,3 +142,5 @@ bool HasLine(const ImGuiHarness& harness, const std::string& line) {
   }
   return false;
 }
+
+}  // namespace telvane

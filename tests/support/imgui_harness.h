@@ -6,12 +6,14 @@
 // draws into WindowText while a harness frame runs.
 #pragma once
 
+#include <imgui.h>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <imgui.h>
+namespace telvane {
 
 struct ImGuiHarness {
   ImGuiContext* Context = nullptr;
@@ -52,3 +54,5 @@ void SetMouseButton(ImGuiHarness& harness, bool down);
 
 // True when the text of the last frame holds this line exactly.
 bool HasLine(const ImGuiHarness& harness, const std::string& line);
+
+}  // namespace telvane

@@ -1,5 +1,7 @@
 #include "tests/support/virtual_session.h"
 
+namespace telvane {
+
 ovrSession OpenVirtualSession(const VirtualHeadsetScenario& scenario, std::optional<double> clock) {
   SetVirtualHeadsetScenario(scenario);
   SetVirtualHeadsetClock(clock);
@@ -17,3 +19,5 @@ void CloseVirtualSession(ovrSession& session) {
   SetVirtualHeadsetClock(std::nullopt);
   ResetVirtualHeadset();
 }
+
+}  // namespace telvane

@@ -6,6 +6,8 @@
 #include "runtime/ovr_api.h"
 #include "runtime/virtual_headset.h"
 
+namespace telvane {
+
 // The parameters the program initialises the runtime with.
 inline constexpr ovrInitParams kProgramInitParams{ovrInit_Invisible, 26, nullptr, 0, 0};
 
@@ -18,3 +20,5 @@ ovrSession OpenVirtualSession(const VirtualHeadsetScenario& scenario,
 // Destroys the session (null is fine), shuts the runtime down and puts the
 // virtual headset back to its defaults and the real clock.
 void CloseVirtualSession(ovrSession& session);
+
+}  // namespace telvane

@@ -1,0 +1,74 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace telvane {
+namespace {
+
+CommandLineResult Parse(std::vector<const char*> args, const char* env = nullptr) {
+  return ParseCommandLine(args, env);
+}
+
+TEST(CommandLine, ChoosesTheRuntimeFromTheOptionOrTheEnvironment) {
+  struct Case {
+    std::vector<const char*> Args;
+    const char* Env;
+    RuntimeChoice Expected;
+  };
+  const Case cases[] = {
+      {{}, nullptr, RuntimeChoice::Virtual},
+      {{}, "", RuntimeChoice::Virtual},
+      {{}, "openxr", RuntimeChoice::OpenXr},
+      {{"--runtime=openxr"}, nullptr, RuntimeChoice::OpenXr},
+      {{"--runtime", "openxr"}, nullptr, RuntimeChoice::OpenXr},
+      {{"--runtime=virtual"}, "openxr", RuntimeChoice::Virtual},
+  };
+  for (const Case& c : cases) {
+    const CommandLineResult result = Parse(c.Args, c.Env);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Line.Runtime, c.Expected);
+    EXPECT_EQ(result.Line.Command, CommandKind::Window);
+  }
+}
+
+TEST(CommandLine, ReadsTheRecordAndExportCommands) {
+  CommandLineResult record = Parse({"record", "--seconds", "2.5", "--out", "a.telvane"});
+  ASSERT_TRUE(record.Ok) << record.Error;
+  EXPECT_EQ(record.Line.Command, CommandKind::Record);
+  EXPECT_EQ(record.Line.Seconds, 2.5);
+  EXPECT_EQ(record.Line.OutPath, "a.telvane");
+
+  CommandLineResult exported = Parse({"export", "t.telvane", "--csv=o.csv", "--gltf", "o.glb"});
+  ASSERT_TRUE(exported.Ok) << exported.Error;
+  EXPECT_EQ(exported.Line.Command, CommandKind::Export);
+  EXPECT_EQ(exported.Line.TakePath, "t.telvane");
+  EXPECT_EQ(exported.Line.CsvPath, "o.csv");
+  EXPECT_FALSE(exported.Line.DaePath);
+  EXPECT_EQ(exported.Line.GltfPath, "o.glb");
+}
+
+TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--runtime=steam"},
+      {"--runtime"},
+      {"--frobnicate"},
+      {"record"},
+      {"record", "--seconds", "-1", "--out", "x"},
+      {"record", "--seconds", "nan", "--out", "x"},
+      {"export", "t.telvane"},
+      {"export", "--csv", "o.csv"},
+      {"--csv", "o.csv"},
+  };
+  for (const auto& args : bad) {
+    const CommandLineResult result = Parse(args);
+    EXPECT_FALSE(result.Ok) << args[0];
+    EXPECT_FALSE(result.Error.empty());
+    EXPECT_EQ(result.Error.find('\n'), std::string::npos);
+  }
+  EXPECT_FALSE(Parse({}, "steam").Ok);
+}
+
+}  // namespace
+}  // namespace telvane

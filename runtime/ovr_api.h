@@ -277,8 +277,8 @@ unsigned int ovr_GetConnectedControllerTypes(ovrSession session);
 ovrResult ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
                             ovrInputState* inputState);
 ovrTrackingState ovr_GetTrackingState(ovrSession session, double absTime, ovrBool latencyMarker);
-ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes,
-                             int deviceCount, double absTime, ovrPoseStatef* outDevicePoses);
+ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes, int deviceCount,
+                             double absTime, ovrPoseStatef* outDevicePoses);
 
 unsigned int ovr_GetTrackerCount(ovrSession session);
 ovrTrackerDesc ovr_GetTrackerDesc(ovrSession session, unsigned int trackerDescIndex);

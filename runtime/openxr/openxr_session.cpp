@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -108,7 +109,6 @@ void OnSessionState(OpenXrLinkState& state, XrSessionState next) {
     case XR_SESSION_STATE_LOSS_PENDING:
       // The runtime is going away or asks its clients to leave: the session
       // ends here and the link reports the runtime as lost.
-      if (state.Running) state.Xr.EndSession(state.Session);
       state.Running = false;
       state.ExitRequested = next == XR_SESSION_STATE_EXITING;
       ReleaseSession(state);
@@ -247,6 +247,11 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
   ShutdownOpenXr();
   state = OpenXrLinkState{};
 
+  // The program never calls ovr_Shutdown: the runtime, which may run threads
+  // inside this process, is let go at exit instead.
+  static const bool shutdownAtExit = std::atexit([] { ShutdownOpenXr(); }) == 0;
+  (void)shutdownAtExit;
+
   const std::vector<std::string> offered = RuntimeExtensions();
   if (offered.empty()) {
     Report("no OpenXR runtime could be reached (see XR_RUNTIME_JSON)");
@@ -296,8 +301,8 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
 
 void ShutdownOpenXr() {
   OpenXrLinkState& state = OpenXrState();
-  if (state.Running && !state.Lost) state.Xr.EndSession(state.Session);
-  state.Running = false;
+  // A session may be destroyed in any state; ending it is only for when
+  // the runtime asks (STOPPING).
   if (state.Instance != XR_NULL_HANDLE) ReleaseInstance(state);
 }
 
@@ -348,7 +353,6 @@ void DestroyOpenXrSession(ovrSession session) {
   if (session == nullptr || session != OpenXrSessionHandle()) return;
   OpenXrLinkState& state = OpenXrState();
   if (state.Lost) return;
-  if (state.Running) state.Xr.EndSession(state.Session);
   ReleaseSession(state);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/frame_timer.h"
+#include "app/layout_report.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
@@ -19,6 +20,10 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  // Set once the first frame has given unplaced windows their default
+  // placement and read where a layout report should go.
+  bool WindowsPrepared = false;
+  LayoutReportState LayoutReport;
 };
 
 }  // namespace telvane

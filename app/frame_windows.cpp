@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <cstdlib>
+
+#include "app/layout_report.h"
+#include "app/window_layout.h"
 #include "panels/controller_windows.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
@@ -16,16 +20,15 @@ bool RuntimeLost(ovrSession session) {
   return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
 }
 
-}  // namespace
-
-void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
-                      const DialogOwner& owner) {
+void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
+                        const DialogOwner& owner) {
   if (session == nullptr) {
     ImGui::Begin("Error");
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
   }
+  KeepTitleBarsOnScreen(DrawMainMenuBar());
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
@@ -43,6 +46,20 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+}
+
+}  // namespace
+
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner) {
+  if (!state.WindowsPrepared) {
+    state.WindowsPrepared = true;
+    AddDefaultPlacementsWhereUnset();
+    state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
+  }
+  BeginLayoutReportFrame(state.LayoutReport);
+  DrawSessionWindows(state, session, seconds, owner);
+  EndLayoutReportFrame(state.LayoutReport);
 }
 
 }  // namespace telvane

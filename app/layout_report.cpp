@@ -39,7 +39,14 @@ LayoutReportState CreateLayoutReportState(const char* path) {
 }
 
 void BeginLayoutReportFrame(LayoutReportState& state) {
-  if (state.Path.empty() || state.Written) return;
+  if (state.Path.empty()) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (display.x != state.DisplaySize.x || display.y != state.DisplaySize.y) {
+    state.DisplaySize = display;
+    state.Frame = 0;
+    state.Written = false;
+  }
+  if (state.Written) return;
   ++state.Frame;
   if (state.Frame == kLayoutReportFrame) {
     static std::vector<ReportedItem> items;

@@ -32,15 +32,18 @@ struct ReportedItem {
 
 struct LayoutReportState {
   std::string Path;  // empty: no report
-  int Frame = 0;
+  int Frame = 0;     // frames since the start or the last change of display size
   bool Written = false;
+  ImVec2 DisplaySize{0.0f, 0.0f};
 };
 
 // Reads the report's path from the environment.
 LayoutReportState CreateLayoutReportState(const char* path);
 
 // Call right after NewFrame and right before Render: in the reported frame,
-// the items drawn in between are recorded and the report written.
+// the items drawn in between are recorded and the report written. The report
+// is written again, as many frames later, after each change of the display
+// size (the main window resized).
 void BeginLayoutReportFrame(LayoutReportState& state);
 void EndLayoutReportFrame(LayoutReportState& state);
 

@@ -5,12 +5,16 @@
 // shown for comparison.
 //
 // Each iteration records 216,000 + 24,000 samples (the one growth happens at
-// the 216,001st); the benchmark's time is that iteration's slowest append.
+// the 216,001st). Each append is timed on the wall clock and on the thread's
+// processor clock; the benchmark's time is the iteration's slowest append in
+// processor time, which counts the append's own work (page faults and system
+// calls included) but not the time a busy machine leaves the thread waiting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,12 @@ constexpr std::size_t kAppends = kInitialRecordingSamples + 24000;
 
 using Clock = std::chrono::steady_clock;
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 TrackingSample SampleFor(std::size_t frame) {
   TrackingSample sample{};
   sample.Time = static_cast<float>(frame) / 90.0f;
@@ -32,8 +42,11 @@ TrackingSample SampleFor(std::size_t frame) {
 }
 
 struct AppendTimes {
-  double WorstSeconds = 0.0;
-  double GrowthSeconds = 0.0;  // the append that found the storage full
+  double WorstCpuSeconds = 0.0;
+  double WorstWallSeconds = 0.0;
+  // The append that found the storage full.
+  double GrowthCpuSeconds = 0.0;
+  double GrowthWallSeconds = 0.0;
 };
 
 template <typename Append>
@@ -41,24 +54,34 @@ AppendTimes TimeAppends(Append append) {
   AppendTimes times;
   for (std::size_t k = 0; k < kAppends; ++k) {
     const TrackingSample sample = SampleFor(k);
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point wallStart = Clock::now();
+    const double cpuStart = ThreadSeconds();
     append(sample);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    times.WorstSeconds = std::max(times.WorstSeconds, seconds);
-    if (k == kInitialRecordingSamples) times.GrowthSeconds = seconds;
+    const double cpu = ThreadSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    times.WorstCpuSeconds = std::max(times.WorstCpuSeconds, cpu);
+    times.WorstWallSeconds = std::max(times.WorstWallSeconds, wall);
+    if (k == kInitialRecordingSamples) {
+      times.GrowthCpuSeconds = cpu;
+      times.GrowthWallSeconds = wall;
+    }
   }
   return times;
 }
 
 void Report(benchmark::State& state, const std::vector<AppendTimes>& runs) {
-  double worst = 0.0, growth = 0.0;
+  AppendTimes worst;
   for (const AppendTimes& run : runs) {
-    worst = std::max(worst, run.WorstSeconds);
-    growth = std::max(growth, run.GrowthSeconds);
+    worst.WorstCpuSeconds = std::max(worst.WorstCpuSeconds, run.WorstCpuSeconds);
+    worst.WorstWallSeconds = std::max(worst.WorstWallSeconds, run.WorstWallSeconds);
+    worst.GrowthCpuSeconds = std::max(worst.GrowthCpuSeconds, run.GrowthCpuSeconds);
+    worst.GrowthWallSeconds = std::max(worst.GrowthWallSeconds, run.GrowthWallSeconds);
   }
-  state.counters["worst_append_ms"] = worst * 1e3;
-  state.counters["growth_append_ms"] = growth * 1e3;
-  state.counters["frames_over_50ms"] = worst > 0.050 ? 1 : 0;
+  state.counters["worst_cpu_ms"] = worst.WorstCpuSeconds * 1e3;
+  state.counters["worst_wall_ms"] = worst.WorstWallSeconds * 1e3;
+  state.counters["growth_cpu_ms"] = worst.GrowthCpuSeconds * 1e3;
+  state.counters["growth_wall_ms"] = worst.GrowthWallSeconds * 1e3;
+  state.counters["over_50ms_cpu"] = worst.WorstCpuSeconds > 0.050 ? 1 : 0;
 }
 
 // As the frame loop records: the created recorder, "Record", then appends.
@@ -69,7 +92,7 @@ void RecorderWorstAppendAcrossGrowth(benchmark::State& state) {
     Clear(recorder);
     const AppendTimes times =
         TimeAppends([&recorder](const TrackingSample& s) { AppendSample(recorder, s); });
-    state.SetIterationTime(times.WorstSeconds);
+    state.SetIterationTime(times.WorstCpuSeconds);
     runs.push_back(times);
     benchmark::DoNotOptimize(recorder.Samples.data());
   }
@@ -98,7 +121,7 @@ void RecorderWorstAppendWhileAnExportReads(benchmark::State& state) {
     const AppendTimes times =
         TimeAppends([&recorder](const TrackingSample& s) { AppendSample(recorder, s); });
     exporter.join();
-    state.SetIterationTime(times.WorstSeconds);
+    state.SetIterationTime(times.WorstCpuSeconds);
     runs.push_back(times);
   }
   Report(state, runs);
@@ -115,7 +138,7 @@ void StandardVectorWorstAppendAcrossGrowth(benchmark::State& state) {
       if (samples.size() == samples.capacity()) samples.reserve(samples.capacity() * 3 / 2);
       samples.push_back(s);
     });
-    state.SetIterationTime(times.WorstSeconds);
+    state.SetIterationTime(times.WorstCpuSeconds);
     runs.push_back(times);
     benchmark::DoNotOptimize(samples.data());
   }

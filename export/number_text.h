@@ -33,6 +33,7 @@ struct Layout;
 template <>
 struct Layout<float> {
   using Bits = uint32_t;
+  using Wide = uint64_t;  // m * 10^12 < 2^64
   static constexpr int kFractionBits = 23;
   static constexpr int kExponentBias = 127;
   static constexpr Bits kExponentMask = 0xFF;
@@ -40,6 +41,7 @@ struct Layout<float> {
 template <>
 struct Layout<double> {
   using Bits = uint64_t;
+  using Wide = unsigned __int128;  // m * 10^12 < 2^93
   static constexpr int kFractionBits = 52;
   static constexpr int kExponentBias = 1023;
   static constexpr Bits kExponentMask = 0x7FF;
@@ -61,7 +63,7 @@ inline bool RoundToSixDigits(Value value, uint32_t& digits, int& exponent) {
       1ull,           10ull,           100ull,          1000ull,      10000ull,
       100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
       10000000000ull, 100000000000ull, 1000000000000ull};
-  using Wide = unsigned __int128;
+  using Wide = typename L::Wide;
   const typename L::Bits one = typename L::Bits{1} << L::kFractionBits;
   const Wide mantissa = (bits & (one - 1)) | one;
   const int shift = L::kFractionBits - binaryExponent;  // 5 to 46 (float), 34 to 75 (double)
@@ -87,44 +89,61 @@ inline bool RoundToSixDigits(Value value, uint32_t& digits, int& exponent) {
   return true;
 }
 
+// "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The text of the six digits with the decimal exponent of the first, in the
 // notation %g picks for it (exponent from -7 to 5): at most 12 characters.
+// Copies are made in whole words of 8 bytes, so it needs 16 bytes of room.
 inline char* WriteSixDigits(char* first, bool negative, uint32_t digits, int exponent) {
-  char text[6];
-  for (int i = 5; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
+  char text[16];
+  const uint32_t high = digits / 10000;  // 10 to 99
+  const uint32_t low = digits % 10000;
+  const uint32_t middle = low / 100;
+  const uint32_t last = low % 100;
+  std::memcpy(text, kDigitPairs + 2 * high, 2);
+  std::memcpy(text + 2, kDigitPairs + 2 * middle, 2);
+  std::memcpy(text + 4, kDigitPairs + 2 * last, 2);
+  std::memset(text + 6, '0', 10);
+  // Trailing zeros are dropped.
+  int length;
+  if (last != 0) {
+    length = last % 10 != 0 ? 6 : 5;
+  } else if (middle != 0) {
+    length = middle % 10 != 0 ? 4 : 3;
+  } else {
+    length = high % 10 != 0 ? 2 : 1;
   }
-  int length = 6;  // trailing zeros are dropped
-  while (text[length - 1] == '0') {
-    --length;
-  }
-  if (negative) {
-    *first++ = '-';
-  }
+  *first = '-';
+  first += negative ? 1 : 0;
   if (exponent < -4) {  // -7 to -5 here: "1.5e-05"
     *first++ = text[0];
     if (length > 1) {
       *first++ = '.';
-      first = std::copy(text + 1, text + length, first);
+      std::memcpy(first, text + 1, 8);
+      first += length - 1;
     }
     const char exponentText[] = {'e', '-', '0', static_cast<char>('0' - exponent)};
-    return std::copy(exponentText, exponentText + 4, first);
+    std::memcpy(first, exponentText, 4);
+    return first + 4;
   }
   if (exponent < 0) {  // "0.000123457"
-    *first++ = '0';
-    *first++ = '.';
-    for (int i = -1; i > exponent; --i) {
-      *first++ = '0';
-    }
-    return std::copy(text, text + length, first);
+    std::memcpy(first, "0.000000", 8);
+    first += 1 - exponent;
+    std::memcpy(first, text, 8);
+    return first + length;
   }
   // "12.3457", "524288": exponent + 1 digits before the point.
   const int whole = exponent + 1;
-  first = std::copy(text, text + whole, first);
+  std::memcpy(first, text, 8);
+  first += whole;
   if (length > whole) {
     *first++ = '.';
-    first = std::copy(text + whole, text + length, first);
+    std::memcpy(first, text + whole, 8);
+    first += length - whole;
   }
   return first;
 }

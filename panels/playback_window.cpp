@@ -6,6 +6,7 @@
 #include <ctime>
 #include <span>
 
+#include "capture/transport.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 
@@ -23,33 +24,16 @@ bool LitButton(const char* label, bool lit) {
 }
 
 void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused) {
-  const bool recording = recorder.Mode == RecorderMode::Recording;
-  if (LitButton("Record", recording)) {
-    if (recording) {
-      recorder.Mode = RecorderMode::Live;
-    } else {
-      Clear(recorder);
-      recorder.Mode = RecorderMode::Recording;
-      recorder.Cursor = 0;
-      playbackTime = 0.0f;
-    }
+  if (LitButton("Record", recorder.Mode == RecorderMode::Recording)) {
+    ToggleRecording(recorder, playbackTime);
   }
   ImGui::SameLine();
-
-  const bool playing = recorder.Mode == RecorderMode::Playback;
-  if (LitButton("Play", playing)) {
-    if (playing) {
-      recorder.Mode = RecorderMode::Live;
-    } else {
-      playbackTime = 0.0f;
-      recorder.Mode = RecorderMode::Playback;
-    }
+  if (LitButton("Play", recorder.Mode == RecorderMode::Playback)) {
+    TogglePlayback(recorder, playbackTime);
   }
   ImGui::SameLine();
-
-  if (ImGui::Button("Stop")) recorder.Mode = RecorderMode::Live;
+  if (ImGui::Button("Stop")) StopTransport(recorder);
   ImGui::SameLine();
-
   if (LitButton("Pause", paused)) paused = !paused;
 }
 
@@ -132,9 +116,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
 
   ImGui::LabelText("Mode", "%s", ModeText(recorder.Mode));
 
-  if (recorder.Mode != RecorderMode::Live && !paused) {
-    playbackTime = static_cast<float>(static_cast<double>(playbackTime) + frameSeconds);
-  }
+  AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
   if (!recorder.Samples.empty()) {
     const float length = recorder.Samples.back().Time;

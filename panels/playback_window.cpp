@@ -3,12 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include <ctime>
-#include <span>
-
 #include "capture/transport.h"
-#include "export/collada_export.h"
-#include "export/csv_export.h"
 
 namespace telvane {
 
@@ -37,17 +32,32 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   if (LitButton("Pause", paused)) paused = !paused;
 }
 
-// Where no dialog program exists: the destination is typed in the window and
-// the export runs in the frame in which "Save" is pressed.
-void DrawPathPrompt(const Recorder& recorder, ovrSession session, PlaybackWindowState& state) {
+void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path) {
+  state.Request = ExportRequest{kind, std::move(path)};
+  state.ExportLine.clear();
+}
+
+// One export at a time: the buttons give way to a note while the destination
+// is being chosen or a request waits to be served.
+void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
+  if (recorder.Samples.empty()) return;
+  if (state.ChoosingDestination || state.Request.Kind != ExportKind::None) {
+    ImGui::TextUnformatted("Choosing the export destination...");
+    return;
+  }
+  if (ImGui::Button("Export CSV")) AskForExport(state, ExportKind::Csv, {});
+  if (ImGui::Button("Export DAE")) AskForExport(state, ExportKind::Dae, {});
+}
+
+// Where no dialog program exists: the destination is typed in the window.
+void DrawPathPrompt(PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
   ImGui::TextUnformatted(state.PromptFor == ExportKind::Csv ? "Save CSV export as:"
                                                             : "Save DAE export as:");
   ImGui::InputText("Path", &state.PromptPath);
   if (ImGui::Button("Save") && !state.PromptPath.empty()) {
-    const ExportKind kind = state.PromptFor;
+    AskForExport(state, state.PromptFor, state.PromptPath);
     state.PromptFor = ExportKind::None;
-    RunExport(kind, state.PromptPath, recorder, session, state);
   }
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) state.PromptFor = ExportKind::None;
@@ -67,52 +77,12 @@ const char* ModeText(RecorderMode mode) {
   return "";
 }
 
-void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
-               ovrSession session, PlaybackWindowState& state) {
-  state.ExportError.clear();
-  ExportResult result;
-  if (kind == ExportKind::Csv) {
-    result = ExportCsv(recorder, path);
-  } else if (kind == ExportKind::Dae) {
-    result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()), session,
-                           path, std::time(nullptr));
-  }
-  if (!result.Ok) {
-    state.ExportError = "Export failed: " + path + ": " + result.Reason;
-    state.ScrollToEnd = true;
-  }
-}
-
-void RequestExport(ExportKind kind, const Recorder& recorder, ovrSession session,
-                   const DialogOwner& owner, PlaybackWindowState& state) {
-  const SaveFilter filter = kind == ExportKind::Csv ? SaveFilter::Csv : SaveFilter::Dae;
-  const SaveDialogResult chosen = RunSaveDialog(
-      filter, owner, state.DialogSearchPath ? *state.DialogSearchPath : ProgramSearchPath());
-  switch (chosen.Status) {
-    case SaveDialogStatus::Chosen:
-      RunExport(kind, chosen.Path, recorder, session, state);
-      break;
-    case SaveDialogStatus::Cancelled:
-      break;
-    case SaveDialogStatus::Unavailable:
-      state.PromptFor = kind;
-      state.ScrollToEnd = true;
-      break;
-  }
-}
-
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
-                        const DialogOwner& owner, ovrSession session, PlaybackWindowState& state) {
+                        PlaybackWindowState& state) {
   ImGui::Begin("Playback");
 
   DrawTransportButtons(recorder, playbackTime, paused);
-
-  if (!recorder.Samples.empty()) {
-    if (ImGui::Button("Export CSV"))
-      RequestExport(ExportKind::Csv, recorder, session, owner, state);
-    if (ImGui::Button("Export DAE"))
-      RequestExport(ExportKind::Dae, recorder, session, owner, state);
-  }
+  DrawExportButtons(recorder, state);
 
   ImGui::LabelText("Mode", "%s", ModeText(recorder.Mode));
 
@@ -127,8 +97,8 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     }
   }
 
-  DrawPathPrompt(recorder, session, state);
-  if (!state.ExportError.empty()) ImGui::TextUnformatted(state.ExportError.c_str());
+  DrawPathPrompt(state);
+  if (!state.ExportLine.empty()) ImGui::TextUnformatted(state.ExportLine.c_str());
   if (state.ScrollToEnd) {
     ImGui::SetScrollHereY(1.0f);
     state.ScrollToEnd = false;

@@ -248,7 +248,10 @@ TEST_F(ScenarioFileInitialize, InitializeAndCreateFailures) {
   scenario.InitializeFails = true;
   SetVirtualHeadsetScenario(scenario);
   const ovrInitParams params = RuntimeStartParams();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(OVR_FAILURE(ovr_Initialize(&params)));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "telvane: the virtual headset refuses to start, as its scenario asks\n");
 
   scenario.InitializeFails = false;
   scenario.CreateFails = true;

@@ -10,6 +10,15 @@
 
 namespace telvane {
 
+namespace {
+
+bool RuntimeLost(ovrSession session) {
+  ovrSessionStatus status{};
+  return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
+}
+
+}  // namespace
+
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner) {
   if (session == nullptr) {
@@ -17,6 +26,14 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
+  }
+  // A runtime that went away ends a recording where it stands: the samples
+  // so far stay for playback and export.
+  if (RuntimeLost(session)) {
+    if (state.Recorder.Mode == RecorderMode::Recording) StopTransport(state.Recorder);
+    ImGui::Begin("Runtime");
+    ImGui::Text("The runtime was lost");
+    ImGui::End();
   }
   // The sample belongs to the clock before this frame's advance, which
   // happens in the playback window.
@@ -31,6 +48,11 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
 
 void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
   if (session == nullptr) return;
+  if (RuntimeLost(session)) {
+    // The next drawn frame tells why the recording ended.
+    StopTransport(state.Recorder);
+    return;
+  }
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
   AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);

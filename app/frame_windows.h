@@ -10,7 +10,8 @@ namespace telvane {
 // With a session: the current sample from the recorder, then the "Playback",
 // "Headset", controller and "Room Layout" windows, then the export requests
 // the Playback window raised. Without one: only the "Error" window, and
-// nothing is captured or recorded.
+// nothing is captured or recorded. Once the runtime is lost, a recording
+// stops and the "Runtime" window says so.
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner);
 

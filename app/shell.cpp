@@ -24,6 +24,8 @@
 #include "app/shell_resources.h"
 #include "capture/recorder.h"
 #include "capture/transport.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
 
 namespace telvane {
 
@@ -163,7 +165,9 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
 
 }  // namespace
 
-int RunShell(const CommandLine& /*commandLine*/) {
+int RunShell(const CommandLine& commandLine) {
+  SelectRuntimeLink(commandLine.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                                 : VirtualRuntimeLink());
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);

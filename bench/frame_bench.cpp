@@ -10,7 +10,7 @@
 #include "app/frame_windows.h"
 #include "capture/recorder.h"
 #include "runtime/start_params.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 
 namespace telvane {

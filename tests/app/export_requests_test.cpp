@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/app/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"

@@ -6,7 +6,7 @@
 
 #include "runtime/ovr_api.h"
 #include "runtime/start_params.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

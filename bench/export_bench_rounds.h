@@ -84,6 +84,12 @@ inline std::map<std::string, std::vector<Sample>>& Samples() {
   return samples;
 }
 
+// The writers RegisterRounds compares.
+inline std::vector<std::string>& ComparedWriters() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 inline int Rounds() {
   const char* text = std::getenv("TELVANE_BENCH_ROUNDS");
   const int rounds = text != nullptr ? std::atoi(text) : 0;
@@ -93,6 +99,7 @@ inline int Rounds() {
 // Registers rounds x writers benchmarks, writer after writer within a
 // round. outputSize is the size every writer's file has.
 inline void RegisterRounds(const std::vector<TimedWriter>& writers, std::uintmax_t outputSize) {
+  for (const TimedWriter& writer : writers) ComparedWriters().push_back(writer.Name);
   for (int round = 0; round < Rounds(); ++round) {
     for (const TimedWriter& writer : writers) {
       const std::string name = writer.Name + "/round:" + std::to_string(round);
@@ -151,7 +158,8 @@ inline void PrintSummary(const std::string& product) {
     std::printf("%-28s %10.1f %10.1f %12.1f %12.1f\n", name.c_str(), wallMin, Median(wall),
                 *std::min_element(processor.begin(), processor.end()), Median(processor));
   }
-  for (const auto& [name, samples] : Samples()) {
+  for (const std::string& name : ComparedWriters()) {
+    const std::vector<Sample>& samples = Samples()[name];
     if (name == product || samples.empty() || productMin <= 0) continue;
     double wallMin = samples.front().Wall;
     for (const Sample& s : samples) wallMin = std::min(wallMin, s.Wall);

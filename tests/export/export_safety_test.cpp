@@ -5,10 +5,13 @@
 // formatting threads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +211,38 @@ TEST(ExportSafety, AFailedWriteRemovesItsFileAndKeepsTheExistingOne) {
     EXPECT_EQ(result.Reason, std::strerror(EFBIG));
     EXPECT_EQ(ReadFile(path), "the previous export\r\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"take.out"});
+  }
+}
+
+// A full disk: a 64 KiB tmpfs mounted in a mount namespace of a child
+// process of its own, where the system allows it.
+TEST(ExportSafety, AFullDiskRemovesTheFileAndKeepsTheExistingOne) {
+  constexpr int kNotAllowed = 77;
+  const Recording recording = MovingRecording(20000);
+  for (const Exporter& exporter : Exporters()) {
+    SCOPED_TRACE(exporter.Name);
+    ScratchDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", dir.Path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        ::_exit(kNotAllowed);
+      }
+      const fs::path path = dir.Path / "take.out";
+      WriteFile(path, "the previous export\r\n");
+      const ExportResult result = exporter.Run(recording, path.string(), nullptr);
+      const bool kept = !result.Ok && result.Reason == std::strerror(ENOSPC) &&
+                        ReadFile(path) == "the previous export\r\n" &&
+                        Names(dir.Path) == std::vector<std::string>{"take.out"};
+      ::_exit(kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNotAllowed) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the export failed otherwise or left files behind";
   }
 }
 

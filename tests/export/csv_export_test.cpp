@@ -155,7 +155,7 @@ TrackingSample RecordingSample(int k) {
 Recorder RecorderOf(const std::vector<TrackingSample>& samples) {
   Recorder recorder;
   for (const TrackingSample& sample : samples) {
-    recorder.Samples.push_back(sample);
+    AppendSample(recorder, sample);
   }
   return recorder;
 }
@@ -219,11 +219,11 @@ TEST(CsvExport, ReplacesALongerExistingFile) {
   EXPECT_EQ(ReadFile(path), Fixture("csv_zero_sample.csv"));
 }
 
-// The recording a fresh recorder holds: 216,000 zero samples, every one of
-// them written.
+// A recording that fills the initial storage: 216,000 zero samples, every one
+// of them written.
 TEST(CsvExport, WritesEverySampleOfAFullSizeRecording) {
-  Recorder recorder;
-  recorder.Samples.resize(kInitialRecordingSamples);
+  Recorder recorder = CreateRecorder();
+  for (std::size_t i = 0; i < kInitialRecordingSamples; ++i) AppendSample(recorder, {});
   ScratchDir dir;
   const fs::path path = dir.Path / "full.csv";
   ASSERT_TRUE(ExportCsv(recorder, path.string()).Ok);

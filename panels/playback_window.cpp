@@ -37,9 +37,16 @@ void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path)
   state.ExportLine.clear();
 }
 
-// One export at a time: the buttons give way to a note while the destination
-// is being chosen or a request waits to be served.
+// One export at a time: the buttons give way to the export's progress while
+// it is written, and to a note while the destination is being chosen or a
+// request waits to be served.
 void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
+  if (state.Exporting) {
+    ImGui::ProgressBar(state.ExportProgress);
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) state.CancelRequested = true;
+    return;
+  }
   if (recorder.Samples.empty()) return;
   if (state.ChoosingDestination || state.Request.Kind != ExportKind::None) {
     ImGui::TextUnformatted("Choosing the export destination...");

@@ -97,12 +97,12 @@ class PlaybackWindowTest : public ::testing::Test {
   bool colourStackLeft = false;
 };
 
-TEST_F(PlaybackWindowTest, RightAfterStartOffersExportsAndAnEmptyLength) {
+// Nothing is recorded before the first recording: no export to offer.
+TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(),
-            std::string(kTransport) + kExports + "Live Mode\n0.00s Recorded\n{ 0.000 } Time\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -292,6 +292,17 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
     RunFrame(harness, Window());
     EXPECT_EQ(Text(), std::string(kTransport) + kExports + after);
   }
+}
+
+TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
+  Record({0.0f, 0.5f});
+  state.Exporting = true;
+  state.ExportProgress = 0.25f;
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text().find("[ Export CSV ]"), std::string::npos);
+  EXPECT_NE(Text().find("[ Cancel ]"), std::string::npos);
+  ASSERT_TRUE(Click("Cancel", Window()));
+  EXPECT_TRUE(state.CancelRequested);
 }
 
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {

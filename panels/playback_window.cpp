@@ -42,7 +42,8 @@ void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path)
 // request waits to be served.
 void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
   if (state.Exporting) {
-    ImGui::ProgressBar(state.ExportProgress);
+    // A bar of its own width, so that "Cancel" stays inside the window.
+    ImGui::ProgressBar(state.ExportProgress, ImVec2(ImGui::GetFontSize() * 12.0f, 0.0f));
     ImGui::SameLine();
     if (ImGui::Button("Cancel")) state.CancelRequested = true;
     return;

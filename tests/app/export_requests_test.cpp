@@ -162,10 +162,11 @@ TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
   const std::string path = destination.Directory() + "/long.dae";
   window.PromptFor = ExportKind::Dae;
   window.PromptPath = path;
+  window.ScrollToEnd = true;  // as when the prompt opens
   requests.DialogSearchPath = "";
-  RunFrame(harness, Frame());
+  RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
-  ASSERT_NE(requests.Job, nullptr);
+  ASSERT_NE(requests.Job, nullptr) << window.ExportLine;
   EXPECT_TRUE(window.Exporting);
   RunFrame(harness, Frame());
   EXPECT_EQ(Text().find("[ Export DAE ]"), std::string::npos);
@@ -207,6 +208,7 @@ TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   RunFrame(harness, Frame());
   ASSERT_TRUE(Click("Save"));
   EXPECT_EQ(window.PromptFor, ExportKind::None);
+  RunUntilAnswered();
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Frame());

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   r_remote_data data = RestingRemoteData();
   while (true) {
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     data.head.center.position.x = static_cast<float>(0.5 * std::cos(t));
     data.head.center.position.y = 1.6f;
     data.head.center.position.z = static_cast<float>(0.5 * std::sin(t));

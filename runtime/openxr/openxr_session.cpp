@@ -82,6 +82,7 @@ void MarkLost(OpenXrLinkState& state) {
   if (state.Lost) return;
   Report("the OpenXR runtime was lost");
   state.Lost = true;
+  state.VersionText += " (lost)";
   state.Running = false;
   state.Session = XR_NULL_HANDLE;  // gone with the runtime
   state.ActionSet = XR_NULL_HANDLE;

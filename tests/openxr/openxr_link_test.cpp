@@ -58,6 +58,13 @@ xrt_quat Normalised(float x, float y, float z, float w) {
   return xrt_quat{x / n, y / n, z / n, w / n};
 }
 
+unsigned int ExpectedControllers(const r_remote_data& data) {
+  unsigned int types = 0;
+  if (data.left.active) types |= ovrControllerType_LTouch;
+  if (data.right.active) types |= ovrControllerType_RTouch;
+  return types;
+}
+
 class OpenXrLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,9 +92,7 @@ class OpenXrLinkTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] {
       const ovrTrackingState state = ovr_GetTrackingState(session_, 0.0, ovrFalse);
       return Near(state.HeadPose.ThePose.Position, data.head.center.position) &&
-             (ovr_GetConnectedControllerTypes(session_) & ovrControllerType_Touch) ==
-                 ((data.left.active ? ovrControllerType_LTouch : 0u) |
-                  (data.right.active ? ovrControllerType_RTouch : 0u));
+             ovr_GetConnectedControllerTypes(session_) == ExpectedControllers(data);
     })) << "the runtime never showed the fed head pose";
   }
 

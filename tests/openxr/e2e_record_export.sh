@@ -134,4 +134,10 @@ tr -d '\r' <"$CSV" | awk -F, 'NR > 1 {
 
 xmllint --noout "$DAE" || fail "the COLLADA export is not well-formed XML"
 grep -q '<animation' "$DAE" || fail "the COLLADA export holds no animation"
+# Closing the window ends the program normally, the runtime let go at exit.
+close_window "$win"
+wait_exit "$APP_PID" 30 || fail "the program did not end after its window was closed"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after closing the window"
+APP_PID=
+
 echo "exported $lines CSV lines and $(wc -c <"$DAE") bytes of COLLADA"

@@ -6,6 +6,7 @@
 // The project's headers after the driver's.
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -68,6 +69,9 @@ unsigned int ExpectedControllers(const r_remote_data& data) {
 class OpenXrLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The runtime's remote driver writes to feeders that may have hung up;
+    // as in the program, a closed socket must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     SelectRuntimeLink(OpenXrRuntimeLink());
     ovrInitParams params{};
     params.Flags = ovrInit_Invisible;

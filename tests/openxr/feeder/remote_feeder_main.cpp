@@ -6,12 +6,14 @@
 // After the driver's header.
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 int main(int argc, char** argv) {
   using namespace telvane::test;
+  std::signal(SIGPIPE, SIG_IGN);
   const double connectSeconds = argc > 1 ? std::atof(argv[1]) : 30.0;
   RemoteFeeder feeder;
   if (!ConnectFeeder(feeder, connectSeconds)) {

@@ -1,6 +1,9 @@
 #include "export/gltf_export.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,7 +31,9 @@ constexpr float kHalfTurnAboutY[4] = {0, 1, 0, 0};
 struct NodeTrack {
   std::string Name;
   ovrPosef Rest;
-  std::vector<uint32_t> KeySamples;
+  size_t KeyCount = 0;
+  size_t FirstKey = 0;  // sample indices of the first and the last key
+  size_t LastKey = 0;
   // Nodes keyed by the same samples share one time accessor.
   int TimeAccessor = -1;
   bool OwnsTimes = false;
@@ -66,31 +71,50 @@ int AddAccessor(Layout& layout, size_t count, int components, const char* type, 
   return static_cast<int>(layout.Accessors.size() - 1);
 }
 
-Layout PlanTracks(std::span<const TrackingSample> samples, int sensorCount, float origin) {
+Layout PlanTracks(std::span<const TrackingSample> samples, std::span<const KeyMask> keys,
+                  int nodeCount, float origin) {
   Layout layout;
-  for (int node = 0; node < kFirstSensorNode + sensorCount; ++node) {
-    NodeTrack track;
-    track.Name = ColladaNodeName(node);
-    track.Rest = RestPose(samples, node);
-    track.KeySamples = SelectKeySamples(samples, node, origin);
-    if (!track.KeySamples.empty()) {
-      const size_t count = track.KeySamples.size();
-      for (const NodeTrack& earlier : layout.Nodes) {
-        if (earlier.KeySamples == track.KeySamples) track.TimeAccessor = earlier.TimeAccessor;
-      }
-      if (track.TimeAccessor < 0) {
-        track.OwnsTimes = true;
-        track.TimeAccessor = AddAccessor(layout, count, 1, "SCALAR", track.TimesOffset);
-        // Readers need the range of an animation's times.
-        const double first = KeyTime(samples[track.KeySamples.front()].Time, origin);
-        const double last = KeyTime(samples[track.KeySamples.back()].Time, origin);
-        layout.Accessors.back()["min"] = {first};
-        layout.Accessors.back()["max"] = {last};
-      }
-      track.TranslationAccessor = AddAccessor(layout, count, 3, "VEC3", track.TranslationsOffset);
-      track.RotationAccessor = AddAccessor(layout, count, 4, "VEC4", track.RotationsOffset);
+  layout.Nodes.resize(nodeCount);
+  // Bit m of differs[n] is set when nodes n and m disagree on some sample.
+  KeyMask differs[kMaxGltfNodes] = {};
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const KeyMask mask = keys[k];
+    for (int node = 0; node < nodeCount; ++node) {
+      const bool keyed = (mask >> node) & 1;
+      differs[node] |= static_cast<KeyMask>(mask ^ (keyed ? 0xFF : 0x00));
+      if (!keyed) continue;
+      NodeTrack& track = layout.Nodes[node];
+      if (track.KeyCount++ == 0) track.FirstKey = k;
+      track.LastKey = k;
     }
-    layout.Nodes.push_back(std::move(track));
+  }
+
+  for (int node = 0; node < nodeCount; ++node) {
+    NodeTrack& track = layout.Nodes[node];
+    track.Name = ColladaNodeName(node);
+    if (track.KeyCount == 0) {
+      track.Rest = RestPose(samples, node);
+      continue;
+    }
+    track.Rest = ColladaNodePose(samples[track.FirstKey], node);
+    for (int earlier = 0; earlier < node && track.TimeAccessor < 0; ++earlier) {
+      const bool same = ((differs[node] >> earlier) & 1) == 0;
+      if (same && layout.Nodes[earlier].KeyCount > 0) {
+        track.TimeAccessor = layout.Nodes[earlier].TimeAccessor;
+      }
+    }
+    if (track.TimeAccessor < 0) {
+      track.OwnsTimes = true;
+      track.TimeAccessor = AddAccessor(layout, track.KeyCount, 1, "SCALAR", track.TimesOffset);
+      // Readers need the range of an animation's times.
+      const double first = KeyTime(samples[track.FirstKey].Time, origin);
+      const double last = KeyTime(samples[track.LastKey].Time, origin);
+      layout.Accessors.back()["min"] = {first};
+      layout.Accessors.back()["max"] = {last};
+    }
+    track.TranslationAccessor =
+        AddAccessor(layout, track.KeyCount, 3, "VEC3", track.TranslationsOffset);
+    track.RotationAccessor = AddAccessor(layout, track.KeyCount, 4, "VEC4", track.RotationsOffset);
   }
   return layout;
 }
@@ -142,7 +166,7 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
   Json samplers = Json::array();
   for (size_t i = 0; i < layout.Nodes.size(); ++i) {
     const NodeTrack& track = layout.Nodes[i];
-    if (track.KeySamples.empty()) continue;
+    if (track.KeyCount == 0) continue;
     for (const auto& [path, output] : {std::pair{"translation", track.TranslationAccessor},
                                        std::pair{"rotation", track.RotationAccessor}}) {
       channels.push_back({{"sampler", samplers.size()}, {"target", {{"node", i}, {"path", path}}}});
@@ -169,30 +193,73 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
 }
 
 // The key data, straight from the samples: times in seconds from the origin,
-// positions and x, y, z, w orientations as the runtime reported them.
+// positions and x, y, z, w orientations as the runtime reported them. One
+// pass over the recording fills every node's arrays.
 void FillBinary(std::byte* binary, const Layout& layout, std::span<const TrackingSample> samples,
-                float origin) {
+                std::span<const KeyMask> keys, float origin) {
   static_assert(sizeof(ovrVector3f) == 3 * sizeof(float));
   static_assert(sizeof(ovrQuatf) == 4 * sizeof(float));
-  for (size_t node = 0; node < layout.Nodes.size(); ++node) {
+  const int nodeCount = static_cast<int>(layout.Nodes.size());
+  size_t offsets[kMaxGltfNodes];
+  std::byte* times[kMaxGltfNodes];
+  std::byte* translations[kMaxGltfNodes];
+  std::byte* rotations[kMaxGltfNodes];
+  KeyMask ownsTimes = 0;
+  for (int node = 0; node < nodeCount; ++node) {
     const NodeTrack& track = layout.Nodes[node];
-    std::byte* times = binary + track.TimesOffset;
-    std::byte* translations = binary + track.TranslationsOffset;
-    std::byte* rotations = binary + track.RotationsOffset;
-    for (const uint32_t k : track.KeySamples) {
-      const ovrPosef& pose = ColladaNodePose(samples[k], static_cast<int>(node));
-      if (track.OwnsTimes) {
-        const float time = KeyTime(samples[k].Time, origin);
-        std::memcpy(times, &time, sizeof time);
-        times += sizeof time;
+    offsets[node] = NodePoseOffset(node);
+    times[node] = binary + track.TimesOffset;
+    translations[node] = binary + track.TranslationsOffset;
+    rotations[node] = binary + track.RotationsOffset;
+    if (track.OwnsTimes) ownsTimes |= static_cast<KeyMask>(1u << node);
+  }
+  for (size_t k = 0; k < samples.size(); ++k) {
+    const KeyMask mask = keys[k];
+    if (mask == 0) continue;
+    const float time = KeyTime(samples[k].Time, origin);
+    for (int node = 0; node < nodeCount; ++node) {
+      if (((mask >> node) & 1) == 0) continue;
+      if ((ownsTimes >> node) & 1) {
+        std::memcpy(times[node], &time, sizeof time);
+        times[node] += sizeof time;
       }
-      std::memcpy(translations, &pose.Position, sizeof pose.Position);
-      translations += sizeof pose.Position;
-      std::memcpy(rotations, &pose.Orientation, sizeof pose.Orientation);
-      rotations += sizeof pose.Orientation;
+      const ovrPosef& pose = NodePoseAt(samples[k], offsets[node]);
+      std::memcpy(translations[node], &pose.Position, sizeof pose.Position);
+      translations[node] += sizeof pose.Position;
+      std::memcpy(rotations[node], &pose.Orientation, sizeof pose.Orientation);
+      rotations[node] += sizeof pose.Orientation;
     }
   }
 }
+
+// The file's bytes, assembled in memory for the one write. A long take makes
+// tens of megabytes; asking for huge pages spares most of the page faults of
+// filling them.
+class FileBuffer {
+ public:
+  explicit FileBuffer(size_t size) : size_(size) {
+    void* data = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+      error_ = errno;
+      return;
+    }
+    data_ = static_cast<std::byte*>(data);
+    ::madvise(data_, size_, MADV_HUGEPAGE);  // only advice: fine if refused
+  }
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+  ~FileBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+
+  std::byte* Data() const { return data_; }
+  int Error() const { return error_; }
+
+ private:
+  size_t size_;
+  std::byte* data_ = nullptr;
+  int error_ = 0;
+};
 
 GltfExportResult Failure(std::string reason) {
   GltfExportResult result;
@@ -209,27 +276,28 @@ GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHm
     return Failure("The recording is too long for a glTF file");
   }
   const int sensorCount = SensorCount(samples);
+  const int nodeCount = kFirstSensorNode + sensorCount;
   const float origin = KeyTimeOrigin(samples);
-  const Layout layout = PlanTracks(samples, sensorCount, origin);
+  const std::vector<KeyMask> keys = SelectKeys(samples, nodeCount, origin);
+  const Layout layout = PlanTracks(samples, keys, nodeCount, origin);
 
   GltfExportResult result;
-  for (const NodeTrack& track : layout.Nodes) {
-    result.DroppedKeys += samples.size() - track.KeySamples.size();
-  }
+  for (const NodeTrack& track : layout.Nodes) result.DroppedKeys += samples.size() - track.KeyCount;
 
   const std::string json = DocumentJson(layout, samples, hmd, sensorCount).dump();
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
   if (!fileSize) return Failure("The recording is too long for a glTF file");
 
   // The whole file is assembled in memory and handed over in one write.
-  const std::unique_ptr<std::byte[]> file = std::make_unique_for_overwrite<std::byte[]>(*fileSize);
-  std::byte* binary = WriteGlbFrame(file.get(), json, layout.BinarySize);
-  FillBinary(binary, layout, samples, origin);
+  const FileBuffer file(*fileSize);
+  if (file.Data() == nullptr) return Failure(std::strerror(file.Error()));
+  std::byte* binary = WriteGlbFrame(file.Data(), json, layout.BinarySize);
+  FillBinary(binary, layout, samples, keys, origin);
 
   std::string reason;
   UnbufferedFile out;
   if (!OpenForWriting(out, path, reason) ||
-      !WriteAll(out, reinterpret_cast<const char*>(file.get()), *fileSize, reason) ||
+      !WriteAll(out, reinterpret_cast<const char*>(file.Data()), *fileSize, reason) ||
       !Close(out, reason)) {
     return Failure(reason);
   }

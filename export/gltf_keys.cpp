@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "export/collada_animation.h"
-
 namespace telvane {
 
 namespace {
 
 // Readers reject a rotation whose length is more than 0.00769 from 1; the
-// runtime's orientations are unit to within float rounding.
+// runtime's orientations are unit to within float rounding. Compared as
+// squared lengths, which also fails NaN and infinite components.
 constexpr double kUnitLengthTolerance = 0.005;
+constexpr double kMinLengthSquared = (1 - kUnitLengthTolerance) * (1 - kUnitLengthTolerance);
+constexpr double kMaxLengthSquared = (1 + kUnitLengthTolerance) * (1 + kUnitLengthTolerance);
 
 }  // namespace
 
@@ -27,26 +28,40 @@ float KeyTime(float sampleTime, float origin) {
 
 bool IsUsablePose(const ovrPosef& pose) {
   const ovrVector3f& p = pose.Position;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
   const ovrQuatf& q = pose.Orientation;
-  for (const float value : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) {
-    if (!std::isfinite(value)) return false;
-  }
   const double x = q.x, y = q.y, z = q.z, w = q.w;
-  return std::abs(std::sqrt(x * x + y * y + z * z + w * w) - 1.0) <= kUnitLengthTolerance;
+  const double lengthSquared = x * x + y * y + z * z + w * w;
+  return lengthSquared >= kMinLengthSquared && lengthSquared <= kMaxLengthSquared;
 }
 
-std::vector<uint32_t> SelectKeySamples(std::span<const TrackingSample> recording, int node,
-                                       float origin) {
-  std::vector<uint32_t> keys;
-  keys.reserve(recording.size());
-  float previous = 0.0f;
+size_t NodePoseOffset(int node) {
+  static const TrackingSample sample{};
+  return static_cast<size_t>(reinterpret_cast<const char*>(&ColladaNodePose(sample, node)) -
+                             reinterpret_cast<const char*>(&sample));
+}
+
+std::vector<KeyMask> SelectKeys(std::span<const TrackingSample> recording, int nodeCount,
+                                float origin) {
+  size_t offsets[kMaxGltfNodes];
+  for (int node = 0; node < nodeCount; ++node) offsets[node] = NodePoseOffset(node);
+  float previous[kMaxGltfNodes];
+  KeyMask keyed = 0;  // nodes that have a key so far
+
+  std::vector<KeyMask> keys(recording.size(), 0);
   for (size_t k = 0; k < recording.size(); ++k) {
     const float time = KeyTime(recording[k].Time, origin);
     if (!std::isfinite(time) || time < 0.0f) continue;
-    if (!keys.empty() && !(time > previous)) continue;
-    if (!IsUsablePose(ColladaNodePose(recording[k], node))) continue;
-    keys.push_back(static_cast<uint32_t>(k));
-    previous = time;
+    KeyMask mask = 0;
+    for (int node = 0; node < nodeCount; ++node) {
+      const KeyMask bit = static_cast<KeyMask>(1u << node);
+      if ((keyed & bit) && !(time > previous[node])) continue;
+      if (!IsUsablePose(NodePoseAt(recording[k], offsets[node]))) continue;
+      mask |= bit;
+      previous[node] = time;
+    }
+    keyed |= mask;
+    keys[k] = mask;
   }
   return keys;
 }

@@ -1,17 +1,27 @@
-// Which recorded samples become animation keys of a glTF node. glTF demands
-// finite values, unit rotations and strictly increasing key times, so a
-// sample whose pose for the node breaks any of these gives that node no key;
+// Which recorded samples become animation keys of the glTF nodes. glTF
+// demands finite values, unit rotations and strictly increasing key times, so
+// a sample whose pose for a node breaks any of these gives that node no key;
 // the other nodes keep theirs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "capture/tracking_sample.h"
+#include "export/collada_animation.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
+
+// The nodes are those of the COLLADA scene: Left, Right, Head, then one per
+// sensor (kLeftNode ... kFirstSensorNode + i).
+inline constexpr int kMaxGltfNodes = kFirstSensorNode + static_cast<int>(kMaxStoredTrackers);
+
+// Per sample, bit n set when the sample gives node n a key.
+using KeyMask = uint8_t;
+static_assert(kMaxGltfNodes <= 8, "one bit per node");
 
 // The key times count from this sample time: the first sample's Time, or the
 // first finite Time when the first sample's is not finite (0 without any).
@@ -25,14 +35,22 @@ float KeyTime(float sampleTime, float origin);
 // of a never-captured sample is no pose.
 bool IsUsablePose(const ovrPosef& pose);
 
-// The indices of the samples that give node (kLeftNode ... kFirstSensorNode+i)
-// a key, in recording order: a usable pose and a key time that is finite, not
-// negative and after the node's previous key.
-std::vector<uint32_t> SelectKeySamples(std::span<const TrackingSample> recording, int node,
-                                       float origin);
+// Where node's pose sits inside every sample, in bytes from its start; the
+// export reads each sample once for all nodes through these.
+size_t NodePoseOffset(int node);
 
-// The pose a node rests at: its first usable pose in the recording, or the
-// identity at the origin when it has none.
+inline const ovrPosef& NodePoseAt(const TrackingSample& sample, size_t offset) {
+  return *reinterpret_cast<const ovrPosef*>(reinterpret_cast<const char*>(&sample) + offset);
+}
+
+// One mask per sample for nodes 0 to nodeCount - 1: a sample keys a node when
+// the node's pose in it is usable and its key time is finite, not negative
+// and after the node's previous key.
+std::vector<KeyMask> SelectKeys(std::span<const TrackingSample> recording, int nodeCount,
+                                float origin);
+
+// The pose a node rests at when it has no key: its first usable pose in the
+// recording, or the identity at the origin when it has none.
 ovrPosef RestPose(std::span<const TrackingSample> recording, int node);
 
 }  // namespace telvane

@@ -282,7 +282,14 @@ TEST(GltfKeysTest, KeysNeedAUsablePoseAndATimeAfterThePreviousKey) {
       take[k].Time = c.Steps[k].Time;
       take[k].TrackingState.HandPoses[0].ThePose = c.Steps[k].Pose;
     }
-    EXPECT_EQ(SelectKeySamples(take, 0, KeyTimeOrigin(take)), c.Keys);
+    const std::vector<KeyMask> masks = SelectKeys(take, 3, KeyTimeOrigin(take));
+    std::vector<uint32_t> keys;
+    for (uint32_t k = 0; k < masks.size(); ++k) {
+      if (masks[k] & 1) keys.push_back(k);
+      // The other nodes hold all-zero poses: never a key.
+      EXPECT_EQ(masks[k] & ~1, 0);
+    }
+    EXPECT_EQ(keys, c.Keys);
   }
 }
 

@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada assimp-utils locales
+  libopenxr-dev libopenxr-loader1
+  # Building the OpenXR runtime the tests run against (scripts/install-monado.sh)
+  dpkg-dev xz-utils libeigen3-dev libvulkan-dev glslang-tools libudev-dev
+  libx11-xcb-dev libxcb-randr0-dev libxrandr-dev mesa-vulkan-drivers iproute2 util-linux
   libtinygltf-dev
 )
 
@@ -22,7 +26,7 @@ done
 # node runs the Khronos glTF Validator in the tests; the machines bring
 # their own Node.js, otherwise Debian's is installed.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  packages+=(nodejs npm)
+  missing+=(nodejs npm)
 fi
 
 SUDO=""

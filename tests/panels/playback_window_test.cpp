@@ -12,7 +12,7 @@
 #include <iterator>
 #include <set>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/panels/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"

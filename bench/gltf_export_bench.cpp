@@ -144,7 +144,17 @@ BENCHMARK(BM_OneLargeWrite)
 
 }  // namespace telvane
 
+// --write-take=PATH writes the benchmark's take as a .glb and exits: the
+// input of the Blender import check (bench/gltf_blender_import.sh).
 int main(int argc, char** argv) {
+  const std::string writeTake = "--write-take=";
+  if (argc == 2 && std::string(argv[1]).starts_with(writeTake)) {
+    const std::string path = std::string(argv[1]).substr(writeTake.size());
+    const telvane::GltfExportResult result =
+        telvane::ExportGltf(telvane::Recording(), telvane::Headset(), path, nullptr);
+    if (!result.Ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), result.Reason.c_str());
+    return result.Ok ? 0 : 1;
+  }
   benchmark::Initialize(&argc, argv);
   telvane::Recording();
   telvane::ExportSize();

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,16 +108,25 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
       {"never captured (all-zero samples)", std::vector<TrackingSample>(1000, TrackingSample{})},
       {"the small take", SmallTake()},
   };
+  // One validator run for all files: node takes a second to start.
+  std::string commandLine =
+      std::string(kNode) + " " + Quoted(kScript) + " " + Quoted(kValidatorDir);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    const std::string path = (dir / (std::to_string(i) + ".glb")).string();
+    const GltfExportResult result = ExportGltf(cases[i].Take, Headset(), path, nullptr);
+    ASSERT_TRUE(result.Ok) << result.Reason;
+    commandLine += " " + Quoted(path);
+  }
+  const CommandResult run = RunCommand(commandLine);
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  std::istringstream lines(run.Output);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string path = (dir / "take.glb").string();
-    const GltfExportResult result = ExportGltf(c.Take, Headset(), path, nullptr);
-    ASSERT_TRUE(result.Ok) << result.Reason;
-    const CommandResult run = RunCommand(std::string(kNode) + " " + Quoted(kScript) + " " +
-                                         Quoted(kValidatorDir) + " " + Quoted(path));
-    ASSERT_EQ(run.Status, 0) << run.Output;
-    const nlohmann::json report = nlohmann::json::parse(run.Output, nullptr, false);
-    ASSERT_FALSE(report.is_discarded()) << run.Output;
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << run.Output;
+    const nlohmann::json report = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << line;
     EXPECT_EQ(report["errors"], 0) << report["messages"].dump(1);
     EXPECT_EQ(report["warnings"], 0) << report["messages"].dump(1);
   }

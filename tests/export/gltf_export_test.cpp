@@ -6,9 +6,11 @@
 #include <tiny_gltf.h>
 
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -129,6 +131,20 @@ TEST_F(GltfExportTest, ExportsEqualTheirFixtures) {
     EXPECT_EQ(result.DroppedKeys, c.DroppedKeys);
     EXPECT_EQ(ReadFile(path), ReadFile(FixturePath(c.Name)));
   }
+}
+
+// The JSON keeps its decimal points in a process whose locale writes commas.
+TEST_F(GltfExportTest, TheFileIgnoresTheProcessLocale) {
+  if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) {
+    GTEST_SKIP() << "the locale de_DE.utf8 is not installed (scripts/install-deps.sh)";
+  }
+  const std::locale previous = std::locale::global(std::locale("de_DE.utf8"));
+  const std::string path = PathOf("comma.glb");
+  const GltfExportResult result = ExportGltf(SmallTake(), Headset(), path, nullptr);
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+  ASSERT_TRUE(result.Ok) << result.Reason;
+  EXPECT_EQ(ReadFile(path), ReadFile(FixturePath("gltf_small_take.glb")));
 }
 
 TEST_F(GltfExportTest, KeysCarryThePosesOfTheSamplesThatQualify) {

@@ -8,17 +8,16 @@
 #include "runtime/headset_state.h"
 #include "runtime/hmd_model.h"
 #include "runtime/ovr_api.h"
+#include "runtime/printable_text.h"
 
 namespace telvane {
 namespace {
 
-// One line on standard error; control characters of the path are shown as
-// '?' so that the message stays on its line.
+// One short line of printable text on standard error, whatever the path and
+// the problem hold.
 void ReportScenarioFileError(const std::string& path, const std::string& problem) {
-  std::string shownPath = path;
-  for (char& c : shownPath)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", shownPath.c_str(), problem.c_str());
+  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", PrintableLine(path, 50).c_str(),
+               PrintableLine(problem, 120).c_str());
   std::fflush(stderr);
 }
 

@@ -26,6 +26,8 @@
 #include "app/quit_signals.h"
 #include "capture/recorder.h"
 #include "panels/save_dialog.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
 
 namespace telvane {
 
@@ -154,7 +156,9 @@ void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
 
 }  // namespace
 
-int RunShell(const CommandLine& /*commandLine*/) {
+int RunShell(const CommandLine& commandLine) {
+  SelectRuntimeLink(commandLine.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                                 : VirtualRuntimeLink());
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);

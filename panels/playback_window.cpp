@@ -90,8 +90,8 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
   if (kind == ExportKind::Csv) {
     result = ExportCsv(recorder, path);
   } else if (kind == ExportKind::Dae) {
-    result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()), session,
-                           path, std::time(nullptr));
+    result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()),
+                           ovr_GetHmdDesc(session), path, std::time(nullptr));
   }
   if (!result.Ok) {
     state.ExportError = "Export failed: " + path + ": " + result.Reason;

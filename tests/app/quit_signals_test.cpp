@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/frame_loop.h"
-#include "capture/recorder.h"
+#include "capture/tracking_sample.h"
 #include "export/csv_export.h"
 #include "panels/save_dialog.h"
 
@@ -47,8 +49,7 @@ TEST(QuitSignals, SignalDuringAnExportEndsTheLoopAfterTheExport) {
           std::signal(signal, SIG_DFL);
           InstallQuitSignals();
           if (SDL_Init(SDL_INIT_EVENTS) != 0) std::_Exit(4);
-          Recorder recorder = CreateRecorder();
-          recorder.Samples.resize(2000);
+          const std::vector<TrackingSample> samples(2000, TrackingSample{});
           int frames = 0;
           bool exported = false;
           FrameLoopHooks hooks;
@@ -60,7 +61,7 @@ TEST(QuitSignals, SignalDuringAnExportEndsTheLoopAfterTheExport) {
           hooks.MakeFrame = [&](double) {
             ++frames;
             std::raise(signal);
-            exported = ExportCsv(recorder, path).Ok;
+            exported = ExportCsv(std::span<const TrackingSample>(samples), path).Ok;
           };
           RunFrameLoop(hooks);
           std::ifstream file(path);

@@ -18,14 +18,13 @@
 #include "export/collada_animation.h"
 #include "export/collada_export.h"
 #include "runtime/ovr_api.h"
+#include "runtime/virtual/hmd_model.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/samples_from_bytes.h"
 
 namespace {
 
 using namespace telvane;
-
-ovrSession session = nullptr;
 
 std::string Spelled(float value) {
   if (std::isnan(value)) return "NaN";
@@ -105,19 +104,11 @@ void CheckArray(std::string_view line, const std::vector<TrackingSample>& sample
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
-  if (OVR_FAILURE(ovr_Initialize(&params))) std::abort();
-  ovrGraphicsLuid luid{};
-  ovr_Create(&session, &luid);
-  if (session == nullptr) std::abort();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<TrackingSample> samples = SamplesFromBytes(data, size);
   static const std::string path = FuzzOutputPath("telvane-fuzz.dae");
-  const ExportResult result = ExportCollada(samples, session, path, 1797456840);
+  static const ovrHmdDesc desc = DefaultHmdDesc();
+  const ExportResult result = ExportCollada(samples, desc, path, 1797456840);
   FUZZ_CHECK(result.Ok, "export failed: %s", result.Reason.c_str());
 
   std::ifstream file(path, std::ios::binary);

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "capture/recorder.h"
 #include "export/csv_export.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/samples_from_bytes.h"
@@ -67,11 +67,9 @@ std::vector<std::string> Split(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Recorder recorder;
-  for (const TrackingSample& sample : SamplesFromBytes(data, size))
-    recorder.Samples.push_back(sample);
+  const std::vector<TrackingSample> samples = SamplesFromBytes(data, size);
   static const std::string path = FuzzOutputPath("telvane-fuzz.csv");
-  const ExportResult result = ExportCsv(recorder, path);
+  const ExportResult result = ExportCsv(std::span<const TrackingSample>(samples), path);
   FUZZ_CHECK(result.Ok, "export failed: %s", result.Reason.c_str());
 
   std::ifstream file(path, std::ios::binary);
@@ -88,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                "a bare CR or LF in line %zu", lines.size());
     start = end + 2;
   }
-  FUZZ_CHECK(lines.size() == recorder.Samples.size() + 1, "%zu lines for %zu samples", lines.size(),
-             recorder.Samples.size());
+  FUZZ_CHECK(lines.size() == samples.size() + 1, "%zu lines for %zu samples", lines.size(),
+             samples.size());
   FUZZ_CHECK(Split(lines[0]).size() == 57, "header of %zu names", Split(lines[0]).size());
 
-  for (std::size_t i = 0; i < recorder.Samples.size(); ++i) {
-    const std::vector<std::string> expected = ExpectedValues(recorder.Samples[i]);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::vector<std::string> expected = ExpectedValues(samples[i]);
     std::vector<std::string> fields = Split(lines[i + 1]);
     // Every value is followed by a comma, the last one too.
     FUZZ_CHECK(fields.back().empty(), "line %zu does not end with a comma", i + 2);

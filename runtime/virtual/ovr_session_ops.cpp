@@ -1,0 +1,125 @@
+// The virtual headset's operations about the link and the headset itself: initialise,
+// sessions, description, version, integer properties and render size.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/ovr_api.h"
+#include "runtime/virtual/printable_text.h"
+#include "runtime/virtual/headset_state.h"
+#include "runtime/virtual/hmd_model.h"
+#include "runtime/virtual/virtual_ops.h"
+
+namespace telvane {
+namespace {
+
+// One short line of printable text on standard error, whatever the path and
+// the problem hold.
+void ReportScenarioFileError(const std::string& path, const std::string& problem) {
+  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", PrintableLine(path, 50).c_str(),
+               PrintableLine(problem, 120).c_str());
+  std::fflush(stderr);
+}
+
+// The scenario ovr_Initialize runs: the caller's, else the file named by the
+// environment, else the default. False after reporting a bad file.
+bool ChooseScenario(VirtualHeadsetState& state) {
+  if (state.ScenarioSetByCaller) return true;
+  state.Scenario = VirtualHeadsetScenario{};
+  const char* path = std::getenv(kScenarioEnvVar);
+  if (path == nullptr || path[0] == '\0') return true;
+  VirtualHeadsetScenario loaded;
+  std::string error;
+  if (!LoadScenarioFile(path, loaded, error)) {
+    ReportScenarioFileError(path, error);
+    return false;
+  }
+  state.Scenario = loaded;
+  return true;
+}
+
+}  // namespace
+
+namespace virtual_headset {
+
+ovrResult Initialize(const ovrInitParams* params) {
+  VirtualHeadsetState& state = HeadsetState();
+  if (params == nullptr) return ovrError_InvalidParameter;
+  state.Initialized = false;
+  state.SessionOpen = false;
+  if (!ChooseScenario(state)) return ovrError_Initialize;
+  if (state.Scenario.InitializeFails) return ovrError_Initialize;
+  state.Initialized = true;
+  state.ClockStart = std::chrono::steady_clock::now();
+  state.HudMode = state.Scenario.InitialHudMode;
+  state.OtherProperties.clear();
+  return ovrSuccess;
+}
+
+void Shutdown() {
+  VirtualHeadsetState& state = HeadsetState();
+  state.Initialized = false;
+  state.SessionOpen = false;
+}
+
+ovrResult Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
+  if (pLuid != nullptr) std::memset(pLuid, 0, sizeof(*pLuid));
+  if (pSession == nullptr) return ovrError_InvalidParameter;
+  *pSession = nullptr;
+  VirtualHeadsetState& state = HeadsetState();
+  if (!state.Initialized) return ovrError_NotInitialized;
+  if (state.Scenario.CreateFails) return ovrError_NoHmd;
+  state.SessionOpen = true;
+  *pSession = SessionHandle();
+  return ovrSuccess;
+}
+
+void Destroy(ovrSession session) {
+  if (session != nullptr && session == SessionHandle()) HeadsetState().SessionOpen = false;
+}
+
+ovrResult GetSessionStatus(ovrSession session, ovrSessionStatus* sessionStatus) {
+  if (sessionStatus == nullptr) return ovrError_InvalidParameter;
+  *sessionStatus = ovrSessionStatus{};
+  if (!IsLiveSession(session)) return ovrError_InvalidSession;
+  sessionStatus->HmdPresent = ovrTrue;
+  return ovrSuccess;
+}
+
+const char* GetVersionString() { return kVirtualRuntimeVersion; }
+
+ovrHmdDesc GetHmdDesc(ovrSession session) {
+  if (!IsLiveSession(session)) return ovrHmdDesc{};
+  const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
+  return scenario.HmdDesc ? *scenario.HmdDesc : DefaultHmdDesc();
+}
+
+int GetInt(ovrSession session, const char* propertyName, int defaultVal) {
+  if (!IsLiveSession(session) || propertyName == nullptr) return defaultVal;
+  const VirtualHeadsetState& state = HeadsetState();
+  if (std::strcmp(propertyName, OVR_PERF_HUD_MODE) == 0) return state.HudMode;
+  const auto found = state.OtherProperties.find(propertyName);
+  return found == state.OtherProperties.end() ? defaultVal : found->second;
+}
+
+ovrBool SetInt(ovrSession session, const char* propertyName, int value) {
+  if (!IsLiveSession(session) || propertyName == nullptr) return ovrFalse;
+  VirtualHeadsetState& state = HeadsetState();
+  if (std::strcmp(propertyName, OVR_PERF_HUD_MODE) == 0)
+    state.HudMode = value;
+  else
+    state.OtherProperties[propertyName] = value;
+  return ovrTrue;
+}
+
+ovrSizei GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov,
+                           float pixelsPerDisplayPixel) {
+  if (!IsLiveSession(session) || (eye != ovrEye_Left && eye != ovrEye_Right)) return ovrSizei{};
+  const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
+  if (scenario.FovTextureSize) return *scenario.FovTextureSize;
+  return RecommendedTextureSize(fov, pixelsPerDisplayPixel);
+}
+
+}  // namespace virtual_headset
+}  // namespace telvane

@@ -1,6 +1,7 @@
 // The values the program keeps from frame to frame for the whole run.
 #pragma once
 
+#include "app/export_requests.h"
 #include "app/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
@@ -19,6 +20,7 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  ExportRequests Exports;
 };
 
 }  // namespace telvane

@@ -4,9 +4,7 @@
 
 namespace telvane {
 
-namespace {
 int64_t ReadCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
-}  // namespace
 
 FrameTimer CreateFrameTimer() {
   // The counter is read before the frequency, so the first Tick also covers

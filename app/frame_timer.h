@@ -11,6 +11,9 @@ struct FrameTimer {
   int64_t LastCount = 0;  // counter at the previous Tick
 };
 
+// The high-resolution performance counter now.
+int64_t ReadCounter();
+
 FrameTimer CreateFrameTimer();
 
 // Seconds since the previous Tick (or since creation).

@@ -18,6 +18,7 @@
 #include "export/collada_export.h"
 #include "math/euler.h"
 #include "runtime/ovr_api.h"
+#include "runtime/start_params.h"
 
 namespace telvane {
 
@@ -27,7 +28,6 @@ constexpr size_t kSamples = 216000;
 constexpr uint32_t kSensors = 4;
 constexpr std::time_t kExportTime = 1797456840;  // 2026-12-16T21:34:00Z
 constexpr double kDegrees = 57.29577957855229;
-constexpr ovrInitParams kInitParams = {ovrInit_Invisible, 26, nullptr, 0, 0};
 
 ovrQuatf Turn(double yaw, double pitch, double roll) {
   const double cy = std::cos(yaw / 2), sy = std::sin(yaw / 2);
@@ -74,7 +74,8 @@ ovrSession Session() {
   static const ovrSession session = [] {
     ovrSession s = nullptr;
     ovrGraphicsLuid luid;
-    if (!OVR_SUCCESS(ovr_Initialize(&kInitParams)) || !OVR_SUCCESS(ovr_Create(&s, &luid))) {
+    const ovrInitParams params = RuntimeStartParams();
+    if (!OVR_SUCCESS(ovr_Initialize(&params)) || !OVR_SUCCESS(ovr_Create(&s, &luid))) {
       std::fprintf(stderr, "no runtime session\n");
       std::abort();
     }

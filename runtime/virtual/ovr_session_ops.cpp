@@ -49,7 +49,12 @@ ovrResult Initialize(const ovrInitParams* params) {
   state.Initialized = false;
   state.SessionOpen = false;
   if (!ChooseScenario(state)) return ovrError_Initialize;
-  if (state.Scenario.InitializeFails) return ovrError_Initialize;
+  if (state.Scenario.InitializeFails) {
+    // Like every refusal to start, said in one line.
+    std::fprintf(stderr, "telvane: the virtual headset refuses to start, as its scenario asks\n");
+    std::fflush(stderr);
+    return ovrError_Initialize;
+  }
   state.Initialized = true;
   state.ClockStart = std::chrono::steady_clock::now();
   state.HudMode = state.Scenario.InitialHudMode;

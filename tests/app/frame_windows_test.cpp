@@ -19,7 +19,7 @@ struct FrameWindowsTest : ::testing::Test {
     SetVirtualHeadsetClock(2.0);
     state = std::make_unique<AppState>();
     state->Recorder = CreateRecorder();
-    state->Playback.DialogSearchPath = "";  // never start a dialog program
+    state->Exports.DialogSearchPath = "";  // never start a dialog program
     StartHarness(harness);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 #include "app/quit_signals.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/save_dialog.h"
 #include "capture/tracking_sample.h"
 #include "export/csv_export.h"
-#include "panels/save_dialog.h"
 
 namespace telvane {
 namespace {
@@ -93,8 +94,14 @@ TEST(QuitSignals, ChildExitStatusIsSeenWhenTheLauncherIgnoredSigchld) {
       {
         std::signal(SIGCHLD, SIG_IGN);
         InstallQuitSignals();
-        const auto chosen = RunForOutput("/bin/sh", {"sh", "-c", "echo /tmp/take.csv"});
-        std::_Exit(chosen && *chosen == "/tmp/take.csv\n" ? 0 : 2);
+        OutputProcess dialog;
+        if (!StartWithOutput("/bin/sh", {"sh", "-c", "echo /tmp/take.csv"}, dialog)) std::_Exit(3);
+        ProcessStatus status = ProcessStatus::Running;
+        for (int i = 0; i < 1000 && status == ProcessStatus::Running; ++i) {
+          status = PollOutput(dialog);
+          if (status == ProcessStatus::Running) usleep(10000);
+        }
+        std::_Exit(status == ProcessStatus::Succeeded && dialog.Text == "/tmp/take.csv\n" ? 0 : 2);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -167,7 +167,7 @@ TEST(ScenarioFiles, MissingAndUnreadableFiles) {
 ovrResult InitializeWithScenarioFile(const std::string& path, std::string& printed) {
   ResetVirtualHeadset();
   setenv(kScenarioEnvVar, path.c_str(), 1);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
   testing::internal::CaptureStderr();
   const ovrResult result = ovr_Initialize(&params);
   printed = testing::internal::GetCapturedStderr();
@@ -293,7 +293,7 @@ TEST_F(ScenarioFileInitialize, GoodFileIsUsedAndEmptyVariableMeansDefault) {
   scenario.SensorCount = 1;
   SetVirtualHeadsetScenario(scenario);
   setenv(kScenarioEnvVar, "/nonexistent/gone.json", 1);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
   ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
   ASSERT_EQ(ovr_Create(&session, nullptr), ovrSuccess);
   EXPECT_EQ(ovr_GetTrackerCount(session), 1u);
@@ -308,8 +308,11 @@ TEST_F(ScenarioFileInitialize, InitializeAndCreateFailures) {
   VirtualHeadsetScenario scenario;
   scenario.InitializeFails = true;
   SetVirtualHeadsetScenario(scenario);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(OVR_FAILURE(ovr_Initialize(&params)));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "telvane: the virtual headset refuses to start, as its scenario asks\n");
 
   scenario.InitializeFails = false;
   scenario.CreateFails = true;

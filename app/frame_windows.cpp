@@ -6,6 +6,7 @@
 
 #include "app/layout_report.h"
 #include "app/window_layout.h"
+#include "capture/transport.h"
 #include "panels/controller_windows.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
@@ -32,7 +33,7 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
-    if (state.Recorder.Mode == RecorderMode::Recording) state.Recorder.Mode = RecorderMode::Live;
+    if (state.Recorder.Mode == RecorderMode::Recording) StopTransport(state.Recorder);
     ImGui::Begin("Runtime");
     ImGui::Text("The runtime was lost");
     ImGui::End();
@@ -41,14 +42,26 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   // happens in the playback window.
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
-  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, owner, session,
-                     state.Playback);
+  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
 }
 
 }  // namespace
+
+void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
+  if (session == nullptr) return;
+  if (RuntimeLost(session)) {
+    // The next drawn frame tells why the recording ended.
+    StopTransport(state.Recorder);
+    return;
+  }
+  state.CurrentSample =
+      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+}
 
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner) {

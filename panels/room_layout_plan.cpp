@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "math/vector_math.h"
+
 namespace telvane {
 
 namespace {
-
-ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
 
 uint32_t StoredTrackerCount(const TrackingSample& sample) {
   return std::min(sample.TrackerCount, kMaxStoredTrackers);

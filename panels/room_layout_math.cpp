@@ -79,6 +79,11 @@ ImVec2 ProjectRoomPoint(const PlanProjection& projection, const ovrVector3f& p) 
   return {x, y};
 }
 
+float PixelsPerMetre(const PlanProjection& projection) {
+  const PlanArea& area = projection.Area;
+  return projection.Aspect > area.W / area.H ? area.W / projection.Rx : area.H / projection.Rz;
+}
+
 bool IsDrawable(const ImVec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
 SensorWedge SensorWedgeCorners(const ovrVector3f& position, const ovrQuatf& orientation,

@@ -59,6 +59,9 @@ bool MakePlanProjection(const ViewBounds& bounds, const PlanArea& area, PlanProj
 // the result with IsDrawable.
 ImVec2 ProjectRoomPoint(const PlanProjection& projection, const ovrVector3f& p);
 
+// The scale both axes share: pixels per metre of room.
+float PixelsPerMetre(const PlanProjection& projection);
+
 // True when both coordinates are finite.
 bool IsDrawable(const ImVec2& point);
 

@@ -91,6 +91,7 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
   RoomPlan plan;
   PlanProjection projection;
   if (!MakePlanProjection(bounds, area, projection)) return plan;
+  plan.PixelsPerMetre = PixelsPerMetre(projection);
 
   AddOutline(plan, projection, outerBoundary, kOuterBoundaryColor);
   AddOutline(plan, projection, playArea, kPlayAreaColor);

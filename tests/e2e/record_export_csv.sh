@@ -23,7 +23,9 @@ wait_file "$report" 30 || { echo "no layout report" >&2; exit 1; }
 # "Record" clear of its text, and a point of the background.
 read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
-read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
+# "Export CSV" is drawn only once there is a recording, so the report does not
+# hold it: it sits one row below "Record", at the same left edge.
+EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
 read -r -a BACKGROUND <<<"$(background_point "$report")"
 RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 CLEAR_COLOUR="#738C99"

@@ -1,11 +1,24 @@
 #include "app/export_job.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 
 namespace telvane {
+
+namespace {
+
+// An export in the window runs beside a recording that must not miss a
+// frame: its thread, and the formatting threads it starts (which inherit the
+// value), yield the processor to the frame loop. The export only takes longer
+// when the two compete.
+void YieldToFrameLoop() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); }
+
+}  // namespace
 
 void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
                     const ovrHmdDesc& desc, std::time_t exportTime) {
@@ -17,6 +30,7 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
   job.Finished = false;
   job.Result = ExportResult{};
   job.Worker = std::thread([&job, desc, exportTime] {
+    YieldToFrameLoop();
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
       result = ExportCsv(job.View.Samples, job.Path, &job.Control);

@@ -2,6 +2,11 @@
 
 #include <imgui.h>
 
+#include <cstdlib>
+
+#include "app/layout_report.h"
+#include "app/window_layout.h"
+#include "capture/transport.h"
 #include "panels/controller_windows.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
@@ -16,20 +21,19 @@ bool RuntimeLost(ovrSession session) {
   return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
 }
 
-}  // namespace
-
-void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
-                      const DialogOwner& owner) {
+void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
+                        const DialogOwner& owner) {
   if (session == nullptr) {
     ImGui::Begin("Error");
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
   }
+  KeepTitleBarsOnScreen(DrawMainMenuBar());
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
-    if (state.Recorder.Mode == RecorderMode::Recording) state.Recorder.Mode = RecorderMode::Live;
+    if (state.Recorder.Mode == RecorderMode::Recording) StopTransport(state.Recorder);
     ImGui::Begin("Runtime");
     ImGui::Text("The runtime was lost");
     ImGui::End();
@@ -38,11 +42,37 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
   // happens in the playback window.
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
-  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, owner, session,
-                     state.Playback);
+  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
+}
+
+}  // namespace
+
+void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
+  if (session == nullptr) return;
+  if (RuntimeLost(session)) {
+    // The next drawn frame tells why the recording ended.
+    StopTransport(state.Recorder);
+    return;
+  }
+  state.CurrentSample =
+      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+}
+
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner) {
+  if (!state.WindowsPrepared) {
+    state.WindowsPrepared = true;
+    AddDefaultPlacementsWhereUnset();
+    state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
+  }
+  BeginLayoutReportFrame(state.LayoutReport);
+  DrawSessionWindows(state, session, seconds, owner);
+  EndLayoutReportFrame(state.LayoutReport);
 }
 
 }  // namespace telvane

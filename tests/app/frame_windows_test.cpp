@@ -21,7 +21,7 @@ struct FrameWindowsTest : ::testing::Test {
     SetVirtualHeadsetClock(2.0);
     state = std::make_unique<AppState>();
     state->Recorder = CreateRecorder();
-    state->Playback.DialogSearchPath = "";  // never start a dialog program
+    state->Exports.DialogSearchPath = "";  // never start a dialog program
     StartHarness(harness);
   }
   void TearDown() override {
@@ -61,10 +61,11 @@ TEST_F(FrameWindowsTest, WithSessionThePanelsInOrder) {
   StartSession();
   RunFrames(harness, 3, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
   const std::vector<std::string>& windows = harness.LastFrameWindows;
-  ASSERT_GE(windows.size(), 4u);
-  EXPECT_EQ(windows[0], "Playback");
-  EXPECT_EQ(windows[1], "Headset");
-  EXPECT_EQ(windows[2], "Controllers");
+  ASSERT_GE(windows.size(), 5u);
+  EXPECT_EQ(windows[0], "##MainMenuBar");  // "Window" > "Reset Layout"
+  EXPECT_EQ(windows[1], "Playback");
+  EXPECT_EQ(windows[2], "Headset");
+  EXPECT_EQ(windows[3], "Controllers");
   EXPECT_EQ(windows.back(), "Room Layout");
   for (const std::string& name : windows) EXPECT_NE(name, "Error");
 }

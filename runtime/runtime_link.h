@@ -8,7 +8,7 @@
 namespace telvane {
 
 struct RuntimeLink {
-  const char* Name;  // shown beside the runtime's version, e.g. "OpenXR"
+  const char* Name;  // the link's own name: "virtual" or "OpenXR"
 
   ovrResult (*Initialize)(const ovrInitParams* params);
   void (*Shutdown)();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Telvane with the virtual headset.
+# Installs what is missing, builds, and starts Telvane (with the virtual headset
+# unless told otherwise, e.g. --runtime=openxr).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

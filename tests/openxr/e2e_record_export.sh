@@ -11,24 +11,25 @@ begin_test "$1" "$2/openxr_record_export"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
 CSV="$work/take.csv"
 DAE="$work/take.dae"
 
-"$app" --runtime=openxr >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" --runtime=openxr >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
 APP_PID=$!
 "$feeder_program" 30 >"$artifacts/feeder.txt" 2>&1 &
 FEEDER_PID=$!
 trap 'kill "$FEEDER_PID" 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
 
 win="$(wait_window Telvane 60)"
-# Button centres in the main window's client area, from a screenshot of the
-# window placed as above, and a point inside "Record" clear of its text.
-RECORD=(731 97)
-STOP=(828 97)
-EXPORT_CSV=(746 120)
-EXPORT_DAE=(746 142)
-RECORD_FILL=(709 95)
+wait_file "$report" 60 || fail "no layout report"
+read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
+read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
+read -r -a BACKGROUND <<<"$(background_point "$report")"
+RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
+# The export buttons appear once there is a recording, on the rows below.
+EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
+EXPORT_DAE=($((RECORD[0] + 15)) $((RECORD[1] + 45)))
 CLEAR_COLOUR="#738C99"
 LIT_COLOUR="#0000FF"
 
@@ -71,7 +72,7 @@ press() {
 # clicked button otherwise stays drawn as hovered, hiding its lit colour.
 click() {
   press "$1" "$2"
-  press 1200 760
+  press "${BACKGROUND[@]}"
 }
 
 # Types a destination into the save dialog and waits for the file.
@@ -105,7 +106,7 @@ screenshot "$artifacts/3-stopped.png"
 press "${EXPORT_CSV[@]}"
 save_as "$CSV"
 cp "$CSV" "$artifacts/take.csv"
-press 1200 760
+press "${BACKGROUND[@]}"
 press "${EXPORT_DAE[@]}"
 save_as "$DAE"
 cp "$DAE" "$artifacts/take.dae"

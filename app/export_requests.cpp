@@ -6,23 +6,30 @@
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/gltf_export.h"
 
 namespace telvane {
 
 void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
                ovrSession session, PlaybackWindowState& window) {
   ExportResult result;
+  std::string dropped;
   if (kind == ExportKind::Csv) {
     result = ExportCsv(recorder, path);
   } else if (kind == ExportKind::Dae) {
     result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()),
                            ovr_GetHmdDesc(session), path, std::time(nullptr));
+  } else if (kind == ExportKind::Gltf) {
+    const GltfExportResult gltf = ExportGltf(
+        std::span(recorder.Samples.data(), recorder.Samples.size()), ovr_GetHmdDesc(session), path);
+    result = gltf;
+    dropped = " (" + std::to_string(gltf.DroppedKeys) + " keys dropped)";
   } else {
     return;
   }
-  window.ExportLine =
-      result.Ok ? "Exported " + std::to_string(recorder.Samples.size()) + " samples to " + path
-                : "Export failed: " + path + ": " + result.Reason;
+  window.ExportLine = result.Ok ? "Exported " + std::to_string(recorder.Samples.size()) +
+                                      " samples to " + path + dropped
+                                : "Export failed: " + path + ": " + result.Reason;
   window.ScrollToEnd = true;
 }
 
@@ -45,7 +52,9 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     RunExport(request.Kind, request.Path, recorder, session, window);
     return;
   }
-  const SaveFilter filter = request.Kind == ExportKind::Csv ? SaveFilter::Csv : SaveFilter::Dae;
+  const SaveFilter filter = request.Kind == ExportKind::Csv   ? SaveFilter::Csv
+                            : request.Kind == ExportKind::Dae ? SaveFilter::Dae
+                                                              : SaveFilter::Gltf;
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();
   switch (StartSaveDialog(filter, owner, searchPath, requests.Dialog)) {

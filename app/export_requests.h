@@ -29,8 +29,8 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
 void EndExportRequests(ExportRequests& requests);
 
 // Writes the recording to path with the writer of kind and puts the outcome
-// in window.ExportLine: "Exported <N> samples to <path>" or "Export failed:
-// <path>: <reason>".
+// in window.ExportLine: "Exported <N> samples to <path>" (for glTF followed
+// by " (<K> keys dropped)") or "Export failed: <path>: <reason>".
 void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
                ovrSession session, PlaybackWindowState& window);
 

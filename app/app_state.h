@@ -3,6 +3,7 @@
 
 #include "app/export_requests.h"
 #include "app/frame_timer.h"
+#include "app/layout_report.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
@@ -21,6 +22,10 @@ struct AppState {
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
   ExportRequests Exports;
+  // Set once the first frame has given unplaced windows their default
+  // placement and read where a layout report should go.
+  bool WindowsPrepared = false;
+  LayoutReportState LayoutReport;
 };
 
 }  // namespace telvane

@@ -1,47 +1,56 @@
 #include "app/export_requests.h"
 
 #include <ctime>
-#include <span>
+#include <optional>
 #include <utility>
-
-#include "export/collada_export.h"
-#include "export/csv_export.h"
-#include "export/gltf_export.h"
 
 namespace telvane {
 
-void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
-               ovrSession session, PlaybackWindowState& window) {
-  ExportResult result;
-  std::string dropped;
-  if (kind == ExportKind::Csv) {
-    result = ExportCsv(recorder, path);
-  } else if (kind == ExportKind::Dae) {
-    result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()),
-                           ovr_GetHmdDesc(session), path, std::time(nullptr));
-  } else if (kind == ExportKind::Gltf) {
-    const GltfExportResult gltf = ExportGltf(
-        std::span(recorder.Samples.data(), recorder.Samples.size()), ovr_GetHmdDesc(session), path);
-    result = gltf;
-    dropped = " (" + std::to_string(gltf.DroppedKeys) + " keys dropped)";
-  } else {
+namespace {
+
+void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
+                 const std::string& path, const Recorder& recorder, ovrSession session) {
+  requests.Job = std::make_unique<ExportJob>();
+  StartExportJob(*requests.Job, kind, path, ViewRecording(recorder), ovr_GetHmdDesc(session),
+                 std::time(nullptr));
+  window.Exporting = true;
+  window.ExportProgress = 0.0f;
+  window.CancelRequested = false;
+}
+
+// Progress, cancel and the end of the running export.
+void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
+  ExportJob& job = *requests.Job;
+  if (std::exchange(window.CancelRequested, false)) CancelExportJob(job);
+  if (!ExportJobFinished(job)) {
+    window.ExportProgress = ExportJobProgress(job);
     return;
   }
-  window.ExportLine = result.Ok ? "Exported " + std::to_string(recorder.Samples.size()) +
-                                      " samples to " + path + dropped
-                                : "Export failed: " + path + ": " + result.Reason;
-  window.ScrollToEnd = true;
+  const ExportResult result = FinishExportJob(job);
+  window.ExportLine = ExportOutcomeLine(
+      result, job.Path,
+      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
+  window.ScrollToEnd = !window.ExportLine.empty();
+  window.Exporting = false;
+  requests.Job.reset();
 }
+
+}  // namespace
 
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                          const Recorder& recorder, ovrSession session, const DialogOwner& owner) {
+  if (requests.Job) {
+    FollowExport(requests, window);
+    if (requests.Job) return;  // one export at a time
+  }
+
   if (requests.DialogFor != ExportKind::None) {
     const SaveDialogResult answer = PollSaveDialog(requests.Dialog);
     if (answer.Status == SaveDialogStatus::Running) return;
     const ExportKind kind = std::exchange(requests.DialogFor, ExportKind::None);
     window.ChoosingDestination = false;
     if (answer.Status == SaveDialogStatus::Chosen) {
-      RunExport(kind, answer.Path, recorder, session, window);
+      StartExport(requests, window, kind, answer.Path, recorder, session);
     }
     return;
   }
@@ -49,7 +58,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   if (request.Kind == ExportKind::None) return;
   if (!request.Path.empty()) {
-    RunExport(request.Kind, request.Path, recorder, session, window);
+    StartExport(requests, window, request.Kind, request.Path, recorder, session);
     return;
   }
   const SaveFilter filter = request.Kind == ExportKind::Csv   ? SaveFilter::Csv
@@ -75,6 +84,11 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
 void EndExportRequests(ExportRequests& requests) {
   EndProcess(requests.Dialog);
   requests.DialogFor = ExportKind::None;
+  if (requests.Job) {
+    CancelExportJob(*requests.Job);
+    FinishExportJob(*requests.Job);
+    requests.Job.reset();
+  }
 }
 
 }  // namespace telvane

@@ -18,7 +18,6 @@ double Tick(FrameTimer& timer) { return Tick(timer, ReadCounter()); }
 FrameTimer CreateFrameTimer(int64_t count, int64_t frequency) {
   FrameTimer timer;
   timer.LastCount = count;
-  timer.Frequency = frequency;
   timer.SecondsPerCount = 1.0 / static_cast<double>(frequency);
   return timer;
 }

@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <cstdlib>
+
+#include "app/layout_report.h"
+#include "app/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
 #include "panels/headset_window.h"
@@ -17,16 +21,15 @@ bool RuntimeLost(ovrSession session) {
   return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
 }
 
-}  // namespace
-
-void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
-                      const DialogOwner& owner) {
+void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
+                        const DialogOwner& owner) {
   if (session == nullptr) {
     ImGui::Begin("Error");
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
   }
+  KeepTitleBarsOnScreen(DrawMainMenuBar());
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
@@ -46,6 +49,8 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
 }
 
+}  // namespace
+
 void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
   if (session == nullptr) return;
   if (RuntimeLost(session)) {
@@ -56,6 +61,18 @@ void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) 
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
   AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+}
+
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner) {
+  if (!state.WindowsPrepared) {
+    state.WindowsPrepared = true;
+    AddDefaultPlacementsWhereUnset();
+    state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
+  }
+  BeginLayoutReportFrame(state.LayoutReport);
+  DrawSessionWindows(state, session, seconds, owner);
+  EndLayoutReportFrame(state.LayoutReport);
 }
 
 }  // namespace telvane

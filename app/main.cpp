@@ -3,6 +3,7 @@
 #include <span>
 
 #include "app/command_line.h"
+#include "app/heap_settings.h"
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
       std::fputs(HelpText().c_str(), stdout);
       return 0;
     case CommandKind::Window:
+      KeepFreedHeapMemory();
       return RunShell(parsed.Line);
     case CommandKind::Record:
     case CommandKind::Export:

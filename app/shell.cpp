@@ -21,6 +21,7 @@
 #include "app/frame_timer.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
+#include "app/quit_signals.h"
 #include "app/shell_resources.h"
 #include "capture/recorder.h"
 #include "capture/transport.h"
@@ -171,6 +172,8 @@ int RunShell(const CommandLine& commandLine) {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
+  // Before SDL starts: SDL then leaves SIGINT and SIGTERM to these handlers.
+  InstallQuitSignals();
   // A monitoring tool has no business keeping the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
@@ -231,7 +234,7 @@ int RunShell(const CommandLine& commandLine) {
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
   FrameLoopHooks hooks;
-  hooks.PollEvent = [](SDL_Event& event) { return SDL_PollEvent(&event) != 0; };
+  hooks.PollEvent = PollEventOrQuit;
   hooks.HandleEvent = [&](const SDL_Event& event) {
     HandleEvent(event, window.Window, graphics.Device);
   };

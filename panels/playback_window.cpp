@@ -37,9 +37,17 @@ void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path)
   state.ExportLine.clear();
 }
 
-// One export at a time: the buttons give way to a note while the destination
-// is being chosen or a request waits to be served.
+// One export at a time: the buttons give way to the export's progress while
+// it is written, and to a note while the destination is being chosen or a
+// request waits to be served.
 void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
+  if (state.Exporting) {
+    // A bar of its own width, so that "Cancel" stays inside the window.
+    ImGui::ProgressBar(state.ExportProgress, ImVec2(ImGui::GetFontSize() * 12.0f, 0.0f));
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) state.CancelRequested = true;
+    return;
+  }
   if (recorder.Samples.empty()) return;
   if (state.ChoosingDestination || state.Request.Kind != ExportKind::None) {
     ImGui::TextUnformatted("Choosing the export destination...");

@@ -17,12 +17,18 @@ struct ExportRequest {
 };
 
 // What the window keeps from frame to frame besides the recorder and clock.
-// The window only raises Request; the shell serves it and reports back
-// through ChoosingDestination, PromptFor and ExportLine.
+// The window only raises Request and CancelRequested; the shell serves them
+// and reports back through ChoosingDestination, Exporting, ExportProgress,
+// PromptFor and ExportLine.
 struct PlaybackWindowState {
   ExportRequest Request;  // Kind None: nothing asked for
   // The save dialog is open: no second export is offered meanwhile.
   bool ChoosingDestination = false;
+  // An export is being written: its progress (0 to 1) and a way to cancel it
+  // are shown instead of the export buttons.
+  bool Exporting = false;
+  float ExportProgress = 0.0f;
+  bool CancelRequested = false;
   // The outcome of the last export: "Exported <N> samples to <path>" (for
   // glTF followed by " (<K> keys dropped)") or "Export failed: <path>:
   // <reason>"; empty before the first and while the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -56,13 +57,14 @@ class ExportRequestsTest : public ::testing::Test {
       ServeExportRequests(requests, window, recorder, session, owner);
     };
   }
-  // Frames until the save dialog has answered.
+  bool Busy() const { return requests.DialogFor != ExportKind::None || requests.Job != nullptr; }
+  // Frames until the save dialog has answered and the export has ended.
   void RunUntilAnswered() {
-    for (int i = 0; i < 1000 && requests.DialogFor != ExportKind::None; ++i) {
+    for (int i = 0; i < 2000 && Busy(); ++i) {
       RunFrame(harness, Frame());
       usleep(5000);
     }
-    ASSERT_EQ(requests.DialogFor, ExportKind::None) << "the dialog did not answer";
+    ASSERT_FALSE(Busy()) << "the dialog did not answer or the export did not end";
     RunFrame(harness, Frame());
   }
   bool Click(const char* label) { return ClickItem(harness, "Playback", label, Frame()); }
@@ -148,7 +150,9 @@ TEST_F(ExportRequestsTest, FramesGoOnWhileTheDialogIsOpen) {
   ASSERT_TRUE(Click("Export CSV"));
   EXPECT_TRUE(window.ChoosingDestination);
   int frames = 0;
+  std::size_t recorded = 0;
   while (requests.DialogFor != ExportKind::None && frames < 2000) {
+    recorded = recorder.Samples.size() + 1;
     AppendSample(recorder, SampleAt(1.0f + static_cast<float>(frames)));
     RunFrame(harness, Frame());
     if (requests.DialogFor != ExportKind::None) {
@@ -160,8 +164,44 @@ TEST_F(ExportRequestsTest, FramesGoOnWhileTheDialogIsOpen) {
   }
   EXPECT_GT(frames, 10);
   EXPECT_FALSE(window.ChoosingDestination);
-  EXPECT_EQ(window.ExportLine,
-            "Exported " + std::to_string(recorder.Samples.size()) + " samples to " + path);
+  RunUntilAnswered();
+  EXPECT_EQ(window.ExportLine, "Exported " + std::to_string(recorded) + " samples to " + path);
+}
+
+// A long export runs on its own thread: the frames go on, the window shows
+// its progress, and "Cancel" stops it without leaving a file.
+TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
+  for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/long.dae";
+  window.PromptFor = ExportKind::Dae;
+  window.PromptPath = path;
+  window.ScrollToEnd = true;  // as when the prompt opens
+  requests.DialogSearchPath = "";
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Save"));
+  ASSERT_NE(requests.Job, nullptr) << window.ExportLine;
+  EXPECT_TRUE(window.Exporting);
+  RunFrame(harness, Frame());
+  EXPECT_EQ(Text().find("[ Export DAE ]"), std::string::npos);
+  EXPECT_NE(Text().find("[ Cancel ]"), std::string::npos);
+  ASSERT_TRUE(Click("Cancel"));
+  RunUntilAnswered();
+  EXPECT_FALSE(window.Exporting);
+  EXPECT_EQ(window.ExportLine, "");
+  EXPECT_TRUE(std::filesystem::is_empty(destination.Directory()));
+  EXPECT_NE(Text().find("[ Export DAE ]"), std::string::npos);
+}
+
+TEST_F(ExportRequestsTest, AnExportRunningAtTheEndIsCancelled) {
+  for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
+  FakeDialogProgram destination;
+  window.Request = {ExportKind::Csv, destination.Directory() + "/take.csv"};
+  RunFrame(harness, Frame());
+  ASSERT_NE(requests.Job, nullptr);
+  EndExportRequests(requests);
+  EXPECT_EQ(requests.Job, nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(destination.Directory()));
 }
 
 TEST_F(ExportRequestsTest, AnOpenDialogEndsWithTheProgram) {
@@ -182,6 +222,7 @@ TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   RunFrame(harness, Frame());
   ASSERT_TRUE(Click("Save"));
   EXPECT_EQ(window.PromptFor, ExportKind::None);
+  RunUntilAnswered();
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Frame());

@@ -297,6 +297,17 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   }
 }
 
+TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
+  Record({0.0f, 0.5f});
+  state.Exporting = true;
+  state.ExportProgress = 0.25f;
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text().find("[ Export CSV ]"), std::string::npos);
+  EXPECT_NE(Text().find("[ Cancel ]"), std::string::npos);
+  ASSERT_TRUE(Click("Cancel", Window()));
+  EXPECT_TRUE(state.CancelRequested);
+}
+
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string items =

@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace telvane {
 
@@ -43,6 +45,12 @@ void BeginLayoutReportFrame(LayoutReportState& state) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   if (display.x != state.DisplaySize.x || display.y != state.DisplaySize.y) {
     state.DisplaySize = display;
+    state.Frame = 0;
+    state.Written = false;
+  }
+  // A reader that wants the layout again deletes the report.
+  std::error_code error;
+  if (state.Written && !std::filesystem::exists(state.Path, error)) {
     state.Frame = 0;
     state.Written = false;
   }

@@ -73,12 +73,12 @@ void EndLayoutReportFrame(LayoutReportState& state) {
   const std::string partial = state.Path + ".partial";
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "Telvane: cannot write the layout report %s\n", state.Path.c_str());
+    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
     return;
   }
   const bool written = std::fwrite(json.data(), 1, json.size(), file) == json.size();
   if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), state.Path.c_str()) != 0) {
-    std::fprintf(stderr, "Telvane: cannot write the layout report %s\n", state.Path.c_str());
+    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
     std::remove(partial.c_str());
   }
 }

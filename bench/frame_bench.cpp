@@ -4,6 +4,9 @@
 // with a real window (needs a display, e.g. Xvfb): the same frame at
 // 1280 x 800 in the default layout, drawn by the OpenGL driver and presented,
 // in processor time of the whole process (the driver's threads included).
+// WholeFrameWhileExporting makes the same frames as WholeFrameWithRecording
+// while exports of a 216,000-sample recording run one after another on the
+// export worker: the frame's own (thread) processor time should not move.
 // The comparison with the library's own example program is
 // bench/imgui_example_compare.sh.
 #include <SDL.h>
@@ -13,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/frame_windows.h"
@@ -37,7 +42,26 @@ void DrawFrame(AppState& app, ovrSession session) {
   ImGui::Render();
 }
 
-void WholeFrame(benchmark::State& state) {
+// Samples of a recording as the virtual headset would give them.
+void FillRecording(Recorder& recorder, std::size_t count) {
+  TrackingSample sample{};
+  for (std::size_t i = 0; i < count; ++i) {
+    sample.Time = static_cast<float>(static_cast<double>(i) * kFrameSeconds);
+    sample.TrackingState.HeadPose.ThePose.Orientation.w = 1.0f;
+    AppendSample(recorder, sample);
+  }
+}
+
+// Keeps an export running: asks for the next one as soon as the last ended.
+void KeepExporting(AppState& app, const std::string& path) {
+  if (app.Exports.Job == nullptr && app.Playback.Request.Kind == ExportKind::None) {
+    app.Playback.Request = ExportRequest{ExportKind::Csv, path};
+  }
+}
+
+// Whole frames; with `recorded` samples in the recording, and with exports of
+// it running one after another when `exporting`.
+void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
   SetVirtualHeadsetClock(clock);
@@ -55,15 +79,31 @@ void WholeFrame(benchmark::State& state) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
+  const std::string exportPath =
+      (std::filesystem::temp_directory_path() / "telvane-frame-bench.csv").string();
+  FillRecording(app->Recorder, recorded);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
 
+  std::int64_t exports = 0;
   for (auto _ : state) {
     clock += kFrameSeconds;  // the devices move from frame to frame
     SetVirtualHeadsetClock(clock);
+    if (exporting) {
+      if (app->Playback.ExportLine.rfind("Export failed", 0) == 0) {
+        state.SkipWithError(app->Playback.ExportLine.c_str());
+        break;
+      }
+      if (app->Exports.Job == nullptr) ++exports;
+      KeepExporting(*app, exportPath);
+    }
     DrawFrame(*app, session);
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
+  if (exporting) state.counters["exports"] = static_cast<double>(exports);
 
+  EndExportRequests(app->Exports);
+  std::error_code ignored;
+  std::filesystem::remove(exportPath, ignored);
   StopHarness(harness);
   ovr_Destroy(session);
   ovr_Shutdown();
@@ -90,7 +130,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
   SetVirtualHeadsetClock(clock);
-  ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+  const ovrInitParams params = RuntimeStartParams();
   ovrSession session = nullptr;
   if (OVR_SUCCESS(ovr_Initialize(&params))) {
     ovrGraphicsLuid luid{};
@@ -137,6 +177,16 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   SDL_Quit();
 }
 
+void WholeFrame(benchmark::State& state) { RunFrames(state, 0, false); }
+// The same recording without and with an export running, so that the two
+// differ only in the export (and its progress bar in place of the buttons).
+void WholeFrameWithRecording(benchmark::State& state) {
+  RunFrames(state, kInitialRecordingSamples, false);
+}
+void WholeFrameWhileExporting(benchmark::State& state) {
+  RunFrames(state, kInitialRecordingSamples, true);
+}
+
 }  // namespace
 
 BENCHMARK(WholeFrameDrawnAndPresented)
@@ -146,6 +196,14 @@ BENCHMARK(WholeFrameDrawnAndPresented)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(WholeFrameWithRecording)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WholeFrameWhileExporting)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace telvane
 

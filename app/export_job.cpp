@@ -7,6 +7,7 @@
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/gltf_export.h"
 
 namespace telvane {
 
@@ -29,11 +30,16 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
   job.Control.SamplesDone = 0;
   job.Finished = false;
   job.Result = ExportResult{};
+  job.DroppedKeys = 0;
   job.Worker = std::thread([&job, desc, exportTime] {
     YieldToFrameLoop();
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
       result = ExportCsv(job.View.Samples, job.Path, &job.Control);
+    } else if (job.Kind == ExportKind::Gltf) {
+      const GltfExportResult gltf = ExportGltf(job.View.Samples, desc, job.Path, &job.Control);
+      job.DroppedKeys = gltf.DroppedKeys;
+      result = gltf;
     } else {
       result = ExportCollada(job.View.Samples, desc, job.Path, exportTime, &job.Control);
     }
@@ -61,9 +67,14 @@ ExportResult FinishExportJob(ExportJob& job) {
 
 void CancelExportJob(ExportJob& job) { job.Control.Cancel = true; }
 
-std::string ExportOutcomeLine(const ExportResult& result, const std::string& path) {
+std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
+                              std::optional<std::uint64_t> droppedKeys) {
   if (result.Cancelled) return {};
-  if (result.Ok) return "Exported " + std::to_string(result.Samples) + " samples to " + path;
+  if (result.Ok) {
+    std::string line = "Exported " + std::to_string(result.Samples) + " samples to " + path;
+    if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
+    return line;
+  }
   return "Export failed: " + path + ": " + result.Reason;
 }
 

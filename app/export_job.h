@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,8 @@ struct ExportJob {
   RecordingView View;  // keeps the exported samples alive and unchanged
   ExportControl Control;
   std::atomic<bool> Finished{false};
-  ExportResult Result;  // written by the worker before Finished is set
+  ExportResult Result;            // written by the worker before Finished is set
+  std::uint64_t DroppedKeys = 0;  // glTF: the keys left out, written likewise
   std::thread Worker;
 
   ExportJob() = default;
@@ -56,7 +58,9 @@ ExportResult FinishExportJob(ExportJob& job);
 void CancelExportJob(ExportJob& job);
 
 // The Playback window's line for a finished export: "Exported <N> samples to
-// <path>", "Export failed: <path>: <reason>", or none for a cancelled one.
-std::string ExportOutcomeLine(const ExportResult& result, const std::string& path);
+// <path>", followed by " (<K> keys dropped)" when droppedKeys is given,
+// "Export failed: <path>: <reason>", or none for a cancelled one.
+std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
+                              std::optional<std::uint64_t> droppedKeys = std::nullopt);
 
 }  // namespace telvane

@@ -1,6 +1,7 @@
 #include "app/export_requests.h"
 
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace telvane {
@@ -26,7 +27,9 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
     return;
   }
   const ExportResult result = FinishExportJob(job);
-  window.ExportLine = ExportOutcomeLine(result, job.Path);
+  window.ExportLine = ExportOutcomeLine(
+      result, job.Path,
+      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
   window.ScrollToEnd = !window.ExportLine.empty();
   window.Exporting = false;
   requests.Job.reset();
@@ -58,7 +61,9 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     StartExport(requests, window, request.Kind, request.Path, recorder, session);
     return;
   }
-  const SaveFilter filter = request.Kind == ExportKind::Csv ? SaveFilter::Csv : SaveFilter::Dae;
+  const SaveFilter filter = request.Kind == ExportKind::Csv   ? SaveFilter::Csv
+                            : request.Kind == ExportKind::Dae ? SaveFilter::Dae
+                                                              : SaveFilter::Gltf;
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();
   switch (StartSaveDialog(filter, owner, searchPath, requests.Dialog)) {

@@ -27,6 +27,30 @@ const char* ProgramName(DialogProgram program) {
   return program == DialogProgram::Zenity ? "zenity" : "kdialog";
 }
 
+const char* ZenityFilter(SaveFilter filter) {
+  switch (filter) {
+    case SaveFilter::Csv:
+      return "--file-filter=CSV Files | *.csv";
+    case SaveFilter::Dae:
+      return "--file-filter=DAE Files | *.dae";
+    case SaveFilter::Gltf:
+      return "--file-filter=glTF Files | *.glb";
+  }
+  return "";
+}
+
+const char* KdialogFilter(SaveFilter filter) {
+  switch (filter) {
+    case SaveFilter::Csv:
+      return "*.csv|CSV Files\n*|Any File";
+    case SaveFilter::Dae:
+      return "*.dae|DAE Files\n*|Any File";
+    case SaveFilter::Gltf:
+      return "*.glb|glTF Files\n*|Any File";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string ProgramSearchPath() {
@@ -53,19 +77,16 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
 
 std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
                                              const DialogOwner& owner) {
-  const bool csv = filter == SaveFilter::Csv;
   std::vector<std::string> arguments{ProgramName(program)};
   if (program == DialogProgram::Zenity) {
     // No --confirm-overwrite: an existing file is replaced without a question.
     arguments.insert(arguments.end(),
                      {"--file-selection", "--save", std::string("--title=") + kDialogTitle,
-                      csv ? "--file-filter=CSV Files | *.csv" : "--file-filter=DAE Files | *.dae",
-                      "--file-filter=Any File | *"});
+                      ZenityFilter(filter), "--file-filter=Any File | *"});
     if (owner.X11Window != 0) arguments.push_back("--attach=" + std::to_string(owner.X11Window));
   } else {
     arguments.insert(arguments.end(),
-                     {"--title", kDialogTitle, "--getsavefilename", ".",
-                      csv ? "*.csv|CSV Files\n*|Any File" : "*.dae|DAE Files\n*|Any File"});
+                     {"--title", kDialogTitle, "--getsavefilename", ".", KdialogFilter(filter)});
     if (owner.X11Window != 0) {
       arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
     }

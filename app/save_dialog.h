@@ -16,7 +16,7 @@ struct DialogOwner {
   unsigned long X11Window = 0;
 };
 
-enum class SaveFilter { Csv, Dae };
+enum class SaveFilter { Csv, Dae, Gltf };
 
 // The dialog programs understood, in order of preference.
 enum class DialogProgram { Zenity, Kdialog };

@@ -14,7 +14,7 @@
 #include "export/gltf_camera.h"
 #include "export/gltf_glb.h"
 #include "export/gltf_keys.h"
-#include "export/unbuffered_file.h"
+#include "export/output_file.h"
 
 namespace telvane {
 
@@ -195,8 +195,10 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
 // The key data, straight from the samples: times in seconds from the origin,
 // positions and x, y, z, w orientations as the runtime reported them. One
 // pass over the recording fills every node's arrays.
-void FillBinary(std::byte* binary, const Layout& layout, std::span<const TrackingSample> samples,
-                std::span<const KeyMask> keys, float origin) {
+// Returns false when control asks to cancel; adds to its SamplesDone as the
+// samples are copied.
+bool FillBinary(std::byte* binary, const Layout& layout, std::span<const TrackingSample> samples,
+                std::span<const KeyMask> keys, float origin, ExportControl* control) {
   static_assert(sizeof(ovrVector3f) == 3 * sizeof(float));
   static_assert(sizeof(ovrQuatf) == 4 * sizeof(float));
   const int nodeCount = static_cast<int>(layout.Nodes.size());
@@ -214,6 +216,10 @@ void FillBinary(std::byte* binary, const Layout& layout, std::span<const Trackin
     if (track.OwnsTimes) ownsTimes |= static_cast<KeyMask>(1u << node);
   }
   for (size_t k = 0; k < samples.size(); ++k) {
+    if (k % kSamplesPerControlCheck == 0 && k > 0 && control != nullptr) {
+      if (CancelRequested(control)) return false;
+      control->SamplesDone.fetch_add(kSamplesPerControlCheck);
+    }
     const KeyMask mask = keys[k];
     if (mask == 0) continue;
     const float time = KeyTime(samples[k].Time, origin);
@@ -230,9 +236,13 @@ void FillBinary(std::byte* binary, const Layout& layout, std::span<const Trackin
       rotations[node] += sizeof pose.Orientation;
     }
   }
+  return !CancelRequested(control);
 }
 
-// The file's bytes, assembled in memory for the one write. A long take makes
+// The file in pieces small enough that a cancel is seen within milliseconds.
+constexpr size_t kBytesPerWrite = size_t{8} << 20;
+
+// The file's bytes, assembled in memory before they are written. A long take makes
 // tens of megabytes; asking for huge pages spares most of the page faults of
 // filling them.
 class FileBuffer {
@@ -268,17 +278,28 @@ GltfExportResult Failure(std::string reason) {
   return result;
 }
 
+GltfExportResult Cancellation() {
+  GltfExportResult result = Failure(kExportCancelledReason);
+  result.Cancelled = true;
+  return result;
+}
+
 }  // namespace
 
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
-                            const std::string& path, const ExportControl* /*control*/) {
+                            const std::string& path, ExportControl* control) {
   if (samples.size() > std::numeric_limits<uint32_t>::max()) {
     return Failure("The recording is too long for a glTF file");
   }
+  std::string reason;
+  OutputFile out;
+  if (!OpenOutputFile(out, path, reason)) return Failure(reason);
+
   const int sensorCount = SensorCount(samples);
   const int nodeCount = kFirstSensorNode + sensorCount;
   const float origin = KeyTimeOrigin(samples);
-  const std::vector<KeyMask> keys = SelectKeys(samples, nodeCount, origin);
+  std::vector<KeyMask> keys;
+  if (!SelectKeys(samples, nodeCount, origin, control, keys)) return Cancellation();
   const Layout layout = PlanTracks(samples, keys, nodeCount, origin);
 
   GltfExportResult result;
@@ -288,19 +309,27 @@ GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHm
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
   if (!fileSize) return Failure("The recording is too long for a glTF file");
 
-  // The whole file is assembled in memory and handed over in one write.
+  // The whole file is assembled in memory, then written in large pieces.
   const FileBuffer file(*fileSize);
   if (file.Data() == nullptr) return Failure(std::strerror(file.Error()));
   std::byte* binary = WriteGlbFrame(file.Data(), json, layout.BinarySize);
-  FillBinary(binary, layout, samples, keys, origin);
+  if (!FillBinary(binary, layout, samples, keys, origin, control)) return Cancellation();
 
-  std::string reason;
-  UnbufferedFile out;
-  if (!OpenForWriting(out, path, reason) ||
-      !WriteAll(out, reinterpret_cast<const char*>(file.Data()), *fileSize, reason) ||
-      !Close(out, reason)) {
-    return Failure(reason);
+  const char* bytes = reinterpret_cast<const char*>(file.Data());
+  for (size_t done = 0; done < *fileSize; done += kBytesPerWrite) {
+    if (CancelRequested(control)) return Cancellation();
+    if (!WriteOutput(out, bytes + done, std::min(kBytesPerWrite, *fileSize - done), reason)) {
+      return Failure(reason);
+    }
   }
+  if (!FinishOutputFile(out, reason)) return Failure(reason);
+  if (control != nullptr) {
+    const uint64_t counted =
+        samples.empty() ? 0
+                        : (samples.size() - 1) / kSamplesPerControlCheck * kSamplesPerControlCheck;
+    control->SamplesDone.fetch_add(samples.size() - counted);
+  }
+  result.Samples = samples.size();
   return result;
 }
 

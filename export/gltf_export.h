@@ -8,12 +8,11 @@
 #include <string>
 
 #include "capture/tracking_sample.h"
+#include "export/export_control.h"
 #include "export/export_result.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
-
-struct ExportControl;
 
 struct GltfExportResult : ExportResult {
   // Keys left out, summed over the nodes: samples whose pose for a node was
@@ -22,8 +21,10 @@ struct GltfExportResult : ExportResult {
   uint64_t DroppedKeys = 0;
 };
 
-// The headset's camera comes from hmd. control may be null.
+// The headset's camera comes from hmd, the description the recording was
+// made with. control may be null. The file appears at path only once it is
+// complete.
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
-                            const std::string& path, const ExportControl* control);
+                            const std::string& path, ExportControl* control = nullptr);
 
 }  // namespace telvane

@@ -41,15 +41,16 @@ size_t NodePoseOffset(int node) {
                              reinterpret_cast<const char*>(&sample));
 }
 
-std::vector<KeyMask> SelectKeys(std::span<const TrackingSample> recording, int nodeCount,
-                                float origin) {
+bool SelectKeys(std::span<const TrackingSample> recording, int nodeCount, float origin,
+                const ExportControl* control, std::vector<KeyMask>& keys) {
   size_t offsets[kMaxGltfNodes];
   for (int node = 0; node < nodeCount; ++node) offsets[node] = NodePoseOffset(node);
   float previous[kMaxGltfNodes];
   KeyMask keyed = 0;  // nodes that have a key so far
 
-  std::vector<KeyMask> keys(recording.size(), 0);
+  keys.assign(recording.size(), 0);
   for (size_t k = 0; k < recording.size(); ++k) {
+    if (k % kSamplesPerControlCheck == 0 && CancelRequested(control)) return false;
     const float time = KeyTime(recording[k].Time, origin);
     if (!std::isfinite(time) || time < 0.0f) continue;
     KeyMask mask = 0;
@@ -63,7 +64,7 @@ std::vector<KeyMask> SelectKeys(std::span<const TrackingSample> recording, int n
     keyed |= mask;
     keys[k] = mask;
   }
-  return keys;
+  return true;
 }
 
 ovrPosef RestPose(std::span<const TrackingSample> recording, int node) {

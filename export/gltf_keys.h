@@ -11,6 +11,7 @@
 
 #include "capture/tracking_sample.h"
 #include "export/collada_animation.h"
+#include "export/export_control.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -45,9 +46,17 @@ inline const ovrPosef& NodePoseAt(const TrackingSample& sample, size_t offset) {
 
 // One mask per sample for nodes 0 to nodeCount - 1: a sample keys a node when
 // the node's pose in it is usable and its key time is finite, not negative
-// and after the node's previous key.
-std::vector<KeyMask> SelectKeys(std::span<const TrackingSample> recording, int nodeCount,
-                                float origin);
+// and after the node's previous key. Returns false, leaving keys incomplete,
+// when control asks to cancel (control may be null).
+bool SelectKeys(std::span<const TrackingSample> recording, int nodeCount, float origin,
+                const ExportControl* control, std::vector<KeyMask>& keys);
+
+// How many samples an export handles between two looks at its control.
+inline constexpr size_t kSamplesPerControlCheck = 8192;
+
+inline bool CancelRequested(const ExportControl* control) {
+  return control != nullptr && control->Cancel.load(std::memory_order_relaxed);
+}
 
 // The pose a node rests at when it has no key: its first usable pose in the
 // recording, or the identity at the origin when it has none.

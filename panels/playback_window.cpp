@@ -55,13 +55,27 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
   }
   if (ImGui::Button("Export CSV")) AskForExport(state, ExportKind::Csv, {});
   if (ImGui::Button("Export DAE")) AskForExport(state, ExportKind::Dae, {});
+  if (ImGui::Button("Export glTF")) AskForExport(state, ExportKind::Gltf, {});
+}
+
+const char* PromptText(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Csv:
+      return "Save CSV export as:";
+    case ExportKind::Dae:
+      return "Save DAE export as:";
+    case ExportKind::Gltf:
+      return "Save glTF export as:";
+    case ExportKind::None:
+      break;
+  }
+  return "";
 }
 
 // Where no dialog program exists: the destination is typed in the window.
 void DrawPathPrompt(PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
-  ImGui::TextUnformatted(state.PromptFor == ExportKind::Csv ? "Save CSV export as:"
-                                                            : "Save DAE export as:");
+  ImGui::TextUnformatted(PromptText(state.PromptFor));
   ImGui::InputText("Path", &state.PromptPath);
   if (ImGui::Button("Save") && !state.PromptPath.empty()) {
     AskForExport(state, state.PromptFor, state.PromptPath);

@@ -7,7 +7,7 @@
 
 namespace telvane {
 
-enum class ExportKind { None, Csv, Dae };
+enum class ExportKind { None, Csv, Dae, Gltf };
 
 // An export the window asks for. An empty Path asks for the destination
 // first.
@@ -29,8 +29,9 @@ struct PlaybackWindowState {
   bool Exporting = false;
   float ExportProgress = 0.0f;
   bool CancelRequested = false;
-  // The outcome of the last export: "Exported <N> samples to <path>" or
-  // "Export failed: <path>: <reason>"; empty before the first and while the
+  // The outcome of the last export: "Exported <N> samples to <path>" (for
+  // glTF followed by " (<K> keys dropped)") or "Export failed: <path>:
+  // <reason>"; empty before the first and while the
   // next one is asked for.
   std::string ExportLine;
   // The in-window destination prompt, used where no dialog program is

@@ -19,7 +19,7 @@ namespace telvane {
 namespace {
 
 constexpr const char* kItems =
-    "[ Record ] [ Play ] [ Stop ] [ Pause ]\n[ Export CSV ]\n[ Export DAE ]\n"
+    "[ Record ] [ Play ] [ Stop ] [ Pause ]\n[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n"
     "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
 
 // The argument list without the program's name, as the program receives it.
@@ -113,11 +113,25 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   EXPECT_EQ(header.rfind("Time,RemoteButtons,", 0), 0u);
   std::string rows((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
+
+  // The glTF line tells how many keys were dropped: the two samples here
+  // hold never-captured (all-zero) poses, so every node loses both.
+  const std::string scene = destination.Directory() + "/take.glb";
+  dialogs.Install("zenity", scene + "\n", 0);
+  ASSERT_TRUE(Click("Export glTF"));
+  RunUntilAnswered();
+  EXPECT_EQ(dialogs.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner)));
+  EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + scene + " (6 keys dropped)");
+  std::ifstream glb(scene, std::ios::binary);
+  char magic[4] = {};
+  glb.read(magic, sizeof magic);
+  EXPECT_EQ(std::string(magic, sizeof magic), "glTF");
 }
 
 TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
   dialogs.Install("zenity", "", 1);
-  for (const char* button : {"Export CSV", "Export DAE"}) {
+  for (const char* button : {"Export CSV", "Export DAE", "Export glTF"}) {
     ASSERT_TRUE(Click(button));
     RunUntilAnswered();
     EXPECT_TRUE(dialogs.Ran());

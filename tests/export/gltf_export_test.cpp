@@ -254,6 +254,26 @@ TEST_F(GltfExportTest, AnUnwritableDestinationIsReportedAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(GltfExportTest, ProgressReachesTheSampleCountAndCancelLeavesNoFile) {
+  // Long enough for several progress steps.
+  const std::vector<TrackingSample> take(3 * kSamplesPerControlCheck + 5, SmallTake()[0]);
+  const std::string path = PathOf("progress.glb");
+  ExportControl control;
+  const GltfExportResult done = ExportGltf(take, Headset(), path, &control);
+  ASSERT_TRUE(done.Ok) << done.Reason;
+  EXPECT_EQ(done.Samples, take.size());
+  EXPECT_EQ(control.SamplesDone.load(), take.size());
+
+  const std::string cancelled = PathOf("cancelled.glb");
+  ExportControl stop;
+  stop.Cancel = true;
+  const GltfExportResult result = ExportGltf(take, Headset(), cancelled, &stop);
+  EXPECT_FALSE(result.Ok);
+  EXPECT_TRUE(result.Cancelled);
+  EXPECT_EQ(result.Reason, kExportCancelledReason);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "only progress.glb";
+}
+
 TEST_F(GltfExportTest, ExportingOverAFileReplacesIt) {
   const std::string path = PathOf("again.glb");
   { std::ofstream(path) << std::string(1 << 20, 'x'); }
@@ -298,7 +318,8 @@ TEST(GltfKeysTest, KeysNeedAUsablePoseAndATimeAfterThePreviousKey) {
       take[k].Time = c.Steps[k].Time;
       take[k].TrackingState.HandPoses[0].ThePose = c.Steps[k].Pose;
     }
-    const std::vector<KeyMask> masks = SelectKeys(take, 3, KeyTimeOrigin(take));
+    std::vector<KeyMask> masks;
+    ASSERT_TRUE(SelectKeys(take, 3, KeyTimeOrigin(take), nullptr, masks));
     std::vector<uint32_t> keys;
     for (uint32_t k = 0; k < masks.size(); ++k) {
       if (masks[k] & 1) keys.push_back(k);

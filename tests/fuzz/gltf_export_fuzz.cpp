@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/gltf_export.h"
+#include "export/gltf_keys.h"
 #include "runtime/virtual/hmd_model.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/samples_from_bytes.h"
@@ -61,10 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
              error.c_str());
   FUZZ_CHECK(warning.empty(), "loads with a warning: %s", warning.c_str());
 
+  // Key times count from the first sample's time (the first finite one).
+  const float origin = KeyTimeOrigin(samples);
   std::set<uint32_t> sampleTimes;
   for (const TrackingSample& sample : samples) {
+    const float time = KeyTime(sample.Time, origin);
     uint32_t bits;
-    std::memcpy(&bits, &sample.Time, sizeof bits);
+    std::memcpy(&bits, &time, sizeof bits);
     sampleTimes.insert(bits);
   }
   for (const tinygltf::Animation& animation : model.animations) {
@@ -77,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(k == 0 || times[k] > times[k - 1], "key time %zu not after the one before", k);
         uint32_t bits;
         std::memcpy(&bits, &times[k], sizeof bits);
-        FUZZ_CHECK(sampleTimes.count(bits) == 1, "key time %zu (%a) is no sample's time", k,
+        FUZZ_CHECK(sampleTimes.count(bits) == 1,
+                   "key time %zu (%a) is no sample's time from the first", k,
                    static_cast<double>(times[k]));
       }
       Floats(model, sampler.output);

@@ -21,7 +21,7 @@ namespace telvane {
 namespace {
 
 constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
-constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n";
+constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n";
 
 TrackingSample SampleAt(float time) {
   TrackingSample sample{};
@@ -275,8 +275,11 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
   const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
-  for (ExportKind kind : {ExportKind::Csv, ExportKind::Dae}) {
-    ASSERT_TRUE(Click(kind == ExportKind::Csv ? "Export CSV" : "Export DAE", Window()));
+  const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
+                                                        {ExportKind::Dae, "Export DAE"},
+                                                        {ExportKind::Gltf, "Export glTF"}};
+  for (const auto& [kind, label] : buttons) {
+    ASSERT_TRUE(Click(label, Window()));
     EXPECT_EQ(state.Request.Kind, kind);
     EXPECT_EQ(state.Request.Path, "");
     EXPECT_EQ(state.ExportLine, "");  // the last outcome goes with a new request
@@ -329,6 +332,11 @@ TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWind
   EXPECT_EQ(state.PromptFor, ExportKind::None);
   EXPECT_EQ(state.Request.Kind, ExportKind::Dae);
   EXPECT_EQ(state.Request.Path, "/tmp/scene.dae");
+
+  state.PromptFor = ExportKind::Gltf;
+  RunFrame(harness, Window());
+  EXPECT_TRUE(HasLine(harness, "Save glTF export as:"));
+  state.PromptFor = ExportKind::None;
 
   state.Request = {};
   state.ExportLine = "Exported 2 samples to /tmp/scene.dae";

@@ -76,6 +76,11 @@ void WriteAnimations(ColladaStream& stream, std::span<const TrackingSample> reco
 
 ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
                            const std::string& path, std::time_t exportTime) {
+  return ExportCollada(recording, ovr_GetHmdDesc(session), path, exportTime);
+}
+
+ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& headset,
+                           const std::string& path, std::time_t exportTime) {
   char utcTime[32];
   if (!FormatUtcTime(exportTime, utcTime)) return {false, "The export time is out of range"};
 
@@ -88,7 +93,7 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession
   WriteHeader(stream, utcTime);
   stream.WriteLine("\t<library_cameras>");
   if (sensorCount > 0) WriteSensorCameras(stream, recording.front(), sensorCount);
-  WriteHeadCamera(stream, ovr_GetHmdDesc(session));
+  WriteHeadCamera(stream, headset);
   stream.WriteLine("\t</library_cameras>");
 
   stream.WriteLine("<library_animations>");

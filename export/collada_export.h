@@ -16,4 +16,9 @@ namespace telvane {
 ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
                            const std::string& path, std::time_t exportTime);
 
+// The same with the head camera from headset, the description of the headset
+// the recording was made with.
+ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& headset,
+                           const std::string& path, std::time_t exportTime);
+
 }  // namespace telvane

@@ -94,6 +94,7 @@ TakeInfo ExampleInfo() {
   info.HmdDesc.Resolution = {2160, 1200};
   info.HmdDesc.DisplayRefreshRate = 90.0f;
   for (ovrFovPort& fov : info.HmdDesc.DefaultEyeFov) fov = {1.3f, 1.3f, 1.1f, 0.9f};
+  info.HmdDesc.MaxEyeFov[0] = {1.4f, 1.2f, 1.0f, 0.8f};
   info.HmdDesc.MaxEyeFov[1].UpTan = std::bit_cast<float>(0x7fc00001u);
   return info;
 }

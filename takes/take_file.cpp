@@ -216,6 +216,20 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
 }
 
 TakeReadResult ReadTake(const std::string& path, Take& take) {
+  TakeInfo info;
+  std::vector<TrackingSample> samples;
+  const TakeReadResult read = ReadTakeInto(path, info, [&](std::size_t count) {
+    samples.resize(count);
+    return samples.data();
+  });
+  if (!read.Ok) return read;
+  take.Info = std::move(info);
+  take.Samples = std::move(samples);
+  return read;
+}
+
+TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
+                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return CannotOpen(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return NotATake(path);
@@ -305,8 +319,7 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
   if (info.SampleCount > (status.st_size + walBytes) / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
-  std::vector<TrackingSample> samples;
-  samples.reserve(static_cast<std::size_t>(info.SampleCount));
+  TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
   statement = Prepare(db.get(),
                       "SELECT chunk, first_sample, sample_count, records FROM samples ORDER BY "
                       "chunk");
@@ -328,7 +341,8 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
     }
     const auto* in = static_cast<const std::byte*>(records);
     for (int64_t i = 0; i < n; ++i) {
-      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, samples.emplace_back());
+      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes,
+                   samples[static_cast<std::size_t>(total + i)]);
     }
     total += n;
     lastWasPartial = n < chunkSize;
@@ -336,10 +350,8 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
   }
   if (step != SQLITE_DONE) return ReadFailure(path, db.get());
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
-  info.Duration = samples.empty() ? 0.0 : static_cast<double>(samples.back().Time);
-
-  take.Info = std::move(info);
-  take.Samples = std::move(samples);
+  info.Duration = total == 0 ? 0.0 : static_cast<double>(samples[total - 1].Time);
+  result = std::move(info);
   return {true, {}};
 }
 

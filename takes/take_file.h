@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ struct TakeReadResult {
   bool Ok = false;
   std::string Error;  // one line, when not Ok
 };
+
+// Reads the take at path: its description into info and its samples into
+// the storage that allocate(count) returns (called once, after the metadata
+// has been checked). On failure info is left as it was and Error says why;
+// the storage may have been written.
+TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
+                            const std::function<TrackingSample*(std::size_t count)>& allocate);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

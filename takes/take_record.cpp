@@ -190,6 +190,49 @@ struct Reader {
   }
 };
 
+// A stretch of fields that lie next to each other both in memory and in the
+// record: copied with one memcpy.
+struct Run {
+  std::size_t MemoryOffset;
+  std::size_t RecordOffset;
+  std::size_t Size;
+};
+
+struct RunTable {
+  Run Runs[64];
+  std::size_t Count = 0;
+  bool Fits = true;  // false: more runs than the table holds
+};
+
+template <typename Record>
+RunTable MakeRunTable() {
+  static Record record{};
+  const auto* base = reinterpret_cast<const std::byte*>(&record);
+  RunTable table;
+  std::size_t recordOffset = 0;
+  auto add = [&](auto& v) {
+    const auto memoryOffset =
+        static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&v) - base);
+    Run* last = table.Count > 0 ? &table.Runs[table.Count - 1] : nullptr;
+    if (last != nullptr && last->MemoryOffset + last->Size == memoryOffset) {
+      last->Size += sizeof(v);
+    } else if (table.Count < std::size(table.Runs)) {
+      table.Runs[table.Count++] = {memoryOffset, recordOffset, sizeof(v)};
+    } else {
+      table.Fits = false;
+    }
+    recordOffset += sizeof(v);
+  };
+  Visit(record, add);
+  return table;
+}
+
+template <typename Record>
+const RunTable& Runs() {
+  static const RunTable table = MakeRunTable<Record>();
+  return table;
+}
+
 template <typename Record>
 std::size_t RecordSize() {
   Record record{};
@@ -211,12 +254,32 @@ std::size_t HmdDescRecordSize() {
 }
 
 void EncodeSample(const TrackingSample& sample, std::byte* out) {
+  // Whole stretches of fields at a time: a take of hours is encoded and
+  // decoded at the speed of copying memory.
+  const RunTable& table = Runs<TrackingSample>();
+  if (table.Fits) {
+    const auto* in = reinterpret_cast<const std::byte*>(&sample);
+    for (std::size_t i = 0; i < table.Count; ++i) {
+      const Run& run = table.Runs[i];
+      std::memcpy(out + run.RecordOffset, in + run.MemoryOffset, run.Size);
+    }
+    return;
+  }
   Writer writer{out};
   // The visitor takes mutable references; the writer only reads through them.
   Visit(const_cast<TrackingSample&>(sample), writer);
 }
 
 void DecodeSample(const std::byte* in, TrackingSample& sample) {
+  const RunTable& table = Runs<TrackingSample>();
+  if (table.Fits) {
+    auto* out = reinterpret_cast<std::byte*>(&sample);
+    for (std::size_t i = 0; i < table.Count; ++i) {
+      const Run& run = table.Runs[i];
+      std::memcpy(out + run.MemoryOffset, in + run.RecordOffset, run.Size);
+    }
+    return;
+  }
   Reader reader{in};
   Visit(sample, reader);
 }

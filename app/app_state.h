@@ -6,6 +6,7 @@
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
+#include "takes/take_keeper.h"
 
 namespace telvane {
 
@@ -19,6 +20,7 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  TakeKeeper Takes;  // every take kept on disk while it is recorded
 };
 
 }  // namespace telvane

@@ -23,6 +23,16 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
   DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, owner, session,
                      state.Playback);
+  KeepTake(state.Takes, state.Recorder, session);
+  if (state.Recorder.Mode == RecorderMode::Recording) {
+    // A new take: its exports use the headset it is being recorded with.
+    state.Playback.RecordingHeadset = state.Takes.Headset;
+    state.Playback.OpenLine.clear();
+  }
+  if (state.Playback.TakeLine != state.Takes.StatusLine) {
+    state.Playback.TakeLine = state.Takes.StatusLine;
+    state.Playback.ScrollToEnd = true;
+  }
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);

@@ -55,8 +55,8 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
       StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());
 
   using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / kRecordRate));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kRecordRate));
   const Clock::time_point start = Clock::now();
   TrackingSample sample{};
   int64_t count = 0;

@@ -23,8 +23,10 @@
 #include "app/frame_timer.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
+#include "app/take_description.h"
 #include "capture/recorder.h"
 #include "panels/save_dialog.h"
+#include "takes/take_writer.h"
 
 namespace telvane {
 
@@ -153,7 +155,7 @@ void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
 
 }  // namespace
 
-int RunShell(const CommandLine& /*commandLine*/) {
+int RunShell(const CommandLine& commandLine) {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
@@ -237,6 +239,18 @@ int RunShell(const CommandLine& /*commandLine*/) {
   ovr_Create(&RuntimeSession, &luid);
   state->HeadsetWindowState.HudMode = ovr_GetInt(RuntimeSession, OVR_PERF_HUD_MODE, 0);
 
+  // Every take is kept on disk while it is recorded.
+  state->Takes.Folder =
+      RecordingsFolder(commandLine.RecordingsDir ? commandLine.RecordingsDir->c_str() : nullptr,
+                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  state->Takes.Describe = DescribeTakes(commandLine.Runtime);
+  if (commandLine.OpenPath) {
+    OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback);
+    if (state->Playback.OpenLine.rfind("Opened ", 0) != 0) {
+      std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
+    }
+  }
+
   const DialogOwner owner = DialogOwnerOf(window);
   LoopPacing pacing;
   pacing.Probe = CreateVsyncProbe(graphics.SwapIntervalSet);
@@ -255,6 +269,8 @@ int RunShell(const CommandLine& /*commandLine*/) {
   RunFrameLoop(hooks);
 
   WriteFrameStats(pacing, window);
+  // A take still being recorded ends with the window, complete on disk.
+  FinishAllTakes(state->Takes);
 
   ovr_Destroy(RuntimeSession);
   ImGui_ImplOpenGL3_Shutdown();

@@ -1,7 +1,6 @@
 // Opening a 216,000-sample take (40 minutes at 90 Hz) into the recorder, as
 // the Playback window's "Open" and --open do; the target is 0.3 s.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "takes/take_open.h"
 
 namespace telvane {
 
@@ -53,17 +54,36 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   if (LitButton("Pause", paused)) paused = !paused;
 }
 
+const char* PromptText(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Csv:
+      return "Save CSV export as:";
+    case ExportKind::Dae:
+      return "Save DAE export as:";
+    case ExportKind::Open:
+      return "Open recording:";
+    case ExportKind::None:
+      break;
+  }
+  return "";
+}
+
 // Where no dialog program exists: the destination is typed in the window and
 // the export runs in the frame in which "Save" is pressed.
-void DrawPathPrompt(const Recorder& recorder, ovrSession session, PlaybackWindowState& state) {
+void DrawPathPrompt(Recorder& recorder, float& playbackTime, ovrSession session,
+                    PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
-  ImGui::TextUnformatted(state.PromptFor == ExportKind::Csv ? "Save CSV export as:"
-                                                            : "Save DAE export as:");
+  ImGui::TextUnformatted(PromptText(state.PromptFor));
   ImGui::InputText("Path", &state.PromptPath);
-  if (ImGui::Button("Save") && !state.PromptPath.empty()) {
+  const bool opening = state.PromptFor == ExportKind::Open;
+  if (ImGui::Button(opening ? "Open file" : "Save") && !state.PromptPath.empty()) {
     const ExportKind kind = state.PromptFor;
     state.PromptFor = ExportKind::None;
-    RunExport(kind, state.PromptPath, recorder, session, state);
+    if (opening) {
+      OpenTake(state.PromptPath, recorder, playbackTime, state);
+    } else {
+      RunExport(kind, state.PromptPath, recorder, session, state);
+    }
   }
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) state.PromptFor = ExportKind::None;
@@ -90,14 +110,53 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
   if (kind == ExportKind::Csv) {
     result = ExportCsv(recorder, path);
   } else if (kind == ExportKind::Dae) {
-    result = ExportCollada(std::span(recorder.Samples.data(), recorder.Samples.size()), session,
-                           path, std::time(nullptr));
+    const std::span recording(recorder.Samples.data(), recorder.Samples.size());
+    result = state.RecordingHeadset
+                 ? ExportCollada(recording, *state.RecordingHeadset, path, std::time(nullptr))
+                 : ExportCollada(recording, session, path, std::time(nullptr));
   }
   if (!result.Ok) {
     state.ExportError = "Export failed: " + path + ": " + result.Reason;
     state.ScrollToEnd = true;
   }
 }
+
+void OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+              PlaybackWindowState& state) {
+  TakeInfo info;
+  const TakeReadResult read = OpenTakeInto(path, recorder, info);
+  state.ScrollToEnd = true;
+  if (!read.Ok) {
+    state.OpenLine = read.Error;
+    return;
+  }
+  playbackTime = 0.0f;
+  state.RecordingHeadset = info.HmdDesc;
+  state.OpenLine = "Opened " + path;
+  state.TakeLine.clear();
+}
+
+namespace {
+
+void RequestOpen(Recorder& recorder, float& playbackTime, const DialogOwner& owner,
+                 PlaybackWindowState& state) {
+  const SaveDialogResult chosen =
+      RunSaveDialog(SaveFilter::Take, owner,
+                    state.DialogSearchPath ? *state.DialogSearchPath : ProgramSearchPath());
+  switch (chosen.Status) {
+    case SaveDialogStatus::Chosen:
+      OpenTake(chosen.Path, recorder, playbackTime, state);
+      break;
+    case SaveDialogStatus::Cancelled:
+      break;
+    case SaveDialogStatus::Unavailable:
+      state.PromptFor = ExportKind::Open;
+      state.ScrollToEnd = true;
+      break;
+  }
+}
+
+}  // namespace
 
 void RequestExport(ExportKind kind, const Recorder& recorder, ovrSession session,
                    const DialogOwner& owner, PlaybackWindowState& state) {
@@ -122,6 +181,11 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   ImGui::Begin("Playback");
 
   DrawTransportButtons(recorder, playbackTime, paused);
+  // Opening replaces the recording: not while one is being made.
+  if (recorder.Mode != RecorderMode::Recording) {
+    ImGui::SameLine();
+    if (ImGui::Button("Open")) RequestOpen(recorder, playbackTime, owner, state);
+  }
 
   if (!recorder.Samples.empty()) {
     if (ImGui::Button("Export CSV"))
@@ -145,8 +209,10 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     }
   }
 
-  DrawPathPrompt(recorder, session, state);
+  DrawPathPrompt(recorder, playbackTime, session, state);
   if (!state.ExportError.empty()) ImGui::TextUnformatted(state.ExportError.c_str());
+  if (!state.TakeLine.empty()) ImGui::TextUnformatted(state.TakeLine.c_str());
+  if (!state.OpenLine.empty()) ImGui::TextUnformatted(state.OpenLine.c_str());
   if (state.ScrollToEnd) {
     ImGui::SetScrollHereY(1.0f);
     state.ScrollToEnd = false;

@@ -10,7 +10,8 @@
 
 namespace telvane {
 
-enum class ExportKind { None, Csv, Dae };
+// What the in-window path prompt is for: an export, or opening a take (Open).
+enum class ExportKind { None, Csv, Dae, Open };
 
 // What the window keeps from frame to frame besides the recorder and clock.
 struct PlaybackWindowState {
@@ -25,6 +26,13 @@ struct PlaybackWindowState {
   bool ScrollToEnd = false;
   // Where the dialog programs are looked up; unset: the PATH variable.
   std::optional<std::string> DialogSearchPath;
+  // The headset the recording was made with: the COLLADA head camera's. Unset:
+  // the connected headset's.
+  std::optional<ovrHmdDesc> RecordingHeadset;
+  // Whether the current take is kept on disk ("Saved as <file>" or why not).
+  std::string TakeLine;
+  // The result of opening a take: "Opened <file>" or why it could not be.
+  std::string OpenLine;
 };
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
@@ -37,6 +45,11 @@ const char* ModeText(RecorderMode mode);
 // state.ExportError as "Export failed: <path>: <reason>"; a success clears it.
 void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
                ovrSession session, PlaybackWindowState& state);
+
+// Opens the take at path into the recorder for Playback; the outcome goes to
+// state.OpenLine. On failure nothing else changes.
+void OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+              PlaybackWindowState& state);
 
 // What pressing an export button does: asks for the destination with the
 // save dialog and exports there; where no dialog program exists, opens the

@@ -12,7 +12,9 @@ struct DialogOwner {
   unsigned long X11Window = 0;
 };
 
-enum class SaveFilter { Csv, Dae };
+// Csv and Dae ask for an export's destination; Take asks for a recording to
+// open (an existing *.telvane file).
+enum class SaveFilter { Csv, Dae, Take };
 
 // Runs the desktop's modal save dialog titled "Select destination for export"
 // and yields the chosen path, or nothing when it was cancelled.

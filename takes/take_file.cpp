@@ -35,8 +35,7 @@ Statement Prepare(sqlite3* db, const char* sql) {
 }
 
 std::string SetMetadata(sqlite3* db, const char* key, auto bindValue) {
-  Statement statement =
-      Prepare(db, "INSERT OR REPLACE INTO metadata(key, value) VALUES (?1, ?2)");
+  Statement statement = Prepare(db, "INSERT OR REPLACE INTO metadata(key, value) VALUES (?1, ?2)");
   if (!statement) return sqlite3_errmsg(db);
   sqlite3_bind_text(statement.get(), 1, key, -1, SQLITE_STATIC);
   bindValue(statement.get(), 2);
@@ -115,7 +114,8 @@ std::string UtcTimeText(int64_t unixSeconds) {
   const std::time_t time = static_cast<std::time_t>(unixSeconds);
   std::tm utc{};
   char text[32] = "";
-  if (gmtime_r(&time, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (gmtime_r(&time, &utc) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
 }
 
@@ -150,8 +150,7 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "runtime_link", Text(info.RuntimeLink)),
         SetMetadata(db, "runtime_version", Text(info.RuntimeVersion)),
         SetMetadata(db, "headset", hmdBlob),
-        SetMetadata(db, "sample_record_size",
-                    Integer(static_cast<int64_t>(SampleRecordSize()))),
+        SetMetadata(db, "sample_record_size", Integer(static_cast<int64_t>(SampleRecordSize()))),
         SetMetadata(db, "samples_per_chunk", Integer(kSamplesPerChunk)),
         SetMetadata(db, "sample_count", Integer(info.SampleCount)),
         SetMetadata(db, "duration", Duration(info.Duration))}) {
@@ -172,8 +171,7 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   if (!statement) return sqlite3_errmsg(db);
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
-  sqlite3_bind_int64(statement.get(), 3,
-                     static_cast<int64_t>(records.size() / SampleRecordSize()));
+  sqlite3_bind_int64(statement.get(), 3, static_cast<int64_t>(records.size() / SampleRecordSize()));
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
   std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
@@ -205,10 +203,10 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
     for (std::size_t i = 0; i < count; ++i) {
       EncodeSample(samples[first + i], records.data() + i * recordSize);
     }
-    error = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                           static_cast<int64_t>(first), records,
-                           static_cast<int64_t>(first + count),
-                           static_cast<double>(samples[first + count - 1].Time));
+    error =
+        WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                       static_cast<int64_t>(first), records, static_cast<int64_t>(first + count),
+                       static_cast<double>(samples[first + count - 1].Time));
   }
   if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
   if (error.empty()) error = ExecuteSql(db.get(), "PRAGMA wal_checkpoint(TRUNCATE);");
@@ -280,7 +278,8 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
                        ", newer than this program reads (" + std::to_string(kTakeFormatVersion) +
                        "); open it with a newer Telvane"};
   }
-  if (info.FormatVersion < 1) return Damaged(path, "format version " + std::to_string(info.FormatVersion));
+  if (info.FormatVersion < 1)
+    return Damaged(path, "format version " + std::to_string(info.FormatVersion));
 
   const sqlite3_value* programVersion = metadata.Find("program_version", SQLITE_TEXT);
   const sqlite3_value* created = metadata.Find("created_utc", SQLITE_TEXT);

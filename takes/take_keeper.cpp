@@ -29,6 +29,7 @@ std::string NotKeptLine(const std::string& reason) {
 }
 
 void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) {
+  if (keeper.Folder.empty()) return;
   const bool recording = recorder.Mode == RecorderMode::Recording;
   const std::size_t size = recorder.Samples.size();
   // A recording that shrank is a new one (only a new recording empties it).
@@ -37,6 +38,7 @@ void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) 
   if (recording && !keeper.Current) {
     TakeInfo info = keeper.Describe;
     info.HmdDesc = ovr_GetHmdDesc(session);
+    keeper.Headset = info.HmdDesc;
     keeper.Current = StartTakeWriter({keeper.Folder, {}}, info, std::chrono::system_clock::now());
     keeper.Sent = 0;
     keeper.StatusLine.clear();

@@ -15,6 +15,7 @@ struct TakeKeeper {
   std::string Folder;  // where new takes go
   TakeInfo Describe;   // program and runtime texts for new takes
   TakeWriterHandle Current;
+  ovrHmdDesc Headset{};  // the headset of the latest take
   std::size_t Sent = 0;  // samples of the recording handed to Current
   // Takes that ended and are still being completed on disk.
   std::vector<TakeWriterHandle> Finishing;
@@ -23,8 +24,9 @@ struct TakeKeeper {
   std::string StatusLine;
 };
 
-// Called once a frame after the recorder may have changed. headset is the
-// description of the connected headset (read when a take starts).
+// Called once a frame after the recorder may have changed; reads the
+// connected headset's description from session when a take starts. Keeps
+// nothing while Folder is empty.
 void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session);
 
 // Finishes the current take and waits until every take is complete on disk.

@@ -50,10 +50,8 @@ void Visit(char& v, F& f) {
   f(v);
 }
 template <typename F, typename E>
-  requires std::is_enum_v<E>
-void Visit(E& v, F& f) {
-  f(v);
-}
+requires std::is_enum_v<E>
+void Visit(E& v, F& f) { f(v); }
 template <typename F, typename T, std::size_t N>
 void Visit(T (&values)[N], F& f) {
   for (T& v : values) Visit(v, f);

@@ -21,7 +21,9 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n";
+// While recording there is no "Open": it would replace the recording.
+constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
 constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n";
 
 // The argument list without the program's name, as the program receives it.
@@ -189,7 +191,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + "Recording Mode\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -198,7 +200,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);

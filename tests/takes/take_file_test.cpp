@@ -121,7 +121,8 @@ TEST(TakeRecord, CoversEveryFieldOfTheSample) {
   ForEachSampleField(
       [](const FieldExtent& field, void* raw) {
         auto& w = *static_cast<Walk*>(raw);
-        const std::size_t aligned = (w.End + field.Alignment - 1) / field.Alignment * field.Alignment;
+        const std::size_t aligned =
+            (w.End + field.Alignment - 1) / field.Alignment * field.Alignment;
         // A record holding a double starts on 8 bytes: the only padding.
         const bool recordPadding = field.Offset % 8 == 0 && field.Offset - w.End == 4;
         if (field.Offset != aligned && !recordPadding) w.Ok = false;
@@ -130,9 +131,9 @@ TEST(TakeRecord, CoversEveryFieldOfTheSample) {
       },
       &walk);
   EXPECT_TRUE(walk.Ok);
-  EXPECT_EQ((walk.End + alignof(TrackingSample) - 1) / alignof(TrackingSample) *
-                alignof(TrackingSample),
-            sizeof(TrackingSample));
+  EXPECT_EQ(
+      (walk.End + alignof(TrackingSample) - 1) / alignof(TrackingSample) * alignof(TrackingSample),
+      sizeof(TrackingSample));
   EXPECT_EQ(walk.Bytes, SampleRecordSize());
 }
 
@@ -160,7 +161,8 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
   // The exports of the opened take equal those of the take before saving.
   const std::time_t when = 1'800'000'000;
   for (const auto& [name, recording] :
-       {std::pair{"before", &samples}, std::pair{"after", static_cast<const std::vector<TrackingSample>*>(&take.Samples)}}) {
+       {std::pair{"before", &samples},
+        std::pair{"after", static_cast<const std::vector<TrackingSample>*>(&take.Samples)}}) {
     const std::string base = folder / name;
     ASSERT_TRUE(ExportCsv(RecorderOf(*recording), base + ".csv").Ok);
     ASSERT_TRUE(ExportCollada(std::span(*recording), info.HmdDesc, base + ".dae", when).Ok);
@@ -202,9 +204,7 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
       {"missing.telvane", [](const std::string&, const std::string&) {},
        "Cannot open %: No such file or directory"},
       {"text.telvane",
-       [](const std::string& p, const std::string&) {
-         std::ofstream(p) << "time,x,y\n0,1,2\n";
-       },
+       [](const std::string& p, const std::string&) { std::ofstream(p) << "time,x,y\n0,1,2\n"; },
        "% is not a Telvane recording"},
       {"empty.telvane", [](const std::string& p, const std::string&) { std::ofstream{p}; },
        "% is not a Telvane recording"},

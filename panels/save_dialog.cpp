@@ -57,9 +57,10 @@ std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter f
   std::vector<std::string> arguments{ProgramName(program)};
   if (filter == SaveFilter::Take) {
     if (program == DialogProgram::Zenity) {
-      arguments.insert(arguments.end(),
-                       {"--file-selection", std::string("--title=") + kOpenDialogTitle,
-                        "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *"});
+      arguments.insert(
+          arguments.end(),
+          {"--file-selection", std::string("--title=") + kOpenDialogTitle,
+           "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *"});
       if (owner.X11Window != 0) {
         arguments.push_back("--attach=" + std::to_string(owner.X11Window));
       }

@@ -200,7 +200,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(),
+            std::string(kRecordingTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);

@@ -1,9 +1,13 @@
 // One whole frame without a window: the recorder's update from the virtual
 // headset, every window, and the library's render into draw data. Goal: a
-// median of at most 200 microseconds.
+// median of at most 200 microseconds. RecordingFrame records in every frame,
+// with the take kept on disk (kept:1, the window's way) or not (kept:0): the
+// writer's disk work is on its own thread and must not show in the frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/app_state.h"
@@ -25,7 +29,7 @@ void DrawFrame(AppState& app, ovrSession session) {
   ImGui::Render();
 }
 
-void WholeFrame(benchmark::State& state) {
+void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
   SetVirtualHeadsetClock(clock);
@@ -44,6 +48,12 @@ void WholeFrame(benchmark::State& state) {
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
+  char folder[] = "/tmp/telvane-frame-bench-XXXXXX";
+  if (kept) app->Takes.Folder = mkdtemp(folder);
+  if (recording) {
+    Clear(app->Recorder);
+    app->Recorder.Mode = RecorderMode::Recording;
+  }
 
   for (auto _ : state) {
     clock += kFrameSeconds;  // the devices move from frame to frame
@@ -52,15 +62,28 @@ void WholeFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
 
+  FinishAllTakes(app->Takes);
+  if (kept) std::filesystem::remove_all(folder);
   StopHarness(harness);
   ovr_Destroy(session);
   ovr_Shutdown();
   ResetVirtualHeadset();
 }
 
+void WholeFrame(benchmark::State& state) { MeasureFrames(state, false, false); }
+
+void RecordingFrame(benchmark::State& state) { MeasureFrames(state, true, state.range(0) != 0); }
+
 }  // namespace
 
 BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RecordingFrame)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace telvane
 

@@ -43,9 +43,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
 
   if (line.CsvPath) {
     announce("CSV", *line.CsvPath);
-    Recorder recorder;
-    recorder.Samples.assign(take.Samples.begin(), take.Samples.end());
-    report("CSV", *line.CsvPath, ExportCsv(recorder, *line.CsvPath));
+    report("CSV", *line.CsvPath,
+           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath));
   }
   if (line.DaePath) {
     announce("DAE", *line.DaePath);

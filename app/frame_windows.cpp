@@ -9,6 +9,15 @@
 
 namespace telvane {
 
+namespace {
+
+bool RuntimeLost(ovrSession session) {
+  ovrSessionStatus status{};
+  return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
+}
+
+}  // namespace
+
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner) {
   if (session == nullptr) {
@@ -16,6 +25,14 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
+  }
+  // A runtime that went away ends a recording where it stands: the samples
+  // so far stay for playback and export.
+  if (RuntimeLost(session)) {
+    if (state.Recorder.Mode == RecorderMode::Recording) state.Recorder.Mode = RecorderMode::Live;
+    ImGui::Begin("Runtime");
+    ImGui::Text("The runtime was lost");
+    ImGui::End();
   }
   // The sample belongs to the clock before this frame's advance, which
   // happens in the playback window.

@@ -9,7 +9,8 @@ namespace telvane {
 
 // With a session: the current sample from the recorder, then the "Playback",
 // "Headset", controller and "Room Layout" windows. Without one: only the
-// "Error" window, and nothing is captured or recorded.
+// "Error" window, and nothing is captured or recorded. Once the runtime is
+// lost, a recording stops and the "Runtime" window says so.
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
                       const DialogOwner& owner);
 

@@ -9,7 +9,9 @@
 
 #include "app/take_description.h"
 #include "capture/tracking_sample.h"
+#include "runtime/openxr/openxr_link.h"
 #include "runtime/ovr_api.h"
+#include "runtime/runtime_link.h"
 #include "takes/take_writer.h"
 
 namespace telvane {
@@ -31,11 +33,8 @@ ovrInitParams RuntimeParams() {
 }  // namespace
 
 int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
-  if (line.Runtime != RuntimeChoice::Virtual) {
-    std::fprintf(stderr, "telvane: the %s runtime link is not available in this build\n",
-                 RuntimeLinkName(line.Runtime));
-    return 1;
-  }
+  SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                          : VirtualRuntimeLink());
   const ovrInitParams params = RuntimeParams();
   if (OVR_FAILURE(ovr_Initialize(&params))) {
     std::fprintf(stderr, "telvane: cannot start the runtime link\n");
@@ -49,7 +48,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
     return 1;
   }
 
-  TakeInfo info = DescribeTakes(line.Runtime);
+  TakeInfo info = DescribeTakes();
   info.HmdDesc = ovr_GetHmdDesc(session);
   TakeWriterHandle writer =
       StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());

@@ -26,6 +26,8 @@
 #include "app/take_description.h"
 #include "capture/recorder.h"
 #include "panels/save_dialog.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
 #include "takes/take_writer.h"
 
 namespace telvane {
@@ -156,6 +158,8 @@ void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
 }  // namespace
 
 int RunShell(const CommandLine& commandLine) {
+  SelectRuntimeLink(commandLine.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                                 : VirtualRuntimeLink());
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
@@ -243,7 +247,7 @@ int RunShell(const CommandLine& commandLine) {
   state->Takes.Folder =
       RecordingsFolder(commandLine.RecordingsDir ? commandLine.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  state->Takes.Describe = DescribeTakes(commandLine.Runtime);
+  state->Takes.Describe = DescribeTakes();
   if (commandLine.OpenPath) {
     OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback);
     if (state->Playback.OpenLine.rfind("Opened ", 0) != 0) {

@@ -2,17 +2,14 @@
 
 #include "app/program_version.h"
 #include "runtime/ovr_api.h"
+#include "runtime/runtime_link.h"
 
 namespace telvane {
 
-const char* RuntimeLinkName(RuntimeChoice runtime) {
-  return runtime == RuntimeChoice::OpenXr ? "OpenXR" : "Virtual headset";
-}
-
-TakeInfo DescribeTakes(RuntimeChoice runtime) {
+TakeInfo DescribeTakes() {
   TakeInfo info;
   info.ProgramVersion = kProgramVersion;
-  info.RuntimeLink = RuntimeLinkName(runtime);
+  info.RuntimeLink = ActiveRuntimeLink().Name;
   const char* version = ovr_GetVersionString();
   info.RuntimeVersion = version != nullptr ? version : "";
   return info;

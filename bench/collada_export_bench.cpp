@@ -316,7 +316,8 @@ std::string ReadFile(const std::string& path) {
 void CheckSameOutput() {
   const std::string ours = OutputPath("collada-bench-check");
   const std::string plain = OutputPath("collada-bench-plain-check");
-  const ExportResult result = ExportCollada(Recording(), Session(), ours, kExportTime);
+  const ExportResult result =
+      ExportCollada(Recording(), ovr_GetHmdDesc(Session()), ours, kExportTime);
   ExportPlain(Recording(), Session(), plain);
   const bool same = result.Ok && ReadFile(ours) == ReadFile(plain);
   std::filesystem::remove(ours);
@@ -331,7 +332,8 @@ void CheckSameOutput() {
 void BM_ExportCollada(benchmark::State& state) {
   const std::string path = OutputPath("collada-bench");
   for (auto _ : state) {
-    const ExportResult result = ExportCollada(Recording(), Session(), path, kExportTime);
+    const ExportResult result =
+        ExportCollada(Recording(), ovr_GetHmdDesc(Session()), path, kExportTime);
     if (!result.Ok) state.SkipWithError(result.Reason.c_str());
   }
   state.counters["MB"] = std::filesystem::file_size(path) / 1e6;

@@ -26,10 +26,9 @@ namespace fs = std::filesystem;
 // Deterministic, varied values: slow sweeps, jitter and sign changes, so the
 // numbers need every shape of text a real recording produces.
 Recorder MovingRecording() {
-  Recorder recorder;
-  recorder.Samples.resize(kInitialRecordingSamples);
-  for (std::size_t i = 0; i < recorder.Samples.size(); ++i) {
-    TrackingSample& s = recorder.Samples[i];
+  Recorder recorder = CreateRecorder();
+  for (std::size_t i = 0; i < kInitialRecordingSamples; ++i) {
+    TrackingSample s{};
     const double t = static_cast<double>(i) / 90.0;
     s.Time = static_cast<float>(t);
     s.RemoteButtons = (i / 45) % 3 == 0 ? 0u : 0x101u;
@@ -65,6 +64,7 @@ Recorder MovingRecording() {
                           static_cast<float>(std::cos(0.4 + k * 1.57) + jitter)};
       s.TrackerPoses[k].LeveledPose = pose;
     }
+    AppendSample(recorder, s);
   }
   return recorder;
 }

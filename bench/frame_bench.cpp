@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "app/frame_windows.h"
 #include "capture/recorder.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 
 namespace telvane {

@@ -1,12 +1,11 @@
-// Resident memory that creating the Recorder costs. Its 216,000 zero samples
-// come from lazily zeroed storage, so creation must stay small (at most 8 MB);
-// the same array through the standard allocator is shown for comparison.
+// Resident memory that creating the Recorder costs. Its storage for 216,000
+// samples is reserved but unwritten, so creation must stay small (at most
+// 8 MB); recording makes only the written samples resident.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "capture/recorder.h"
 
@@ -49,11 +48,6 @@ void CreateRecorderResidentMemory(benchmark::State& state) {
   });
 }
 
-// The same zero samples through std::allocator: every byte is written.
-void StandardVectorResidentMemory(benchmark::State& state) {
-  MeasureCreation(state, [] { return std::vector<TrackingSample>(kInitialRecordingSamples); });
-}
-
 // Recording into the created storage makes only the written samples resident.
 void RecordingOneMinuteResidentMemory(benchmark::State& state) {
   MeasureCreation(state, [] {
@@ -71,7 +65,6 @@ void RecordingOneMinuteResidentMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(CreateRecorderResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(StandardVectorResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordingOneMinuteResidentMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace telvane

@@ -6,26 +6,25 @@ namespace telvane {
 
 Recorder CreateRecorder() {
   Recorder recorder;
-  // The allocator's storage is already zero, so this neither writes nor
-  // touches the samples: the pages stay unmapped until a recording fills them.
-  recorder.Samples = SampleArray(kInitialRecordingSamples);
+  recorder.Samples = CreateSampleStorage(kInitialRecordingSamples);
   return recorder;
 }
 
-void Clear(Recorder& recorder) { recorder.Samples.clear(); }
+void Clear(Recorder& recorder) { EmptySampleStorage(recorder.Samples); }
 
 void AppendSample(Recorder& recorder, const TrackingSample& sample) {
-  SampleArray& samples = recorder.Samples;
+  SampleStorage& samples = recorder.Samples;
   if (samples.size() == samples.capacity()) {
-    // Grow by one and a half (the standard vector would double).
     const std::size_t capacity = samples.capacity();
-    samples.reserve(capacity + (capacity > 1 ? capacity / 2 : 1));
+    GrowSampleStorage(samples, capacity + (capacity > 1 ? capacity / 2 : 1));
   }
-  samples.push_back(sample);
+  PushSample(samples, sample);
 }
 
+RecordingView ViewRecording(const Recorder& recorder) { return ViewSamples(recorder.Samples); }
+
 const TrackingSample& LookUpSample(Recorder& recorder, double time) {
-  const SampleArray& samples = recorder.Samples;
+  const SampleStorage& samples = recorder.Samples;
   const int32_t last = static_cast<int32_t>(samples.size()) - 2;  // the last sample a lookup yields
   auto timeOf = [&](int32_t k) { return static_cast<double>(samples[k].Time); };
 

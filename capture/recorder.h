@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "capture/sample_storage.h"
 #include "capture/tracking_sample.h"
-#include "capture/zeroed_allocator.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -14,16 +13,15 @@ enum class RecorderMode : int32_t { Live = 0, Playback = 1, Recording = 2 };
 
 inline constexpr std::size_t kInitialRecordingSamples = 216000;
 
-using SampleArray = std::vector<TrackingSample, ZeroedAllocator<TrackingSample>>;
-
 struct Recorder {
-  SampleArray Samples;  // oldest first
+  SampleStorage Samples;  // oldest first
   RecorderMode Mode = RecorderMode::Live;
   int32_t Cursor = 0;  // sample the last playback lookup yielded
 };
 
-// A recorder in Live mode, cursor 0, holding kInitialRecordingSamples zero
-// samples (size and capacity both).
+// A recorder in Live mode, cursor 0, with an empty recording whose storage
+// has room for kInitialRecordingSamples. Nothing is written, so the storage
+// costs no resident memory until a recording fills it.
 Recorder CreateRecorder();
 
 // The current sample: a capture in Live and Recording (appended in
@@ -31,11 +29,19 @@ Recorder CreateRecorder();
 TrackingSample Update(Recorder& recorder, ovrSession session, double time,
                       const TrackingSample& previous);
 
-// Empties the recording, keeping its storage, mode and cursor.
+// Empties the recording, keeping its capacity, mode and cursor. A recording
+// that an export still reads is left to the export, and the next recording
+// goes into new storage.
 void Clear(Recorder& recorder);
 
 // Appends one sample, growing the storage to one and a half times when full.
+// Growing neither moves nor copies the samples recorded so far.
 void AppendSample(Recorder& recorder, const TrackingSample& sample);
+
+// An immutable view of the samples recorded so far, for an export on another
+// thread: recording may go on and a new recording may start while the view
+// exists, and neither changes what it shows. Taken on the frame loop's thread.
+RecordingView ViewRecording(const Recorder& recorder);
 
 // The playback lookup from the cursor; needs at least two samples.
 const TrackingSample& LookUpSample(Recorder& recorder, double time);

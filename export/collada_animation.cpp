@@ -13,35 +13,46 @@ namespace telvane {
 
 namespace {
 
-struct Channel {
+struct ChannelNames {
   std::string_view Suffix;  // of the animation id
   std::string_view Param;   // name of the output parameter
   std::string_view Target;  // the node's transform element and member
 };
 
-constexpr Channel kLocationX = {"location_X", "X", "location.X"};
-constexpr Channel kLocationY = {"location_Y", "Y", "location.Y"};
-constexpr Channel kLocationZ = {"location_Z", "Z", "location.Z"};
-constexpr Channel kRotationX = {"rotation_euler_X", "ANGLE", "rotationX.ANGLE"};
-constexpr Channel kRotationY = {"rotation_euler_Y", "ANGLE", "rotationY.ANGLE"};
-constexpr Channel kRotationZ = {"rotation_euler_Z", "ANGLE", "rotationZ.ANGLE"};
+constexpr ChannelNames kChannelNames[kColladaChannels] = {
+    {"location_X", "X", "location.X"},
+    {"location_Y", "Y", "location.Y"},
+    {"location_Z", "Z", "location.Z"},
+    {"rotation_euler_X", "ANGLE", "rotationX.ANGLE"},
+    {"rotation_euler_Y", "ANGLE", "rotationY.ANGLE"},
+    {"rotation_euler_Z", "ANGLE", "rotationZ.ANGLE"},
+};
+
+const ChannelNames& NamesOf(ColladaChannel channel) {
+  return kChannelNames[static_cast<int>(channel)];
+}
+
+std::string AnimationId(std::string_view node, ColladaChannel channel) {
+  std::string id(node);
+  id += '_';
+  id += NamesOf(channel).Suffix;
+  return id;
+}
 
 // Appends count numbers, each followed by one blank; valueAt(k) gives the
 // k-th (a float or a double). A value with the same bits as the one before
 // it reuses that one's text: still poses (a sensor, a controller lying on a
 // table, samples never captured) repeat their values for thousands of keys.
 template <typename ValueAt>
-void PutNumberList(ColladaStream& stream, size_t count, ValueAt valueAt) {
-  if (stream.Failed()) return;
-  using Value = decltype(valueAt(size_t{0}));
+void PutNumberList(ColladaStream& stream, std::size_t count, ValueAt valueAt) {
+  using Value = decltype(valueAt(std::size_t{0}));
   using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
-  constexpr size_t kEntry = kNumberTextCapacity + 1;
-  char* const start = stream.Reserve(count * kEntry);
-  char* next = start;
+  constexpr std::size_t kEntry = kNumberTextCapacity + 1;
+  char* next = ReserveBytes(stream.Block, count * kEntry);
   const char* previous = nullptr;  // text of the previous entry, blank included
-  size_t previousLength = 0;
+  std::size_t previousLength = 0;
   Bits previousBits = 0;
-  for (size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     const Value value = valueAt(k);
     const Bits bits = std::bit_cast<Bits>(value);
     if (previous != nullptr && bits == previousBits) {
@@ -49,22 +60,19 @@ void PutNumberList(ColladaStream& stream, size_t count, ValueAt valueAt) {
     } else {
       char* const end = WriteColladaNumber(next, next + kNumberTextCapacity, value);
       *end = ' ';
-      previousLength = static_cast<size_t>(end + 1 - next);
+      previousLength = static_cast<std::size_t>(end + 1 - next);
       previousBits = bits;
     }
     previous = next;
     next += previousLength;
   }
-  stream.Used += static_cast<size_t>(next - start);
+  CommitBytes(stream.Block, next);
 }
 
-// One source element (16 lines) of an animation: its id is id + source,
-// its array line holds what putEntries writes, and its accessor names the
-// parameter.
-template <typename PutEntries>
-void WriteSource(ColladaStream& stream, std::string_view id, std::string_view source,
-                 std::string_view element, int32_t count, std::string_view param,
-                 std::string_view type, PutEntries putEntries) {
+// The opening lines of a source element: its id is id + source, and its
+// array line starts (the entries follow).
+void WriteSourceStart(ColladaStream& stream, std::string_view id, std::string_view source,
+                      std::string_view element, int32_t count) {
   stream.Put("\t\t<source id=\"");
   stream.Put(id);
   stream.Put(source);
@@ -79,7 +87,13 @@ void WriteSource(ColladaStream& stream, std::string_view id, std::string_view so
   stream.Put("-array\" count=\"");
   stream.PutCount(count);
   stream.Put("\">");
-  putEntries();
+}
+
+// The end of the array line and the rest of the source element, whose
+// accessor names param.
+void WriteSourceEnd(ColladaStream& stream, std::string_view id, std::string_view source,
+                    std::string_view element, int32_t count, std::string_view param,
+                    std::string_view type) {
   stream.Put("</");
   stream.Put(element);
   stream.Put(">");
@@ -115,51 +129,7 @@ void WriteSamplerInput(ColladaStream& stream, std::string_view semantic, std::st
   stream.EndLine();
 }
 
-// One animation element (32 lines) of node and channel.
-template <typename ValueAt>
-void WriteAnimation(ColladaStream& stream, std::string_view node, const Channel& channel,
-                    const PoseTrack& track, const TrackArrayText& shared, ValueAt valueAt) {
-  if (stream.Failed()) return;
-  const std::string id = std::string(node) + "_" + std::string(channel.Suffix);
-  const int32_t count = static_cast<int32_t>(track.size());
-
-  stream.Put("\t<animation id=\"");
-  stream.Put(id);
-  stream.Put("\">");
-  stream.EndLine();
-
-  WriteSource(stream, id, "-input", "float_array", count, "TIME", "float",
-              [&] { stream.Put(shared.Times); });
-  WriteSource(stream, id, "-output", "float_array", count, channel.Param, "float",
-              [&] { PutNumberList(stream, track.size(), valueAt); });
-  WriteSource(stream, id, "-interpolation", "Name_array", count, "INTERPOLATION", "name",
-              [&] { stream.Put(shared.Interpolations); });
-
-  stream.Put("\t\t<sampler id=\"");
-  stream.Put(id);
-  stream.Put("-sampler\">");
-  stream.EndLine();
-  WriteSamplerInput(stream, "INPUT", id, "-input");
-  WriteSamplerInput(stream, "OUTPUT", id, "-output");
-  WriteSamplerInput(stream, "INTERPOLATION", id, "-interpolation");
-  stream.WriteLine("\t\t</sampler>");
-
-  stream.Put("\t\t<channel source=\"#");
-  stream.Put(id);
-  stream.Put("-sampler\" target=\"");
-  stream.Put(node);
-  stream.Put("/");
-  stream.Put(channel.Target);
-  stream.Put("\"/>");
-  stream.EndLine();
-  stream.WriteLine("\t</animation>");
-}
-
-struct EulerAngles {
-  float Yaw;
-  float Pitch;
-  float Roll;
-};
+double Degrees(float radians) { return static_cast<double>(radians) * kDegreesPerRadian; }
 
 }  // namespace
 
@@ -189,58 +159,101 @@ const ovrPosef& ColladaNodePose(const TrackingSample& sample, int node) {
   }
 }
 
-void SetPoseTimes(PoseTrack& track, std::span<const TrackingSample> recording) {
-  for (size_t k = 0; k < track.size(); ++k) track[k].Time = recording[k].Time;
-}
-
-void SetNodePoses(PoseTrack& track, std::span<const TrackingSample> recording, int node) {
-  for (size_t k = 0; k < track.size(); ++k) {
-    const ovrPosef& pose = ColladaNodePose(recording[k], node);
-    track[k].Position = pose.Position;
-    track[k].Orientation = pose.Orientation;
+void ComputeNodeAngles(std::span<const TrackingSample> recording, int node, std::size_t first,
+                       std::span<EulerAngles> angles) {
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    EulerAngles& a = angles[k];
+    EulerFromQuaternion(ColladaNodePose(recording[first + k], node).Orientation, &a.Yaw, &a.Pitch,
+                        &a.Roll);
   }
 }
 
-TrackArrayText FormatTrackArrays(const PoseTrack& track) {
-  TrackArrayText text;
-  text.Times.reserve(track.size() * 10);
-  char number[kNumberTextCapacity];
-  for (const PoseKey& key : track) {
-    text.Times.append(number, WriteColladaNumber(number, number + sizeof number, key.Time));
-    text.Times.push_back(' ');
-  }
+void FormatKeyTimes(std::span<const TrackingSample> recording, std::size_t first, std::size_t count,
+                    std::string& text) {
+  // The times are written as doubles; a float's text is that of the double
+  // it widens to.
+  TextBlock block;
+  ColladaStream stream{block};
+  PutNumberList(stream, count, [&](std::size_t k) { return recording[first + k].Time; });
+  text.assign(block.Bytes.get(), block.Size);
+}
+
+std::string FormatInterpolations(std::size_t keys) {
   constexpr std::string_view kLinear = "LINEAR ";
-  text.Interpolations.reserve(track.size() * kLinear.size());
-  for (size_t k = 0; k < track.size(); ++k) text.Interpolations.append(kLinear);
+  std::string text;
+  text.reserve(keys * kLinear.size());
+  for (std::size_t k = 0; k < keys; ++k) text.append(kLinear);
   return text;
 }
 
-void WriteLocationAnimations(ColladaStream& stream, const PoseTrack& track,
-                             const TrackArrayText& shared, std::string_view node) {
-  WriteAnimation(stream, node, kLocationX, track, shared,
-                 [&](size_t k) { return track[k].Position.x; });
-  WriteAnimation(stream, node, kLocationY, track, shared,
-                 [&](size_t k) { return -track[k].Position.z; });
-  WriteAnimation(stream, node, kLocationZ, track, shared,
-                 [&](size_t k) { return track[k].Position.y; });
+void WriteAnimationStart(ColladaStream& stream, std::string_view node, ColladaChannel channel,
+                         std::size_t keys, const std::vector<std::string>& keyTimes) {
+  const std::string id = AnimationId(node, channel);
+  const int32_t count = static_cast<int32_t>(keys);
+
+  stream.Put("\t<animation id=\"");
+  stream.Put(id);
+  stream.Put("\">");
+  stream.EndLine();
+
+  WriteSourceStart(stream, id, "-input", "float_array", count);
+  for (const std::string& run : keyTimes) stream.PutShared(run);
+  WriteSourceEnd(stream, id, "-input", "float_array", count, "TIME", "float");
+  WriteSourceStart(stream, id, "-output", "float_array", count);
 }
 
-void WriteRotationAnimations(ColladaStream& stream, const PoseTrack& track,
-                             const TrackArrayText& shared, std::string_view node) {
-  if (stream.Failed()) return;
-  // The three channels read the same angles: convert each key once.
-  std::vector<EulerAngles> angles(track.size());
-  for (size_t k = 0; k < track.size(); ++k) {
-    EulerFromQuaternion(track[k].Orientation, &angles[k].Yaw, &angles[k].Pitch, &angles[k].Roll);
+void PutChannelValues(ColladaStream& stream, std::span<const TrackingSample> recording, int node,
+                      ColladaChannel channel, std::span<const EulerAngles> angles,
+                      std::size_t first, std::size_t count) {
+  auto pose = [&](std::size_t k) -> const ovrPosef& {
+    return ColladaNodePose(recording[first + k], node);
+  };
+  auto angle = [&](std::size_t k) -> const EulerAngles& { return angles[first + k]; };
+  switch (channel) {
+    case ColladaChannel::LocationX:
+      return PutNumberList(stream, count, [&](std::size_t k) { return pose(k).Position.x; });
+    case ColladaChannel::LocationY:
+      return PutNumberList(stream, count, [&](std::size_t k) { return -pose(k).Position.z; });
+    case ColladaChannel::LocationZ:
+      return PutNumberList(stream, count, [&](std::size_t k) { return pose(k).Position.y; });
+    case ColladaChannel::RotationX:
+      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(angle(k).Pitch); });
+    case ColladaChannel::RotationY:
+      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(-angle(k).Roll); });
+    case ColladaChannel::RotationZ:
+      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(angle(k).Yaw); });
   }
-  WriteAnimation(stream, node, kRotationX, track, shared, [&](size_t k) {
-    return static_cast<double>(angles[k].Pitch) * kDegreesPerRadian;
-  });
-  WriteAnimation(stream, node, kRotationY, track, shared, [&](size_t k) {
-    return static_cast<double>(-angles[k].Roll) * kDegreesPerRadian;
-  });
-  WriteAnimation(stream, node, kRotationZ, track, shared,
-                 [&](size_t k) { return static_cast<double>(angles[k].Yaw) * kDegreesPerRadian; });
+}
+
+void WriteAnimationEnd(ColladaStream& stream, std::string_view node, ColladaChannel channel,
+                       std::size_t keys, const std::string& interpolations) {
+  const std::string id = AnimationId(node, channel);
+  const int32_t count = static_cast<int32_t>(keys);
+  const ChannelNames& names = NamesOf(channel);
+
+  WriteSourceEnd(stream, id, "-output", "float_array", count, names.Param, "float");
+  WriteSourceStart(stream, id, "-interpolation", "Name_array", count);
+  stream.PutShared(interpolations);
+  WriteSourceEnd(stream, id, "-interpolation", "Name_array", count, "INTERPOLATION", "name");
+
+  stream.Put("\t\t<sampler id=\"");
+  stream.Put(id);
+  stream.Put("-sampler\">");
+  stream.EndLine();
+  WriteSamplerInput(stream, "INPUT", id, "-input");
+  WriteSamplerInput(stream, "OUTPUT", id, "-output");
+  WriteSamplerInput(stream, "INTERPOLATION", id, "-interpolation");
+  stream.WriteLine("\t\t</sampler>");
+
+  stream.Put("\t\t<channel source=\"#");
+  stream.Put(id);
+  stream.Put("-sampler\" target=\"");
+  stream.Put(node);
+  stream.Put("/");
+  stream.Put(names.Target);
+  stream.Put("\"/>");
+  stream.EndLine();
+  stream.WriteLine("\t</animation>");
 }
 
 }  // namespace telvane

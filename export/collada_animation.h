@@ -1,8 +1,10 @@
 // The animation library of the COLLADA document: for every node, six
 // animations (location X, Y, Z and Euler rotation X, Y, Z) keyed once per
-// recorded sample.
+// recorded sample. The key arrays are written in runs of keys, so that runs
+// can be formatted side by side on several threads.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,21 +16,22 @@
 
 namespace telvane {
 
-struct PoseKey {
-  double Time = 0.0;                 // seconds on the recording clock
-  ovrVector3f Position = {0, 0, 0};  // metres
-  ovrQuatf Orientation = {0, 0, 0, 1};
-};
-
-// One key per recorded sample. An export makes one track and reuses it for
-// every node: the times are set once, the poses are overwritten per node.
-using PoseTrack = std::vector<PoseKey>;
-
 // The animated nodes in document order: Left, Right, Head, then one per sensor.
 inline constexpr int kLeftNode = 0;
 inline constexpr int kRightNode = 1;
 inline constexpr int kHeadNode = 2;
 inline constexpr int kFirstSensorNode = 3;
+
+// A node's animations in document order.
+enum class ColladaChannel : int {
+  LocationX = 0,
+  LocationY,
+  LocationZ,
+  RotationX,
+  RotationY,
+  RotationZ,
+};
+inline constexpr int kColladaChannels = 6;
 
 // "Left", "Right", "Head", "Sensor0", "Sensor1", ...
 std::string ColladaNodeName(int node);
@@ -37,30 +40,40 @@ std::string ColladaNodeName(int node);
 // whatever the sample's TrackerCount.
 const ovrPosef& ColladaNodePose(const TrackingSample& sample, int node);
 
-// Key k's time from sample k. The track must hold one key per sample.
-void SetPoseTimes(PoseTrack& track, std::span<const TrackingSample> recording);
-
-// Key k's position and orientation from the node's pose in sample k.
-void SetNodePoses(PoseTrack& track, std::span<const TrackingSample> recording, int node);
-
-// The array texts that are the same in every animation of a track: the key
-// times of each input array and the names of each interpolation array, each
-// entry followed by one blank. Formatted once per export, not once per
-// channel.
-struct TrackArrayText {
-  std::string Times;
-  std::string Interpolations;
+// The single-precision angles, in radians, of one key's orientation.
+struct EulerAngles {
+  float Yaw;
+  float Pitch;
+  float Roll;
 };
-TrackArrayText FormatTrackArrays(const PoseTrack& track);
 
-// The location X, Y and Z animations of node (96 lines). The runtime's y
-// axis (up) becomes Z and its z axis becomes -Y.
-void WriteLocationAnimations(ColladaStream& stream, const PoseTrack& track,
-                             const TrackArrayText& shared, std::string_view node);
+// The angles of keys [first, first + angles.size()) of node.
+void ComputeNodeAngles(std::span<const TrackingSample> recording, int node, std::size_t first,
+                       std::span<EulerAngles> angles);
 
-// The rotation X, Y and Z animations of node (96 lines), in degrees: pitch,
-// negated roll and yaw of each key's orientation.
-void WriteRotationAnimations(ColladaStream& stream, const PoseTrack& track,
-                             const TrackArrayText& shared, std::string_view node);
+// The key times of samples [first, first + count), each followed by one
+// blank: one run of every input array.
+void FormatKeyTimes(std::span<const TrackingSample> recording, std::size_t first, std::size_t count,
+                    std::string& text);
+
+// "LINEAR " once per key: every interpolation array.
+std::string FormatInterpolations(std::size_t keys);
+
+// Lines 1 to 10 of an animation and the start of its output array line: the
+// input array holds the runs of key times in order.
+void WriteAnimationStart(ColladaStream& stream, std::string_view node, ColladaChannel channel,
+                         std::size_t keys, const std::vector<std::string>& keyTimes);
+
+// The values of keys [first, first + count) of the output array, each
+// followed by one blank. angles holds the node's angles of every key (read
+// only for the rotations). The runtime's y axis (up) becomes Z and its z
+// axis becomes -Y; rotations are in degrees: pitch, negated roll and yaw.
+void PutChannelValues(ColladaStream& stream, std::span<const TrackingSample> recording, int node,
+                      ColladaChannel channel, std::span<const EulerAngles> angles,
+                      std::size_t first, std::size_t count);
+
+// The end of the output array line and the rest of the animation.
+void WriteAnimationEnd(ColladaStream& stream, std::string_view node, ColladaChannel channel,
+                       std::size_t keys, const std::string& interpolations);
 
 }  // namespace telvane

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
+#include "export/block_pipeline.h"
 #include "export/collada_animation.h"
 #include "export/collada_camera.h"
 #include "export/collada_scene.h"
 #include "export/collada_stream.h"
+#include "export/output_file.h"
 
 namespace telvane {
 
@@ -59,60 +63,128 @@ void WriteSensorCameras(ColladaStream& stream, const TrackingSample& first, int 
   }
 }
 
-void WriteAnimations(ColladaStream& stream, std::span<const TrackingSample> recording,
-                     int sensorCount) {
-  PoseTrack track(recording.size());
-  SetPoseTimes(track, recording);
-  const TrackArrayText shared = FormatTrackArrays(track);
-  for (int node = 0; node < kFirstSensorNode + sensorCount && !stream.Failed(); ++node) {
-    SetNodePoses(track, recording, node);
-    const std::string name = ColladaNodeName(node);
-    WriteLocationAnimations(stream, track, shared, name);
-    WriteRotationAnimations(stream, track, shared, name);
+// The keys of every array are formatted in runs of this many: about 0.15 MB
+// of text, so that a Cancel is seen within a few milliseconds.
+constexpr std::size_t kKeysPerRun = 16384;
+
+// The document as a sequence of blocks, R being the number of runs of keys:
+//   0                    the head: asset, cameras, start of the animations
+//   1 .. R               the runs of key times every input array shares
+//   per node, 7 R blocks: the runs of the node's Euler angles, then for each
+//                        channel its R runs of output values, the first run
+//                        opening the animation and the last one closing it
+//   last                 end of the animations and the visual scene
+// The angles of node n go to buffer n % 2. The rotation runs come at least
+// 4 R blocks after the angle runs they read, and the angle runs of node n + 2
+// come 7 R blocks after the last reader of node n; the pipeline formats a
+// block only once every block kBlockPipelineDepth before it is written.
+static_assert(kBlockPipelineDepth <= 4);
+
+struct ColladaDocument {
+  std::span<const TrackingSample> Recording;
+  const ovrHmdDesc& Desc;
+  const char* UtcTime;
+  int SensorCount = 0;
+  std::size_t Runs = 1;
+  std::vector<std::string> KeyTimes;  // one text per run
+  std::string Interpolations;
+  std::vector<EulerAngles> Angles[2];
+
+  int Nodes() const { return kFirstSensorNode + SensorCount; }
+  std::size_t BlocksPerNode() const { return (1 + kColladaChannels) * Runs; }
+  std::size_t BlockCount() const { return 1 + Runs + Nodes() * BlocksPerNode() + 1; }
+  std::size_t RunStart(std::size_t run) const { return run * kKeysPerRun; }
+  std::size_t RunSize(std::size_t run) const {
+    return std::min(kKeysPerRun, Recording.size() - RunStart(run));
   }
-}
+};
 
-}  // namespace
-
-ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
-                           const std::string& path, std::time_t exportTime) {
-  return ExportCollada(recording, ovr_GetHmdDesc(session), path, exportTime);
-}
-
-ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& headset,
-                           const std::string& path, std::time_t exportTime) {
-  char utcTime[32];
-  if (!FormatUtcTime(exportTime, utcTime)) return {false, "The export time is out of range"};
-
-  ColladaStream stream;
-  OpenColladaStream(stream, path);
-  if (stream.Failed()) return {false, stream.Error};
-
-  const int sensorCount = SensorCount(recording);
-
-  WriteHeader(stream, utcTime);
+void WriteHead(ColladaStream& stream, const ColladaDocument& doc) {
+  WriteHeader(stream, doc.UtcTime);
   stream.WriteLine("\t<library_cameras>");
-  if (sensorCount > 0) WriteSensorCameras(stream, recording.front(), sensorCount);
-  WriteHeadCamera(stream, headset);
+  if (doc.SensorCount > 0) WriteSensorCameras(stream, doc.Recording.front(), doc.SensorCount);
+  WriteHeadCamera(stream, doc.Desc);
   stream.WriteLine("\t</library_cameras>");
-
   stream.WriteLine("<library_animations>");
-  WriteAnimations(stream, recording, sensorCount);
-  stream.WriteLine("</library_animations>");
+}
 
+void WriteTail(ColladaStream& stream, const ColladaDocument& doc) {
+  stream.WriteLine("</library_animations>");
   stream.WriteLine("<library_visual_scenes>");
   stream.WriteLine("\t<visual_scene id=\"Scene\" name=\"Scene\">");
-  WriteSceneNodes(stream, sensorCount);
+  WriteSceneNodes(stream, doc.SensorCount);
   stream.WriteLine("    </visual_scene>");
   stream.WriteLine("  </library_visual_scenes>");
   stream.WriteLine("  <scene>");
   stream.WriteLine("    <instance_visual_scene url=\"#Scene\"/>");
   stream.WriteLine("  </scene>");
   stream.WriteLine("</COLLADA>");
+}
 
-  CloseColladaStream(stream);
-  if (stream.Failed()) return {false, stream.Error};
-  return {};
+void FormatNodeBlock(ColladaDocument& doc, int node, std::size_t offset, TextBlock& block) {
+  std::vector<EulerAngles>& angles = doc.Angles[node % 2];
+  if (offset < doc.Runs) {
+    const std::size_t run = offset;
+    ComputeNodeAngles(doc.Recording, node, doc.RunStart(run),
+                      std::span(angles).subspan(doc.RunStart(run), doc.RunSize(run)));
+    return;
+  }
+  const auto channel = static_cast<ColladaChannel>((offset - doc.Runs) / doc.Runs);
+  const std::size_t run = (offset - doc.Runs) % doc.Runs;
+  const std::string name = ColladaNodeName(node);
+  ColladaStream stream{block};
+  if (run == 0) WriteAnimationStart(stream, name, channel, doc.Recording.size(), doc.KeyTimes);
+  PutChannelValues(stream, doc.Recording, node, channel, angles, doc.RunStart(run),
+                   doc.RunSize(run));
+  if (run + 1 == doc.Runs) {
+    WriteAnimationEnd(stream, name, channel, doc.Recording.size(), doc.Interpolations);
+  }
+  block.Progress = doc.RunSize(run);
+}
+
+void FormatBlock(ColladaDocument& doc, std::size_t index, TextBlock& block) {
+  ColladaStream stream{block};
+  if (index == 0) return WriteHead(stream, doc);
+  if (index + 1 == doc.BlockCount()) return WriteTail(stream, doc);
+  if (index <= doc.Runs) {
+    const std::size_t run = index - 1;
+    return FormatKeyTimes(doc.Recording, doc.RunStart(run), doc.RunSize(run), doc.KeyTimes[run]);
+  }
+  const std::size_t nodeBlock = index - 1 - doc.Runs;
+  FormatNodeBlock(doc, static_cast<int>(nodeBlock / doc.BlocksPerNode()),
+                  nodeBlock % doc.BlocksPerNode(), block);
+}
+
+}  // namespace
+
+ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
+                           const std::string& path, std::time_t exportTime,
+                           ExportControl* control) {
+  char utcTime[32];
+  if (!FormatUtcTime(exportTime, utcTime)) return {false, false, "The export time is out of range"};
+
+  ExportResult result;
+  OutputFile file;
+  if (!OpenOutputFile(file, path, result.Reason)) {
+    result.Ok = false;
+    return result;
+  }
+
+  ColladaDocument doc{recording, desc, utcTime};
+  doc.SensorCount = SensorCount(recording);
+  // An empty recording still has one (empty) run per array.
+  doc.Runs = std::max<std::size_t>(1, (recording.size() + kKeysPerRun - 1) / kKeysPerRun);
+  doc.KeyTimes.resize(doc.Runs);
+  doc.Interpolations = FormatInterpolations(recording.size());
+  for (std::vector<EulerAngles>& angles : doc.Angles) angles.resize(recording.size());
+
+  const std::uint64_t unitsPerSample = static_cast<std::uint64_t>(doc.Nodes()) * kColladaChannels;
+  result =
+      WriteBlocks(file, doc.BlockCount(), unitsPerSample, control,
+                  [&doc](std::size_t index, TextBlock& block) { FormatBlock(doc, index, block); });
+  if (result.Ok && !FinishOutputFile(file, result.Reason)) result.Ok = false;
+  if (result.Ok) result.Samples = recording.size();
+  return result;
 }
 
 }  // namespace telvane

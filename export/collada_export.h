@@ -7,18 +7,18 @@
 #include <string>
 
 #include "capture/tracking_sample.h"
+#include "export/export_control.h"
 #include "export/export_result.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
 
-// exportTime is written, in UTC, as the document's created and modified time.
-ExportResult ExportCollada(std::span<const TrackingSample> recording, ovrSession session,
-                           const std::string& path, std::time_t exportTime);
-
-// The same with the head camera from headset, the description of the headset
-// the recording was made with.
-ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& headset,
-                           const std::string& path, std::time_t exportTime);
+// desc is the headset description the recording was made with (for a live
+// session: ovr_GetHmdDesc(session)). exportTime is written, in UTC, as the
+// document's created and modified time. control may be null. The file
+// appears at path only once it is complete.
+ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
+                           const std::string& path, std::time_t exportTime,
+                           ExportControl* control = nullptr);
 
 }  // namespace telvane

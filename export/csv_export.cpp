@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "export/block_pipeline.h"
 #include "export/number_text.h"
-#include "export/unbuffered_file.h"
+#include "export/output_file.h"
+#include "export/text_block.h"
 
 namespace telvane {
 
@@ -40,6 +42,10 @@ constexpr std::size_t kMostValues = kValuesBeforeSensors + kValuesPerSensor * kM
 // a line never reaches the end of the buffer.
 constexpr std::size_t kLineCapacity = kMostValues * (kNumberTextCapacity + 1) + kLineEnd.size();
 static_assert(kHeader.size() + kLineEnd.size() <= kLineCapacity);
+
+// About 0.4 MB of text for samples with four sensors: large writes, and a
+// Cancel is seen within a few milliseconds.
+constexpr std::size_t kSamplesPerBlock = 1024;
 
 // Each value is given kNumberTextCapacity characters, always enough.
 struct LineBuilder {
@@ -90,32 +96,40 @@ char* FormatLine(const TrackingSample& sample, char* first) {
 
 }  // namespace
 
-ExportResult ExportCsv(const Recorder& recorder, const std::string& path) {
-  std::string reason;
-  UnbufferedFile file;
-  if (!OpenForWriting(file, path, reason)) {
-    return {false, reason};
+ExportResult ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
+                       ExportControl* control) {
+  ExportResult result;
+  OutputFile file;
+  if (!OpenOutputFile(file, path, result.Reason)) {
+    result.Ok = false;
+    return result;
   }
 
-  // Every line goes to the file in one write before the next is formatted,
-  // so everything before a failure has reached the file.
-  char line[kLineCapacity];
-  char* end = std::copy(kHeader.begin(), kHeader.end(), line);
-  end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
-  if (!WriteAll(file, line, static_cast<std::size_t>(end - line), reason)) {
-    return {false, reason};
-  }
-  for (const TrackingSample& sample : recorder.Samples) {
-    end = FormatLine(sample, line);
-    if (!WriteAll(file, line, static_cast<std::size_t>(end - line), reason)) {
-      return {false, reason};
-    }
-  }
+  // Block 0 is the header, each later block a run of samples.
+  const std::size_t runs = (recording.size() + kSamplesPerBlock - 1) / kSamplesPerBlock;
+  result =
+      WriteBlocks(file, 1 + runs, 1, control, [recording](std::size_t index, TextBlock& block) {
+        if (index == 0) {
+          AppendText(block, kHeader);
+          AppendText(block, kLineEnd);
+          return;
+        }
+        const std::size_t first = (index - 1) * kSamplesPerBlock;
+        const std::size_t count = std::min(kSamplesPerBlock, recording.size() - first);
+        char* end = ReserveBytes(block, count * kLineCapacity);
+        for (const TrackingSample& sample : recording.subspan(first, count)) {
+          end = FormatLine(sample, end);
+        }
+        CommitBytes(block, end);
+        block.Progress = count;
+      });
+  if (result.Ok && !FinishOutputFile(file, result.Reason)) result.Ok = false;
+  if (result.Ok) result.Samples = recording.size();
+  return result;
+}
 
-  if (!Close(file, reason)) {
-    return {false, reason};
-  }
-  return {};
+ExportResult ExportCsv(const Recorder& recorder, const std::string& path, ExportControl* control) {
+  return ExportCsv(std::span(recorder.Samples.data(), recorder.Samples.size()), path, control);
 }
 
 }  // namespace telvane

@@ -13,30 +13,49 @@ namespace telvane {
 // Longest text: "-1.23457e-308" and the like, well inside this.
 inline constexpr int kNumberTextCapacity = 32;
 
-// Writes value into [first, last) and returns the end of the text.
-inline char* WriteGeneral6(char* first, char* last, double value) {
-  return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
-}
-
 namespace number_text_detail {
 
-// Floats from 2^-23 to just below 2^19 (about 1.2e-07 to 524288, where
+// Values from 2^-23 to just below 2^19 (about 1.2e-07 to 524288, where
 // nearly every value of a recording lies) are rounded to six significant
 // digits here with exact integer arithmetic, several times faster than the
 // general conversion; all other values go to std::to_chars. The value is
-// m * 2^-s with a 24-bit m; scaled by 10^p it is the integer m * 10^p (below
-// 2^64 for p up to 12) over 2^s, so the quotient, the remainder and with them
-// the rounding (half to even on the exact value, as printf does) are exact.
-// The texts equal std::to_chars' for every float of this range, both signs.
+// m * 2^-s with a 24-bit (float) or 53-bit (double) m; scaled by 10^p it is
+// the integer m * 10^p (below 2^93 for p up to 12) over 2^s, so the
+// quotient, the remainder and with them the rounding (half to even on the
+// exact value, as printf does) are exact. The texts equal std::to_chars' for
+// every value of this range, both signs.
 inline constexpr int kLowestFastBinaryExponent = -23;
 inline constexpr int kHighestFastBinaryExponent = 18;
 
+// The binary layout of the two formats.
+template <typename Value>
+struct Layout;
+template <>
+struct Layout<float> {
+  using Bits = uint32_t;
+  using Wide = uint64_t;  // m * 10^12 < 2^64
+  static constexpr int kFractionBits = 23;
+  static constexpr int kExponentBias = 127;
+  static constexpr Bits kExponentMask = 0xFF;
+};
+template <>
+struct Layout<double> {
+  using Bits = uint64_t;
+  using Wide = unsigned __int128;  // m * 10^12 < 2^93
+  static constexpr int kFractionBits = 52;
+  static constexpr int kExponentBias = 1023;
+  static constexpr Bits kExponentMask = 0x7FF;
+};
+
 // On success digits is 100000 to 999999 and exponent the decimal exponent of
 // its first digit, from -7 to 5.
-inline bool RoundToSixDigits(float value, uint32_t& digits, int& exponent) {
-  uint32_t bits;
+template <typename Value>
+inline bool RoundToSixDigits(Value value, uint32_t& digits, int& exponent) {
+  using L = Layout<Value>;
+  typename L::Bits bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const int binaryExponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
+  const int binaryExponent =
+      static_cast<int>((bits >> L::kFractionBits) & L::kExponentMask) - L::kExponentBias;
   if (binaryExponent < kLowestFastBinaryExponent || binaryExponent > kHighestFastBinaryExponent) {
     return false;  // zero, subnormal, very small or large, infinite or NaN
   }
@@ -44,18 +63,20 @@ inline bool RoundToSixDigits(float value, uint32_t& digits, int& exponent) {
       1ull,           10ull,           100ull,          1000ull,      10000ull,
       100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
       10000000000ull, 100000000000ull, 1000000000000ull};
-  const uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
-  const int shift = 23 - binaryExponent;  // 5 to 46
+  using Wide = typename L::Wide;
+  const typename L::Bits one = typename L::Bits{1} << L::kFractionBits;
+  const Wide mantissa = (bits & (one - 1)) | one;
+  const int shift = L::kFractionBits - binaryExponent;  // 5 to 46 (float), 34 to 75 (double)
   // floor(binaryExponent * log10(2)): the decimal exponent or one less.
   int decimalExponent = (binaryExponent * 78913) >> 18;
-  uint64_t scaled = mantissa * kPowersOfTen[5 - decimalExponent];
+  Wide scaled = mantissa * kPowersOfTen[5 - decimalExponent];
   if ((scaled >> shift) >= 1000000) {
     ++decimalExponent;
     scaled = mantissa * kPowersOfTen[5 - decimalExponent];
   }
-  uint64_t quotient = scaled >> shift;
-  const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
+  uint64_t quotient = static_cast<uint64_t>(scaled >> shift);
+  const Wide remainder = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
   if (remainder > half || (remainder == half && (quotient & 1) != 0)) {
     ++quotient;
     if (quotient == 1000000) {  // 9.999996 and the like become 10
@@ -68,53 +89,86 @@ inline bool RoundToSixDigits(float value, uint32_t& digits, int& exponent) {
   return true;
 }
 
+// "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The text of the six digits with the decimal exponent of the first, in the
+// notation %g picks for it (exponent from -7 to 5): at most 12 characters.
+// Copies are made in whole words of 8 bytes, so it needs 16 bytes of room.
+inline char* WriteSixDigits(char* first, bool negative, uint32_t digits, int exponent) {
+  char text[16];
+  const uint32_t high = digits / 10000;  // 10 to 99
+  const uint32_t low = digits % 10000;
+  const uint32_t middle = low / 100;
+  const uint32_t last = low % 100;
+  std::memcpy(text, kDigitPairs + 2 * high, 2);
+  std::memcpy(text + 2, kDigitPairs + 2 * middle, 2);
+  std::memcpy(text + 4, kDigitPairs + 2 * last, 2);
+  std::memset(text + 6, '0', 10);
+  // Trailing zeros are dropped.
+  int length;
+  if (last != 0) {
+    length = last % 10 != 0 ? 6 : 5;
+  } else if (middle != 0) {
+    length = middle % 10 != 0 ? 4 : 3;
+  } else {
+    length = high % 10 != 0 ? 2 : 1;
+  }
+  *first = '-';
+  first += negative ? 1 : 0;
+  if (exponent < -4) {  // -7 to -5 here: "1.5e-05"
+    *first++ = text[0];
+    if (length > 1) {
+      *first++ = '.';
+      std::memcpy(first, text + 1, 8);
+      first += length - 1;
+    }
+    const char exponentText[] = {'e', '-', '0', static_cast<char>('0' - exponent)};
+    std::memcpy(first, exponentText, 4);
+    return first + 4;
+  }
+  if (exponent < 0) {  // "0.000123457"
+    std::memcpy(first, "0.000000", 8);
+    first += 1 - exponent;
+    std::memcpy(first, text, 8);
+    return first + length;
+  }
+  // "12.3457", "524288": exponent + 1 digits before the point.
+  const int whole = exponent + 1;
+  std::memcpy(first, text, 8);
+  first += whole;
+  if (length > whole) {
+    *first++ = '.';
+    std::memcpy(first, text + whole, 8);
+    first += length - whole;
+  }
+  return first;
+}
+
 }  // namespace number_text_detail
+
+// Writes value into [first, last) and returns the end of the text.
+inline char* WriteGeneral6(char* first, char* last, double value) {
+  uint32_t digits;
+  int exponent;
+  if (last - first < 16 || !number_text_detail::RoundToSixDigits(value, digits, exponent)) {
+    return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
+  }
+  return number_text_detail::WriteSixDigits(first, value < 0, digits, exponent);
+}
 
 // A float is written as the double it widens to, as printf receives it.
 inline char* WriteGeneral6(char* first, char* last, float value) {
   uint32_t digits;
   int exponent;
-  // The texts written here take at most 12 characters.
   if (last - first < 16 || !number_text_detail::RoundToSixDigits(value, digits, exponent)) {
-    return WriteGeneral6(first, last, static_cast<double>(value));
+    return std::to_chars(first, last, static_cast<double>(value), std::chars_format::general, 6)
+        .ptr;
   }
-  char text[6];
-  for (int i = 5; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
-  int length = 6;  // trailing zeros are dropped
-  while (text[length - 1] == '0') {
-    --length;
-  }
-  if (value < 0) {
-    *first++ = '-';
-  }
-  if (exponent < -4) {  // -7 to -5 here: "1.5e-05"
-    *first++ = text[0];
-    if (length > 1) {
-      *first++ = '.';
-      first = std::copy(text + 1, text + length, first);
-    }
-    const char exponentText[] = {'e', '-', '0', static_cast<char>('0' - exponent)};
-    return std::copy(exponentText, exponentText + 4, first);
-  }
-  if (exponent < 0) {  // "0.000123457"
-    *first++ = '0';
-    *first++ = '.';
-    for (int i = -1; i > exponent; --i) {
-      *first++ = '0';
-    }
-    return std::copy(text, text + length, first);
-  }
-  // "12.3457", "524288": exponent + 1 digits before the point.
-  const int whole = exponent + 1;
-  first = std::copy(text, text + whole, first);
-  if (length > whole) {
-    *first++ = '.';
-    first = std::copy(text + whole, text + length, first);
-  }
-  return first;
+  return number_text_detail::WriteSixDigits(first, value < 0, digits, exponent);
 }
 
 inline char* WriteUnsigned(char* first, char* last, uint32_t value) {

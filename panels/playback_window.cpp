@@ -111,9 +111,9 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
     result = ExportCsv(recorder, path);
   } else if (kind == ExportKind::Dae) {
     const std::span recording(recorder.Samples.data(), recorder.Samples.size());
-    result = state.RecordingHeadset
-                 ? ExportCollada(recording, *state.RecordingHeadset, path, std::time(nullptr))
-                 : ExportCollada(recording, session, path, std::time(nullptr));
+    result = ExportCollada(
+        recording, state.RecordingHeadset ? *state.RecordingHeadset : ovr_GetHmdDesc(session), path,
+        std::time(nullptr));
   }
   if (!result.Ok) {
     state.ExportError = "Export failed: " + path + ": " + result.Reason;

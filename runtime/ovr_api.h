@@ -249,6 +249,14 @@ struct ovrInitParams {
   uint32_t ConnectionTimeoutMS;
 };
 
+// What the runtime says about the session besides tracking.
+struct ovrSessionStatus {
+  ovrBool IsVisible;    // the session is shown (an invisible client never is)
+  ovrBool HmdPresent;   // a headset is there and the runtime answers
+  ovrBool DisplayLost;  // the runtime or its headset went away: the session is over
+  ovrBool ShouldQuit;   // the runtime asks its clients to leave
+};
+
 // Name of the runtime's integer property holding the performance HUD mode.
 #define OVR_PERF_HUD_MODE "PerfHudMode"
 
@@ -256,6 +264,7 @@ ovrResult ovr_Initialize(const ovrInitParams* params);
 void ovr_Shutdown();
 ovrResult ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid);
 void ovr_Destroy(ovrSession session);
+ovrResult ovr_GetSessionStatus(ovrSession session, ovrSessionStatus* sessionStatus);
 
 const char* ovr_GetVersionString();
 ovrHmdDesc ovr_GetHmdDesc(ovrSession session);
@@ -268,8 +277,8 @@ unsigned int ovr_GetConnectedControllerTypes(ovrSession session);
 ovrResult ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
                             ovrInputState* inputState);
 ovrTrackingState ovr_GetTrackingState(ovrSession session, double absTime, ovrBool latencyMarker);
-ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes,
-                             int deviceCount, double absTime, ovrPoseStatef* outDevicePoses);
+ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes, int deviceCount,
+                             double absTime, ovrPoseStatef* outDevicePoses);
 
 unsigned int ovr_GetTrackerCount(ovrSession session);
 ovrTrackerDesc ovr_GetTrackerDesc(ovrSession session, unsigned int trackerDescIndex);

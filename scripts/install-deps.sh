@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada assimp-utils locales
+  libopenxr-dev libopenxr-loader1
+  # Building the OpenXR runtime the tests run against (scripts/install-monado.sh)
+  dpkg-dev xz-utils libeigen3-dev libvulkan-dev glslang-tools libudev-dev
+  libx11-xcb-dev libxcb-randr0-dev libxrandr-dev mesa-vulkan-drivers iproute2 util-linux
 )
 
 missing=()

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "capture/recorder.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 

@@ -34,7 +34,10 @@ struct TempFolder {
     char name[] = "/tmp/telvane-keep-XXXXXX";
     Path = mkdtemp(name);
   }
-  ~TempFolder() { fs::remove_all(Path); }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
 };
 
 std::string FileText(const fs::path& path) {
@@ -107,6 +110,7 @@ TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
   // The next take starts with no line and goes into a file of its own.
   Record(1);
   EXPECT_EQ(state->Playback.TakeLine, "");
+  FinishAllTakes(state->Takes);
 }
 
 // Mounts a small tmpfs on folder; false (with the reason) where that is not

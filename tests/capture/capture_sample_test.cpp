@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "capture/tracking_sample.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {

@@ -1,8 +1,12 @@
 #include "capture/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -35,36 +39,57 @@ bool IsAllZero(const TrackingSample& sample) {
   return std::memcmp(&sample, &zero, sizeof sample) == 0;
 }
 
-TEST(Recorder, StartsLiveWithTheInitialZeroSamples) {
+// Pages of the storage's committed range that are in memory.
+std::size_t ResidentPages(const SampleStorage& storage) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t bytes = (storage.capacity() * sizeof(TrackingSample) + page - 1) / page * page;
+  std::vector<unsigned char> resident(bytes / page);
+  void* start = const_cast<TrackingSample*>(storage.data());
+  if (mincore(start, bytes, resident.data()) != 0) return SIZE_MAX;
+  return static_cast<std::size_t>(
+      std::count_if(resident.begin(), resident.end(), [](unsigned char p) { return p & 1; }));
+}
+
+TEST(Recorder, StartsLiveAndEmptyWithItsStorageUntouched) {
   Recorder recorder = CreateRecorder();
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   EXPECT_EQ(recorder.Cursor, 0);
-  ASSERT_EQ(recorder.Samples.size(), 216000u);
+  EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(recorder.Samples.capacity(), 216000u);
-  for (const TrackingSample& sample : recorder.Samples) ASSERT_TRUE(IsAllZero(sample));
+  EXPECT_EQ(ResidentPages(recorder.Samples), 0u);
+
+  // Playing before anything was recorded yields nothing and touches nothing.
+  recorder.Mode = RecorderMode::Playback;
+  const TrackingSample previous = SampleAt(7.0f, 99);
+  const TrackingSample result = Update(recorder, nullptr, 0.0, previous);
+  EXPECT_EQ(std::memcmp(&result, &previous, sizeof result), 0);
+  EXPECT_EQ(recorder.Cursor, 0);
+  EXPECT_TRUE(recorder.Samples.empty());
+  EXPECT_EQ(ResidentPages(recorder.Samples), 0u);
+}
+
+TEST(Recorder, OnlyTheRecordedSamplesBecomeResident) {
+  Recorder recorder = CreateRecorder();
+  for (uint32_t k = 0; k < 1000; ++k) AppendSample(recorder, SampleAt(0.0f, k));
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t written = (1000 * sizeof(TrackingSample) + page - 1) / page;
+  EXPECT_EQ(ResidentPages(recorder.Samples), written);
 }
 
 // The program creates the recorder and then moves it into its state: the
-// storage must travel along, not be copied (a copy would write every sample).
+// storage must travel along, not be copied.
 TEST(Recorder, MovingTheRecorderKeepsItsStorage) {
   Recorder created = CreateRecorder();
+  AppendSample(created, SampleAt(1.0f, 5));
   const TrackingSample* storage = created.Samples.data();
   Recorder held;
   held = std::move(created);
   EXPECT_EQ(held.Samples.data(), storage);
   Recorder constructed(std::move(held));
   EXPECT_EQ(constructed.Samples.data(), storage);
-  EXPECT_EQ(constructed.Samples.size(), 216000u);
-}
-
-TEST(Recorder, PlayingTheInitialSamplesWalksToTheNextToLast) {
-  Recorder recorder = CreateRecorder();
-  recorder.Mode = RecorderMode::Playback;
-  TrackingSample previous = SampleAt(7.0f, 99);
-  const TrackingSample result = Update(recorder, nullptr, 0.0, previous);
-  EXPECT_EQ(recorder.Cursor, 215998);
-  EXPECT_TRUE(IsAllZero(result));
-  EXPECT_EQ(recorder.Samples.size(), 216000u);
+  ASSERT_EQ(constructed.Samples.size(), 1u);
+  EXPECT_EQ(constructed.Samples[0].RemoteButtons, 5u);
+  EXPECT_EQ(constructed.Samples.capacity(), 216000u);
 }
 
 struct LookUpCase {
@@ -134,10 +159,9 @@ TEST(Recorder, PlaybackWithFewerThanTwoSamplesStaysInsideTheRecording) {
 }
 
 TEST(Recorder, ACursorLeftBeyondAShorterRecordingIsBroughtBack) {
-  Recorder recorder = CreateRecorder();
-  recorder.Mode = RecorderMode::Playback;
-  Update(recorder, nullptr, 0.0, {});
-  ASSERT_EQ(recorder.Cursor, 215998);
+  Recorder recorder = RecorderWith({0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f});
+  Update(recorder, nullptr, 9.0, {});
+  ASSERT_EQ(recorder.Cursor, 6);
   Clear(recorder);  // keeps the cursor
   for (float time : {0.0f, 1.0f, 2.0f}) AppendSample(recorder, SampleAt(time, 5));
   EXPECT_EQ(Update(recorder, nullptr, 1.5, {}).Time, 1.0f);
@@ -156,6 +180,7 @@ TEST(Recorder, TimesOutOfOrderEndTheWalk) {
 TEST(Recorder, ClearEmptiesButKeepsStorageModeAndCursor) {
   for (RecorderMode mode : {RecorderMode::Live, RecorderMode::Playback, RecorderMode::Recording}) {
     Recorder recorder = CreateRecorder();
+    for (float time : {0.0f, 1.0f, 2.0f}) AppendSample(recorder, SampleAt(time));
     recorder.Mode = mode;
     recorder.Cursor = 1234;
     const TrackingSample* storage = recorder.Samples.data();
@@ -166,6 +191,59 @@ TEST(Recorder, ClearEmptiesButKeepsStorageModeAndCursor) {
     EXPECT_EQ(recorder.Mode, mode);
     EXPECT_EQ(recorder.Cursor, 1234);
   }
+}
+
+// What an export reads: the samples recorded when it started, unchanged by
+// the recording going on and by a new recording replacing it.
+TEST(Recorder, AViewKeepsItsSamplesWhileTheRecordingChanges) {
+  Recorder recorder = RecorderWith({0.0f, 1.0f, 2.0f});
+  RecordingView view = ViewRecording(recorder);
+  const auto expectTheFirstThree = [&](const RecordingView& v, const char* when) {
+    ASSERT_EQ(v.Samples.size(), 3u) << when;
+    for (uint32_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(v.Samples[k].RemoteButtons, k) << when;
+      EXPECT_EQ(v.Samples[k].Time, static_cast<float>(k)) << when;
+    }
+  };
+
+  for (uint32_t k = 3; k < 10; ++k) AppendSample(recorder, SampleAt(9.0f, k));
+  expectTheFirstThree(view, "after more appends");
+  EXPECT_EQ(view.Samples.data(), recorder.Samples.data());
+
+  // "Record" again while the export still reads: the old samples stay.
+  const TrackingSample* viewed = recorder.Samples.data();
+  const std::size_t capacity = recorder.Samples.capacity();
+  Clear(recorder);
+  EXPECT_TRUE(recorder.Samples.empty());
+  EXPECT_EQ(recorder.Samples.capacity(), capacity);
+  EXPECT_NE(recorder.Samples.data(), viewed);
+  for (uint32_t k = 0; k < 5; ++k) AppendSample(recorder, SampleAt(-1.0f, 100 + k));
+  expectTheFirstThree(view, "after a new recording started");
+  EXPECT_EQ(recorder.Samples[0].RemoteButtons, 100u);
+
+  // A copy of a view holds the samples as well; once every copy is gone the
+  // recording is emptied in place again.
+  RecordingView copy = ViewRecording(recorder);
+  RecordingView second = copy;
+  copy = {};
+  const TrackingSample* current = recorder.Samples.data();
+  Clear(recorder);
+  EXPECT_NE(recorder.Samples.data(), current);
+  ASSERT_EQ(second.Samples.size(), 5u);
+  EXPECT_EQ(second.Samples[4].RemoteButtons, 104u);
+  second = {};
+  view = {};
+  AppendSample(recorder, SampleAt(0.0f));
+  current = recorder.Samples.data();
+  Clear(recorder);
+  EXPECT_EQ(recorder.Samples.data(), current);
+}
+
+TEST(Recorder, AViewOfAnEmptyRecordingIsEmpty) {
+  Recorder never;
+  EXPECT_TRUE(ViewRecording(never).Samples.empty());
+  Recorder created = CreateRecorder();
+  EXPECT_TRUE(ViewRecording(created).Samples.empty());
 }
 
 TEST(Recorder, OnlyRecordingAppendsWhatUpdateReturns) {
@@ -188,13 +266,16 @@ TEST(Recorder, OnlyRecordingAppendsWhatUpdateReturns) {
   }
 }
 
-TEST(Recorder, StorageGrowsOnceByHalfPastTheInitialCapacity) {
+TEST(Recorder, StorageGrowsOnceByHalfPastTheInitialCapacityWithoutMoving) {
   Recorder recorder = CreateRecorder();
   Clear(recorder);
+  const TrackingSample* storage = recorder.Samples.data();
+  RecordingView view;
   int growths = 0;
   std::size_t grewAt = 0;
   for (std::size_t k = 1; k <= 216001; ++k) {
     const std::size_t capacity = recorder.Samples.capacity();
+    if (k == 216001) view = ViewRecording(recorder);
     AppendSample(recorder, SampleAt(static_cast<float>(k), static_cast<uint32_t>(k)));
     if (recorder.Samples.capacity() != capacity) {
       ++growths;
@@ -204,10 +285,14 @@ TEST(Recorder, StorageGrowsOnceByHalfPastTheInitialCapacity) {
   EXPECT_EQ(growths, 1);
   EXPECT_EQ(grewAt, 216001u);
   EXPECT_EQ(recorder.Samples.capacity(), 324000u);
-  // The samples moved along with the storage.
+  EXPECT_EQ(recorder.Samples.data(), storage);
   EXPECT_EQ(recorder.Samples[0].RemoteButtons, 1u);
   EXPECT_EQ(recorder.Samples[215999].RemoteButtons, 216000u);
   EXPECT_EQ(recorder.Samples.back().RemoteButtons, 216001u);
+  // The view taken just before the growth still shows its samples in place.
+  ASSERT_EQ(view.Samples.size(), 216000u);
+  EXPECT_EQ(view.Samples.data(), storage);
+  EXPECT_EQ(view.Samples.back().RemoteButtons, 216000u);
 }
 
 TEST(Recorder, GrowsByHalfFromAnyCapacity) {

@@ -9,6 +9,7 @@
 
 #include "export/collada_export.h"
 #include "export/collada_number.h"
+#include "export/output_file.h"
 #include "tests/export/collada_test_recordings.h"
 
 namespace telvane {
@@ -73,7 +74,8 @@ TEST_F(ColladaDocumentTest, WholeDocumentsMatchFixtures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const std::string path = PathOf(c.fixture);
-    const ExportResult result = ExportCollada(c.recording, session_, path, kExportTime);
+    const ExportResult result =
+        ExportCollada(c.recording, ovr_GetHmdDesc(session_), path, kExportTime);
     ASSERT_TRUE(result.Ok) << result.Reason;
     const std::string expected = ReadFile(FixturePath(c.fixture));
     ASSERT_FALSE(expected.empty());
@@ -96,7 +98,7 @@ TEST_F(ColladaDocumentTest, LineCountFollowsTheLargestSensorCount) {
     std::vector<TrackingSample> recording(c.samples, ZeroSample());
     if (!recording.empty()) recording.back().TrackerCount = c.largestCount;
     const std::string path = PathOf("count.dae");
-    ASSERT_TRUE(ExportCollada(recording, session_, path, kExportTime).Ok);
+    ASSERT_TRUE(ExportCollada(recording, ovr_GetHmdDesc(session_), path, kExportTime).Ok);
     const std::string text = ReadFile(path);
     EXPECT_EQ(CountCrLfLines(text), 640 + 222 * c.sensors);
     const std::string lastSensor = "Sensor" + std::to_string(c.sensors) + "-camera";
@@ -111,7 +113,7 @@ TEST_F(ColladaDocumentTest, ArrayLinesHoldOneEntryAndOneBlankPerSample) {
   std::vector<TrackingSample> recording(4, ZeroSample());
   for (size_t k = 0; k < recording.size(); ++k) recording[k].Time = 0.25f * k;
   const std::string path = PathOf("four.dae");
-  ASSERT_TRUE(ExportCollada(recording, session_, path, kExportTime).Ok);
+  ASSERT_TRUE(ExportCollada(recording, ovr_GetHmdDesc(session_), path, kExportTime).Ok);
   const std::string text = ReadFile(path);
   EXPECT_NE(text.find("\t\t\t<float_array id=\"Head_rotation_euler_Z-input-array\" "
                       "count=\"4\">0 0.25 0.5 0.75 </float_array>\r\n"),
@@ -130,25 +132,26 @@ TEST_F(ColladaDocumentTest, ReplacesAnExistingFileCompletely) {
     std::ofstream old(path, std::ios::binary);
     old << std::string(1 << 20, 'x');
   }
-  ASSERT_TRUE(ExportCollada(IdentityRecording(), session_, path, kExportTime).Ok);
+  ASSERT_TRUE(ExportCollada(IdentityRecording(), ovr_GetHmdDesc(session_), path, kExportTime).Ok);
   EXPECT_EQ(FirstDifference(ReadFile(path), ReadFile(FixturePath("dae_identity.dae"))), "");
 }
 
 TEST_F(ColladaDocumentTest, FailuresReportTheSystemReason) {
   struct Case {
     std::string path;
-    int error;
+    std::string reason;
   };
   const Case cases[] = {
-      {PathOf("missing/dir/out.dae"), ENOENT},  // cannot be created
-      {PathOf(""), EISDIR},                     // a directory
-      {"/dev/full", ENOSPC},                    // opens, but every write fails
+      {PathOf("missing/dir/out.dae"), std::strerror(ENOENT)},  // cannot be created
+      {PathOf(""), std::strerror(EISDIR)},                     // a directory
+      {"/dev/full", kNotARegularFileReason},                   // a device is refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const ExportResult result = ExportCollada(TwoSensorRecording(), session_, c.path, kExportTime);
+    const ExportResult result =
+        ExportCollada(TwoSensorRecording(), ovr_GetHmdDesc(session_), c.path, kExportTime);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Reason, std::strerror(c.error));
+    EXPECT_EQ(result.Reason, c.reason);
   }
 }
 

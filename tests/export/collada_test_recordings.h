@@ -16,7 +16,7 @@
 
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {

@@ -73,7 +73,7 @@ TEST_F(ColladaValidationTest, ExportsValidateAgainstTheSchema) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = PathOf(c.name);
-    ASSERT_TRUE(ExportCollada(c.recording, session_, path, kExportTime).Ok);
+    ASSERT_TRUE(ExportCollada(c.recording, ovr_GetHmdDesc(session_), path, kExportTime).Ok);
     const CommandResult result = RunCommand(std::string(kXmllint) + " --noout --nonet --schema " +
                                             Quoted(kSchema) + " " + Quoted(path));
     EXPECT_EQ(result.Status, 0) << result.Output;
@@ -84,7 +84,7 @@ TEST_F(ColladaValidationTest, PyColladaLoadsNodesCamerasAndKeys) {
   ASSERT_TRUE(Present(kPython, "python3"));
   ASSERT_TRUE(Present(kXmlSchemaCopy, "python3-collada"));
   const std::string path = PathOf("read.dae");
-  ASSERT_TRUE(ExportCollada(TwoSensorRecording(), session_, path, kExportTime).Ok);
+  ASSERT_TRUE(ExportCollada(TwoSensorRecording(), ovr_GetHmdDesc(session_), path, kExportTime).Ok);
   const std::string script =
       std::string(TELVANE_SOURCE_DIR) + "/tests/export/collada_read_check.py";
   const CommandResult result = RunCommand(std::string(kPython) + " " + Quoted(script) + " " +

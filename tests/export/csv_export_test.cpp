@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "export/output_file.h"
+
 namespace telvane {
 
 namespace {
@@ -153,7 +155,7 @@ TrackingSample RecordingSample(int k) {
 Recorder RecorderOf(const std::vector<TrackingSample>& samples) {
   Recorder recorder;
   for (const TrackingSample& sample : samples) {
-    recorder.Samples.push_back(sample);
+    AppendSample(recorder, sample);
   }
   return recorder;
 }
@@ -217,11 +219,11 @@ TEST(CsvExport, ReplacesALongerExistingFile) {
   EXPECT_EQ(ReadFile(path), Fixture("csv_zero_sample.csv"));
 }
 
-// The recording a fresh recorder holds: 216,000 zero samples, every one of
-// them written.
+// A recording that fills the initial storage: 216,000 zero samples, every one
+// of them written.
 TEST(CsvExport, WritesEverySampleOfAFullSizeRecording) {
-  Recorder recorder;
-  recorder.Samples.resize(kInitialRecordingSamples);
+  Recorder recorder = CreateRecorder();
+  for (std::size_t i = 0; i < kInitialRecordingSamples; ++i) AppendSample(recorder, {});
   ScratchDir dir;
   const fs::path path = dir.Path / "full.csv";
   ASSERT_TRUE(ExportCsv(recorder, path.string()).Ok);
@@ -242,17 +244,17 @@ TEST(CsvExport, WritesEverySampleOfAFullSizeRecording) {
 struct FailureCase {
   const char* Name;
   std::string Path;
-  int Error;
+  std::string Reason;
 };
 
 TEST(CsvExport, ReportsTheSystemsReasonWhenItCannotWrite) {
   ScratchDir dir;
   const std::vector<FailureCase> cases = {
-      {"missing directory", (dir.Path / "no-such-dir" / "out.csv").string(), ENOENT},
-      {"path is a directory", dir.Path.string(), EISDIR},
-      {"empty path", "", ENOENT},
-      // Accepts the open but no byte: a disk that is full from the start.
-      {"full device", "/dev/full", ENOSPC},
+      {"missing directory", (dir.Path / "no-such-dir" / "out.csv").string(), std::strerror(ENOENT)},
+      {"path is a directory", dir.Path.string(), std::strerror(EISDIR)},
+      {"empty path", "", std::strerror(ENOENT)},
+      // A device is refused before anything is written to it.
+      {"full device", "/dev/full", kNotARegularFileReason},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -261,9 +263,10 @@ TEST(CsvExport, ReportsTheSystemsReasonWhenItCannotWrite) {
     }
     const ExportResult result = ExportCsv(RecorderOf({NoSensorSample()}), c.Path);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Reason, std::strerror(c.Error));
+    EXPECT_EQ(result.Reason, c.Reason);
   }
   EXPECT_FALSE(fs::exists(dir.Path / "no-such-dir"));
+  EXPECT_TRUE(fs::is_empty(dir.Path));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,52 @@ TEST(NumberText, FloatsOfCommonMagnitudesMatchPrintfG) {
       ASSERT_EQ(General6(value), Printf(value)) << "bits " << (sign | bits);
     }
   }
+}
+
+double DoubleFromBits(uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Doubles of the common magnitudes (the COLLADA angles in degrees) take the
+// faster path too: random mantissas across both ends of it, both signs, and
+// the products the COLLADA writer forms from float angles.
+TEST(NumberText, DoublesOfCommonMagnitudesMatchPrintfG) {
+  std::mt19937_64 random(20261217);
+  for (int exponent = -26; exponent <= 21; ++exponent) {
+    for (int i = 0; i < 20000; ++i) {
+      const uint64_t bits = (uint64_t(exponent + 1023) << 52) | (random() & ((1ull << 52) - 1));
+      for (uint64_t sign : {0ull, 1ull << 63}) {
+        const double value = DoubleFromBits(sign | bits);
+        ASSERT_EQ(General6(value), Printf(value)) << "bits " << (sign | bits);
+      }
+    }
+  }
+  for (uint32_t bits = 0x30000000u; bits < 0x40A00000u; bits += 4099) {  // up to 5 radians
+    const double degrees = static_cast<double>(FloatFromBits(bits)) * 57.29577957855229;
+    ASSERT_EQ(General6(degrees), Printf(degrees)) << "float bits " << bits;
+  }
+}
+
+// Exact ties at the sixth digit go to the even neighbour, and nines round up
+// into the next decade, as printf does.
+TEST(NumberText, DoubleRoundingCases) {
+  std::vector<double> cases = {9.9999950000000001, 9.999995, 99999.95, 999999.5, 0.99999949999,
+                               1.0000005,          1e-7,     1.2e-7,   0.0001,   0.00009999995};
+  for (int k = 100000; k < 524288; k += 7) cases.push_back(k + 0.5);
+  for (int k = 10000; k < 100000; k += 3) {
+    cases.push_back(k + 0.25);
+    cases.push_back(k + 0.75);
+  }
+  for (double k = 1; k < 1024; k += 1) cases.push_back(k / 1024.0);
+  for (double value : cases) {
+    ASSERT_EQ(General6(value), Printf(value));
+    ASSERT_EQ(General6(-value), Printf(-value));
+  }
+  EXPECT_EQ(General6(100000.5), "100000");
+  EXPECT_EQ(General6(100001.5), "100002");
+  EXPECT_EQ(General6(10000.25), "10000.2");
 }
 
 TEST(NumberText, FloatRoundingCases) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 

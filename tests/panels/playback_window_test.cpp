@@ -12,7 +12,7 @@
 #include <iterator>
 #include <set>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/panels/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -108,12 +108,12 @@ class PlaybackWindowTest : public ::testing::Test {
   bool colourStackLeft = false;
 };
 
-TEST_F(PlaybackWindowTest, RightAfterStartOffersExportsAndAnEmptyLength) {
+// Nothing is recorded before the first recording: no export to offer.
+TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(),
-            std::string(kTransport) + kExports + "Live Mode\n0.00s Recorded\n{ 0.000 } Time\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }

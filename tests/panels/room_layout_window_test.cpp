@@ -11,7 +11,7 @@
 #include "capture/tracking_sample.h"
 #include "panels/room_layout_math.h"
 #include "panels/room_layout_plan.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 

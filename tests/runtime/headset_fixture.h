@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ovr_api.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

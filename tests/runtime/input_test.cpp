@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/controller_model.h"
+#include "runtime/virtual/controller_model.h"
 #include "tests/runtime/headset_fixture.h"
 
 namespace telvane {

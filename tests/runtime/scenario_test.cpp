@@ -139,7 +139,7 @@ TEST(ScenarioParsing, InvalidDocumentsNameTheProblem) {
 
 TEST(ScenarioFiles, ReadyScenariosParse) {
   const std::filesystem::path folder =
-      std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "scenarios";
+      std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "virtual" / "scenarios";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     VirtualHeadsetScenario scenario;

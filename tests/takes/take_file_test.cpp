@@ -104,12 +104,6 @@ std::string FileText(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Recorder RecorderOf(const std::vector<TrackingSample>& samples) {
-  Recorder recorder;
-  recorder.Samples.assign(samples.begin(), samples.end());
-  return recorder;
-}
-
 TEST(TakeRecord, CoversEveryFieldOfTheSample) {
   // Walking the fields in memory order, every gap must be padding (of a
   // field's or a record's alignment); a field left out would show as a gap.
@@ -164,7 +158,7 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
        {std::pair{"before", &samples},
         std::pair{"after", static_cast<const std::vector<TrackingSample>*>(&take.Samples)}}) {
     const std::string base = folder / name;
-    ASSERT_TRUE(ExportCsv(RecorderOf(*recording), base + ".csv").Ok);
+    ASSERT_TRUE(ExportCsv(std::span(*recording), base + ".csv").Ok);
     ASSERT_TRUE(ExportCollada(std::span(*recording), info.HmdDesc, base + ".dae", when).Ok);
   }
   EXPECT_EQ(FileText(folder / "before.csv"), FileText(folder / "after.csv"));

@@ -154,14 +154,14 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
   TakeKeeper keeper;
   keeper.Folder = folder.Path.string();
   keeper.Describe = Info();
-  Recorder recorder;
+  Recorder recorder = CreateRecorder();
 
   // Live: nothing is kept.
   KeepTake(keeper, recorder, nullptr);
   EXPECT_FALSE(keeper.Current);
 
   for (int take = 0; take < 2; ++take) {
-    recorder.Samples.clear();
+    Clear(recorder);
     recorder.Mode = RecorderMode::Recording;
     for (int i = 0; i < 50 + take; ++i) {
       AppendSample(recorder, NumberedSample(i));

@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/headset_state.h"
-#include "runtime/non_finite.h"
 #include "runtime/ovr_api.h"
-#include "runtime/room_model.h"
+#include "runtime/virtual/headset_state.h"
+#include "runtime/virtual/non_finite.h"
+#include "runtime/virtual/room_model.h"
+#include "runtime/virtual/virtual_ops.h"
 
 namespace telvane {
 namespace {
@@ -15,22 +16,21 @@ unsigned int SensorCount() {
 }
 
 }  // namespace
-}  // namespace telvane
 
-using namespace telvane;
+namespace virtual_headset {
 
-unsigned int ovr_GetTrackerCount(ovrSession session) {
+unsigned int GetTrackerCount(ovrSession session) {
   return IsLiveSession(session) ? SensorCount() : 0;
 }
 
-ovrTrackerDesc ovr_GetTrackerDesc(ovrSession session, unsigned int trackerDescIndex) {
+ovrTrackerDesc GetTrackerDesc(ovrSession session, unsigned int trackerDescIndex) {
   if (!IsLiveSession(session) || trackerDescIndex >= SensorCount()) return ovrTrackerDesc{};
   ovrTrackerDesc desc = SensorFrustum();
   InjectNonFinite(HeadsetState().Scenario.NonFinite, desc);
   return desc;
 }
 
-ovrTrackerPose ovr_GetTrackerPose(ovrSession session, unsigned int trackerPoseIndex) {
+ovrTrackerPose GetTrackerPose(ovrSession session, unsigned int trackerPoseIndex) {
   if (!IsLiveSession(session) || trackerPoseIndex >= SensorCount()) return ovrTrackerPose{};
   const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
   ovrTrackerPose pose = SensorPose(scenario, trackerPoseIndex);
@@ -38,8 +38,8 @@ ovrTrackerPose ovr_GetTrackerPose(ovrSession session, unsigned int trackerPoseIn
   return pose;
 }
 
-ovrResult ovr_GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
-                                  ovrVector3f* outFloorPoints, int* outFloorPointsCount) {
+ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
+                              ovrVector3f* outFloorPoints, int* outFloorPointsCount) {
   if (outFloorPointsCount == nullptr) return ovrError_InvalidParameter;
   if (!IsLiveSession(session)) {
     *outFloorPointsCount = 0;
@@ -67,3 +67,6 @@ ovrResult ovr_GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryTy
   *outFloorPointsCount = count + std::max(0, scenario.BoundaryExtraPointsOnFetch);
   return ovrSuccess;
 }
+
+}  // namespace virtual_headset
+}  // namespace telvane

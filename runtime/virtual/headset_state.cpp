@@ -1,4 +1,4 @@
-#include "runtime/headset_state.h"
+#include "runtime/virtual/headset_state.h"
 
 namespace telvane {
 

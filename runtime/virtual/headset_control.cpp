@@ -1,6 +1,6 @@
 // The test and scenario seam of the virtual headset.
-#include "runtime/headset_state.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/headset_state.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

@@ -1,9 +1,9 @@
-#include "runtime/motion_model.h"
+#include "runtime/virtual/motion_model.h"
 
 #include <cmath>
 
-#include "runtime/jet.h"
-#include "runtime/room_model.h"
+#include "runtime/virtual/jet.h"
+#include "runtime/virtual/room_model.h"
 
 namespace telvane {
 

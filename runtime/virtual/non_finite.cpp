@@ -1,4 +1,4 @@
-#include "runtime/non_finite.h"
+#include "runtime/virtual/non_finite.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
-#include "runtime/room_model.h"
+#include "runtime/virtual/room_model.h"
 
 #include <cmath>
 
-#include "runtime/motion_model.h"
+#include "runtime/virtual/motion_model.h"
 
 namespace telvane {
 

@@ -1,4 +1,4 @@
-#include "runtime/controller_model.h"
+#include "runtime/virtual/controller_model.h"
 
 #include <algorithm>
 #include <cmath>

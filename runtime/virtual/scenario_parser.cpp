@@ -1,6 +1,6 @@
 // Scenario documents: JSON text to a VirtualHeadsetScenario, with errors
 // that name the key and what it must hold. The format is described in
-// runtime/scenario_format.md.
+// runtime/virtual/scenario_format.md.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "runtime/hmd_model.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/hmd_model.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

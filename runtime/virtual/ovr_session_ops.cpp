@@ -1,13 +1,14 @@
-// Runtime operations about the link and the headset itself: initialise,
+// The virtual headset's operations about the link and the headset itself: initialise,
 // sessions, description, version, integer properties and render size.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "runtime/headset_state.h"
-#include "runtime/hmd_model.h"
 #include "runtime/ovr_api.h"
+#include "runtime/virtual/headset_state.h"
+#include "runtime/virtual/hmd_model.h"
+#include "runtime/virtual/virtual_ops.h"
 
 namespace telvane {
 namespace {
@@ -40,11 +41,10 @@ bool ChooseScenario(VirtualHeadsetState& state) {
 }
 
 }  // namespace
-}  // namespace telvane
 
-using namespace telvane;
+namespace virtual_headset {
 
-ovrResult ovr_Initialize(const ovrInitParams* params) {
+ovrResult Initialize(const ovrInitParams* params) {
   VirtualHeadsetState& state = HeadsetState();
   if (params == nullptr) return ovrError_InvalidParameter;
   state.Initialized = false;
@@ -58,13 +58,13 @@ ovrResult ovr_Initialize(const ovrInitParams* params) {
   return ovrSuccess;
 }
 
-void ovr_Shutdown() {
+void Shutdown() {
   VirtualHeadsetState& state = HeadsetState();
   state.Initialized = false;
   state.SessionOpen = false;
 }
 
-ovrResult ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
+ovrResult Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
   if (pLuid != nullptr) std::memset(pLuid, 0, sizeof(*pLuid));
   if (pSession == nullptr) return ovrError_InvalidParameter;
   *pSession = nullptr;
@@ -76,19 +76,27 @@ ovrResult ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
   return ovrSuccess;
 }
 
-void ovr_Destroy(ovrSession session) {
+void Destroy(ovrSession session) {
   if (session != nullptr && session == SessionHandle()) HeadsetState().SessionOpen = false;
 }
 
-const char* ovr_GetVersionString() { return kVirtualRuntimeVersion; }
+ovrResult GetSessionStatus(ovrSession session, ovrSessionStatus* sessionStatus) {
+  if (sessionStatus == nullptr) return ovrError_InvalidParameter;
+  *sessionStatus = ovrSessionStatus{};
+  if (!IsLiveSession(session)) return ovrError_InvalidSession;
+  sessionStatus->HmdPresent = ovrTrue;
+  return ovrSuccess;
+}
 
-ovrHmdDesc ovr_GetHmdDesc(ovrSession session) {
+const char* GetVersionString() { return kVirtualRuntimeVersion; }
+
+ovrHmdDesc GetHmdDesc(ovrSession session) {
   if (!IsLiveSession(session)) return ovrHmdDesc{};
   const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
   return scenario.HmdDesc ? *scenario.HmdDesc : DefaultHmdDesc();
 }
 
-int ovr_GetInt(ovrSession session, const char* propertyName, int defaultVal) {
+int GetInt(ovrSession session, const char* propertyName, int defaultVal) {
   if (!IsLiveSession(session) || propertyName == nullptr) return defaultVal;
   const VirtualHeadsetState& state = HeadsetState();
   if (std::strcmp(propertyName, OVR_PERF_HUD_MODE) == 0) return state.HudMode;
@@ -96,7 +104,7 @@ int ovr_GetInt(ovrSession session, const char* propertyName, int defaultVal) {
   return found == state.OtherProperties.end() ? defaultVal : found->second;
 }
 
-ovrBool ovr_SetInt(ovrSession session, const char* propertyName, int value) {
+ovrBool SetInt(ovrSession session, const char* propertyName, int value) {
   if (!IsLiveSession(session) || propertyName == nullptr) return ovrFalse;
   VirtualHeadsetState& state = HeadsetState();
   if (std::strcmp(propertyName, OVR_PERF_HUD_MODE) == 0)
@@ -106,10 +114,13 @@ ovrBool ovr_SetInt(ovrSession session, const char* propertyName, int value) {
   return ovrTrue;
 }
 
-ovrSizei ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov,
-                               float pixelsPerDisplayPixel) {
+ovrSizei GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov,
+                           float pixelsPerDisplayPixel) {
   if (!IsLiveSession(session) || (eye != ovrEye_Left && eye != ovrEye_Right)) return ovrSizei{};
   const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
   if (scenario.FovTextureSize) return *scenario.FovTextureSize;
   return RecommendedTextureSize(fov, pixelsPerDisplayPixel);
 }
+
+}  // namespace virtual_headset
+}  // namespace telvane

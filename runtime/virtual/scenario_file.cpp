@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runtime/ovr_api.h"
-#include "runtime/virtual_headset.h"
+#include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
 

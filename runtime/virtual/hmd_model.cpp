@@ -1,4 +1,4 @@
-#include "runtime/hmd_model.h"
+#include "runtime/virtual/hmd_model.h"
 
 #include <cmath>
 #include <cstring>

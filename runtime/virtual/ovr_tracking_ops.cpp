@@ -1,11 +1,12 @@
 // Runtime operations about tracked devices and controller input.
 #include <cmath>
 
-#include "runtime/controller_model.h"
-#include "runtime/headset_state.h"
-#include "runtime/motion_model.h"
-#include "runtime/non_finite.h"
 #include "runtime/ovr_api.h"
+#include "runtime/virtual/controller_model.h"
+#include "runtime/virtual/headset_state.h"
+#include "runtime/virtual/motion_model.h"
+#include "runtime/virtual/non_finite.h"
+#include "runtime/virtual/virtual_ops.h"
 
 namespace telvane {
 namespace {
@@ -122,15 +123,14 @@ ovrPoseStatef DevicePose(ovrTrackedDeviceType type, const PlayRegion& region, do
 }
 
 }  // namespace
-}  // namespace telvane
 
-using namespace telvane;
+namespace virtual_headset {
 
-unsigned int ovr_GetConnectedControllerTypes(ovrSession session) {
+unsigned int GetConnectedControllerTypes(ovrSession session) {
   return IsLiveSession(session) ? HeadsetState().Scenario.ConnectedControllers : 0u;
 }
 
-ovrTrackingState ovr_GetTrackingState(ovrSession session, double absTime, ovrBool) {
+ovrTrackingState GetTrackingState(ovrSession session, double absTime, ovrBool) {
   ovrTrackingState state{};
   if (!IsLiveSession(session)) return state;
   const VirtualHeadsetScenario& scenario = HeadsetState().Scenario;
@@ -150,8 +150,8 @@ ovrTrackingState ovr_GetTrackingState(ovrSession session, double absTime, ovrBoo
   return state;
 }
 
-ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes, int deviceCount,
-                             double absTime, ovrPoseStatef* outDevicePoses) {
+ovrResult GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTypes, int deviceCount,
+                         double absTime, ovrPoseStatef* outDevicePoses) {
   if (deviceCount < 0 || (deviceCount > 0 && (deviceTypes == nullptr || outDevicePoses == nullptr)))
     return ovrError_InvalidParameter;
   for (int i = 0; i < deviceCount; ++i) outDevicePoses[i] = ovrPoseStatef{};
@@ -170,8 +170,8 @@ ovrResult ovr_GetDevicePoses(ovrSession session, ovrTrackedDeviceType* deviceTyp
   return result;
 }
 
-ovrResult ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
-                            ovrInputState* inputState) {
+ovrResult GetInputState(ovrSession session, ovrControllerType controllerType,
+                        ovrInputState* inputState) {
   if (inputState == nullptr) return ovrError_InvalidParameter;
   *inputState = ovrInputState{};
   if (!IsLiveSession(session)) return ovrError_InvalidSession;
@@ -186,3 +186,6 @@ ovrResult ovr_GetInputState(ovrSession session, ovrControllerType controllerType
     InjectNonFinite(HeadsetState().Scenario.NonFinite, *inputState);
   return ovrSuccess;
 }
+
+}  // namespace virtual_headset
+}  // namespace telvane

@@ -1,0 +1,163 @@
+#include "export/block_pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace telvane {
+
+namespace {
+
+std::atomic<int> formattingThreads{0};
+
+int ThreadsToUse(std::size_t count) {
+  int threads = formattingThreads.load();
+  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+  // More formatters than slots would only wait; a sequence of one or two
+  // blocks is not worth a thread.
+  threads = std::clamp(threads, 1, static_cast<int>(kBlockPipelineDepth) - 1);
+  return count <= 2 ? 1 : threads;
+}
+
+bool Cancelled(const ExportControl* control) {
+  return control != nullptr && control->Cancel.load(std::memory_order_relaxed);
+}
+
+// Adds the block's work to the export's progress.
+struct Progress {
+  ExportControl* Control;
+  std::uint64_t UnitsPerSample;
+  std::uint64_t Units = 0;
+
+  void Add(const TextBlock& block) {
+    if (Control == nullptr) return;
+    const std::uint64_t before = Units / UnitsPerSample;
+    Units += block.Progress;
+    const std::uint64_t after = Units / UnitsPerSample;
+    if (after != before) Control->SamplesDone.fetch_add(after - before);
+  }
+};
+
+bool WriteBlock(OutputFile& file, const TextBlock& block, std::string& reason) {
+  for (const TextPiece& piece : block.Pieces) {
+    const bool written =
+        piece.Shared != nullptr
+            ? WriteOutput(file, piece.Shared->data(), piece.Shared->size(), reason)
+            : WriteOutput(file, block.Bytes.get() + piece.Offset, piece.Size, reason);
+    if (!written) return false;
+  }
+  return true;
+}
+
+ExportResult Failure(std::string reason) { return {false, false, std::move(reason), 0}; }
+ExportResult Cancellation() { return {false, true, kExportCancelledReason, 0}; }
+
+ExportResult WriteOnOneThread(OutputFile& file, std::size_t count, Progress& progress,
+                              ExportControl* control, const FormatBlockFunction& format) {
+  TextBlock block;
+  std::string reason;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (Cancelled(control)) return Cancellation();
+    ClearBlock(block);
+    format(index, block);
+    if (!WriteBlock(file, block, reason)) return Failure(reason);
+    progress.Add(block);
+  }
+  return {};
+}
+
+// The blocks in flight: block b is formatted into slot b % depth once block
+// b - depth has been written, and written once it is formatted.
+struct Pipeline {
+  std::mutex Mutex;
+  std::condition_variable Formatted;  // a slot became ready to write
+  std::condition_variable Written;    // a slot became free, or the pipeline stops
+  std::array<TextBlock, kBlockPipelineDepth> Slots;
+  std::array<bool, kBlockPipelineDepth> Ready{};
+  std::size_t Count = 0;
+  std::size_t NextToClaim = 0;
+  std::size_t WrittenCount = 0;
+  bool Stop = false;
+};
+
+void FormatBlocks(Pipeline& pipeline, const FormatBlockFunction& format) {
+  std::unique_lock lock(pipeline.Mutex);
+  for (;;) {
+    // Blocks are claimed in order, so the earliest unfinished block always
+    // has a thread and nothing it waits for lies behind it.
+    if (pipeline.Stop || pipeline.NextToClaim >= pipeline.Count) return;
+    const std::size_t index = pipeline.NextToClaim++;
+    pipeline.Written.wait(
+        lock, [&] { return pipeline.Stop || index < pipeline.WrittenCount + kBlockPipelineDepth; });
+    if (pipeline.Stop) return;
+    TextBlock& block = pipeline.Slots[index % kBlockPipelineDepth];
+    lock.unlock();
+    ClearBlock(block);
+    format(index, block);
+    lock.lock();
+    pipeline.Ready[index % kBlockPipelineDepth] = true;
+    pipeline.Formatted.notify_one();
+  }
+}
+
+ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress& progress,
+                                  ExportControl* control) {
+  std::string reason;
+  for (std::size_t index = 0; index < pipeline.Count; ++index) {
+    const std::size_t slot = index % kBlockPipelineDepth;
+    {
+      std::unique_lock lock(pipeline.Mutex);
+      pipeline.Formatted.wait(lock, [&] { return pipeline.Ready[slot]; });
+    }
+    if (Cancelled(control)) return Cancellation();
+    // The slot is not touched by a formatter until it is handed back below.
+    if (!WriteBlock(file, pipeline.Slots[slot], reason)) return Failure(reason);
+    progress.Add(pipeline.Slots[slot]);
+    {
+      std::lock_guard lock(pipeline.Mutex);
+      pipeline.Ready[slot] = false;
+      pipeline.WrittenCount = index + 1;
+    }
+    pipeline.Written.notify_all();
+  }
+  return {};
+}
+
+}  // namespace
+
+ExportResult WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
+                         ExportControl* control, const FormatBlockFunction& format) {
+  Progress progress{control, std::max<std::uint64_t>(unitsPerSample, 1)};
+  const int threads = ThreadsToUse(count);
+  if (threads <= 1) return WriteOnOneThread(file, count, progress, control, format);
+
+  Pipeline pipeline;
+  pipeline.Count = count;
+  std::vector<std::thread> formatters;
+  for (int t = 0; t < threads; ++t) {
+    try {
+      formatters.emplace_back(FormatBlocks, std::ref(pipeline), std::cref(format));
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked for still finish the work
+    }
+  }
+  ExportResult result = formatters.empty()
+                            ? WriteOnOneThread(file, count, progress, control, format)
+                            : WriteFormattedBlocks(file, pipeline, progress, control);
+  {
+    std::lock_guard lock(pipeline.Mutex);
+    pipeline.Stop = true;
+  }
+  pipeline.Written.notify_all();
+  for (std::thread& formatter : formatters) formatter.join();
+  return result;
+}
+
+void SetFormattingThreads(int count) { formattingThreads.store(count); }
+
+}  // namespace telvane

@@ -1,0 +1,141 @@
+#include "export/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace telvane {
+
+namespace {
+
+bool Fail(std::string& reason, int error) {
+  reason = std::strerror(error);
+  return false;
+}
+
+// The folder part of path, with its final separator ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name no other export of this or another process picks at the same time:
+// the process id, a counter and the clock. O_EXCL settles any collision.
+std::string TemporaryName(const std::string& destination) {
+  static std::atomic<unsigned> counter{0};
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.part", static_cast<long>(::getpid()),
+                counter.fetch_add(1), static_cast<unsigned long long>(ticks) & 0xFFFFFFull);
+  // Hidden, and short enough for any name the destination's folder accepts.
+  std::string name = NameOf(destination).substr(0, 160);
+  return FolderOf(destination) + "." + name + suffix;
+}
+
+// A symbolic link is followed, so that the link keeps pointing at the new
+// file; a dangling link is replaced by the file.
+std::string ResolveLink(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { DiscardOutputFile(*this); }
+
+bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reason) {
+  if (path.empty()) return Fail(reason, ENOENT);
+  if (path.back() == '/') {
+    // A folder's name, whether it exists or not.
+    struct stat info {};
+    return Fail(reason, ::stat(path.c_str(), &info) == 0 ? EISDIR : ENOENT);
+  }
+  const std::string destination = ResolveLink(path);
+  struct stat existing {};
+  const bool exists = ::stat(destination.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return Fail(reason, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    reason = kNotARegularFileReason;
+    return false;
+  }
+
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(destination);
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      // A replaced file keeps its permissions; a new one gets the usual
+      // 0666 less the umask, which open has applied.
+      if (exists) (void)::fchmod(descriptor, existing.st_mode & 0777);
+      file.Descriptor = descriptor;
+      file.Destination = destination;
+      file.Temporary = temporary;
+      return true;
+    }
+    if (errno != EEXIST && errno != EINTR) return Fail(reason, errno);
+  }
+  return Fail(reason, EEXIST);
+}
+
+bool WriteOutput(OutputFile& file, const char* data, std::size_t size, std::string& reason) {
+  while (size > 0) {
+    const ssize_t written = ::write(file.Descriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(reason, errno);
+    }
+    if (written == 0) return Fail(reason, EIO);  // never from a regular file: do not spin
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool FinishOutputFile(OutputFile& file, std::string& reason) {
+  const int descriptor = file.Descriptor;
+  file.Descriptor = -1;
+  // The descriptor is released even when close reports an error (delayed
+  // write errors on some file systems), so it is never closed twice.
+  if (::close(descriptor) != 0) {
+    const int error = errno;
+    DiscardOutputFile(file);
+    return Fail(reason, error);
+  }
+  if (::rename(file.Temporary.c_str(), file.Destination.c_str()) != 0) {
+    const int error = errno;
+    DiscardOutputFile(file);
+    return Fail(reason, error);
+  }
+  file.Temporary.clear();
+  return true;
+}
+
+void DiscardOutputFile(OutputFile& file) {
+  if (file.Descriptor >= 0) {
+    ::close(file.Descriptor);
+    file.Descriptor = -1;
+  }
+  if (!file.Temporary.empty()) {
+    ::unlink(file.Temporary.c_str());
+    file.Temporary.clear();
+  }
+}
+
+}  // namespace telvane

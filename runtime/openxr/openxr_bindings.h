@@ -1,0 +1,51 @@
+// The one action set through which the OpenXR link reads the controllers:
+// its actions and their suggested bindings for each interaction profile.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "runtime/openxr/openxr_functions.h"
+
+namespace telvane {
+
+enum class HandAction : int {
+  PrimaryClick,  // A on the right hand, X on the left
+  PrimaryTouch,
+  SecondaryClick,  // B on the right hand, Y on the left
+  SecondaryTouch,
+  ThumbstickClick,
+  ThumbstickTouch,
+  ThumbrestTouch,
+  TriggerTouch,
+  Menu,
+  System,
+  IndexTrigger,  // float
+  HandTrigger,   // float: squeeze
+  Thumbstick,    // two axes
+  GripPose,
+  Count,
+};
+
+inline constexpr int kHandActionCount = static_cast<int>(HandAction::Count);
+
+struct HandActionInfo {
+  const char* Name;  // the action's name, also its localised name
+  XrActionType Type;
+};
+
+struct SuggestedBinding {
+  const char* Profile;  // e.g. "/interaction_profiles/oculus/touch_controller"
+  HandAction Action;
+  const char* Path;  // e.g. "/user/hand/left/input/x/click"
+};
+
+const HandActionInfo& ActionInfo(HandAction action);
+
+// Every suggested binding, grouped by profile in the order of Profiles().
+std::span<const SuggestedBinding> SuggestedBindings();
+
+// The interaction profiles the action set is bound for.
+std::span<const char* const> Profiles();
+
+}  // namespace telvane

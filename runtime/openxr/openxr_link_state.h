@@ -1,0 +1,72 @@
+// The OpenXR link's process-wide state: the instance, the one session, its
+// spaces and action set, and whether the runtime went away. Single-threaded,
+// as its one caller is.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "runtime/openxr/openxr_bindings.h"
+#include "runtime/openxr/openxr_functions.h"
+#include "runtime/openxr/openxr_mapping.h"
+#include "runtime/ovr_api.h"
+
+namespace telvane {
+
+struct OpenXrLinkState {
+  OpenXrFunctions Xr;
+  XrInstance Instance = XR_NULL_HANDLE;
+  XrSystemId System = XR_NULL_SYSTEM_ID;
+  XrSession Session = XR_NULL_HANDLE;
+  XrSessionState SessionState = XR_SESSION_STATE_UNKNOWN;
+  bool Running = false;  // between xrBeginSession and xrEndSession
+  bool Lost = false;     // the instance or the session was lost: nothing more is asked
+  bool ExitRequested = false;
+
+  std::string VersionText;  // "OpenXR: <runtime> <version>"
+  ovrHmdDesc Desc{};        // all but the fields of view, filled when the session starts
+  std::array<XrViewConfigurationView, 2> Views{};
+
+  XrSpace BaseSpace = XR_NULL_HANDLE;  // STAGE, or LOCAL where there is no STAGE
+  bool BaseIsStage = false;
+  XrSpace ViewSpace = XR_NULL_HANDLE;
+  XrActionSet ActionSet = XR_NULL_HANDLE;
+  std::array<XrAction, kHandActionCount> Actions{};
+  std::array<XrPath, 2> HandPaths{};  // /user/hand/left, /user/hand/right
+  std::array<XrSpace, 2> GripSpaces{};
+};
+
+OpenXrLinkState& OpenXrState();
+
+// The handle ovr_Create hands out for the link's one session.
+ovrSession OpenXrSessionHandle();
+
+// Whether `session` is the link's session and the runtime has not gone away.
+bool IsOpenXrSession(ovrSession session);
+
+// Handles the runtime's pending events: starts the session when it is ready,
+// ends it when stopping, lets it go when it is lost or exiting.
+void PumpOpenXrEvents(OpenXrLinkState& state);
+
+// Notes a result of a runtime call: a lost instance or session leaves the
+// link in its lost state (every operation then answers "none"). Returns
+// whether the call succeeded.
+bool CheckOpenXrResult(OpenXrLinkState& state, XrResult result);
+
+// The runtime's clock now, as XrTime.
+XrTime OpenXrNow(OpenXrLinkState& state);
+
+// Reads both hands' controls through the action set (syncing it first).
+std::array<HandControls, 2> ReadHands(OpenXrLinkState& state);
+
+// Creates the action set with its bindings for every profile and attaches
+// it to the session; false if the runtime refused.
+bool CreateHandActions(OpenXrLinkState& state);
+
+ovrResult InitializeOpenXr(const ovrInitParams* params);
+void ShutdownOpenXr();
+ovrResult CreateOpenXrSession(ovrSession* pSession, ovrGraphicsLuid* pLuid);
+void DestroyOpenXrSession(ovrSession session);
+ovrResult GetOpenXrSessionStatus(ovrSession session, ovrSessionStatus* status);
+
+}  // namespace telvane

@@ -249,8 +249,7 @@ int RunShell(const CommandLine& commandLine) {
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
   if (commandLine.OpenPath) {
-    OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback);
-    if (state->Playback.OpenLine.rfind("Opened ", 0) != 0) {
+    if (!OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
       std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
     }
   }

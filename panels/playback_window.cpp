@@ -121,19 +121,20 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
   }
 }
 
-void OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& state) {
   TakeInfo info;
   const TakeReadResult read = OpenTakeInto(path, recorder, info);
   state.ScrollToEnd = true;
   if (!read.Ok) {
     state.OpenLine = read.Error;
-    return;
+    return false;
   }
   playbackTime = 0.0f;
   state.RecordingHeadset = info.HmdDesc;
   state.OpenLine = "Opened " + path;
   state.TakeLine.clear();
+  return true;
 }
 
 namespace {

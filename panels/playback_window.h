@@ -47,8 +47,8 @@ void RunExport(ExportKind kind, const std::string& path, const Recorder& recorde
                ovrSession session, PlaybackWindowState& state);
 
 // Opens the take at path into the recorder for Playback; the outcome goes to
-// state.OpenLine. On failure nothing else changes.
-void OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+// state.OpenLine. On failure nothing else changes and the result is false.
+bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& state);
 
 // What pressing an export button does: asks for the destination with the

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "runtime/virtual/virtual_headset.h"
+#include "takes/take_file.h"
 #include "tests/panels/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -368,6 +369,54 @@ TEST_F(PlaybackWindowTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Window());
   EXPECT_EQ(Text(), items + state.ExportError + "\n");
+}
+
+// "Open" asks for a recording with the dialog in open mode and loads it for
+// Playback; the DAE export then takes its head camera from the stored headset.
+// A file that is not a recording leaves the recording as it was.
+TEST_F(PlaybackWindowTest, OpenLoadsATakeAndAFailureChangesNothing) {
+  char folderName[] = "/tmp/telvane-open-XXXXXX";
+  const std::string folder = mkdtemp(folderName);
+  TakeInfo info;
+  info.HmdDesc.MaxEyeFov[0] = {2.0f, 2.0f, 3.0f, 3.0f};
+  const std::string take = folder + "/take.telvane";
+  ASSERT_EQ(WriteTake(take, info, {SampleAt(0.0f), SampleAt(0.25f), SampleAt(0.75f)}), "");
+  std::ofstream(folder + "/notes.telvane") << "not a take\n";
+
+  FakeDialogProgram zenity;
+  zenity.Install("zenity", take + "\n", 0);
+  state.DialogSearchPath = zenity.Directory();
+  Record({0.0f, 0.5f});
+  recorder.Mode = RecorderMode::Playback;
+  playbackTime = 0.5f;
+  RunFrames(harness, 2, Window());
+  ASSERT_TRUE(Click("Open", Window()));
+  EXPECT_EQ(zenity.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Take, owner)));
+  ASSERT_EQ(recorder.Samples.size(), 3u);
+  EXPECT_EQ(recorder.Samples[2].Time, 0.75f);
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  EXPECT_EQ(playbackTime, 0.0f);
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.75s Recorded\n" +
+                        "{ 0.000 } Time\nOpened " + take + "\n");
+
+  // The head camera of the stored headset: atan(3) and atan(2) in degrees
+  // (the connected virtual headset's differ).
+  RunExport(ExportKind::Dae, folder + "/scene.dae", recorder, session, state);
+  std::ifstream dae(folder + "/scene.dae");
+  const std::string document{std::istreambuf_iterator<char>(dae), {}};
+  EXPECT_NE(document.find("<xfov sid=\"xfov\">71.565</xfov>\r\n\t\t\t\t\t\t"
+                          "<yfov sid=\"yfov\">63.435</yfov>"),
+            std::string::npos);
+
+  zenity.Install("zenity", folder + "/notes.telvane\n", 0);
+  ASSERT_TRUE(Click("Open", Window()));
+  ASSERT_EQ(recorder.Samples.size(), 3u);
+  EXPECT_EQ(state.OpenLine, folder + "/notes.telvane is not a Telvane recording");
+  RunFrame(harness, Window());
+  EXPECT_TRUE(HasLine(harness, state.OpenLine));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

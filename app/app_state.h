@@ -1,7 +1,9 @@
 // The values the program keeps from frame to frame for the whole run.
 #pragma once
 
+#include "app/export_requests.h"
 #include "app/frame_timer.h"
+#include "app/layout_report.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
@@ -20,7 +22,12 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  ExportRequests Exports;
   TakeKeeper Takes;  // every take kept on disk while it is recorded
+  // Set once the first frame has given unplaced windows their default
+  // placement and read where a layout report should go.
+  bool WindowsPrepared = false;
+  LayoutReportState LayoutReport;
 };
 
 }  // namespace telvane

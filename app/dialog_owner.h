@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "panels/save_dialog.h"
+#include "app/save_dialog.h"
 
 namespace telvane {
 

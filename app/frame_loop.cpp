@@ -2,9 +2,11 @@
 
 namespace telvane {
 
-PassAction ChoosePassAction(bool eventTaken, bool minimised) {
+PassAction ChoosePassAction(bool eventTaken, bool minimised, bool recording) {
   if (eventTaken) return PassAction::HandleEvent;
-  if (minimised) return PassAction::SleepWhileMinimised;
+  if (minimised) {
+    return recording ? PassAction::CaptureWhileMinimised : PassAction::SleepWhileMinimised;
+  }
   return PassAction::MakeFrame;
 }
 
@@ -15,17 +17,22 @@ void RunFrameLoop(const FrameLoopHooks& hooks) {
     const bool taken = hooks.PollEvent(event);
     double seconds = 0.0;
     bool minimised = false;
+    bool recording = false;
     if (!taken) {
       seconds = hooks.Tick();
       minimised = hooks.IsMinimised();
+      recording = minimised && hooks.IsRecording();
     }
-    switch (ChoosePassAction(taken, minimised)) {
+    switch (ChoosePassAction(taken, minimised, recording)) {
       case PassAction::HandleEvent:
         last = event;
         hooks.HandleEvent(event);
         break;
       case PassAction::SleepWhileMinimised:
         hooks.Sleep(kMinimisedSleepMilliseconds);
+        break;
+      case PassAction::CaptureWhileMinimised:
+        hooks.CaptureOnly(seconds);
         break;
       case PassAction::MakeFrame:
         hooks.MakeFrame(seconds);

@@ -4,9 +4,7 @@
 
 namespace telvane {
 
-namespace {
 int64_t ReadCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
-}  // namespace
 
 FrameTimer CreateFrameTimer() {
   // The counter is read before the frequency, so the first Tick also covers
@@ -20,7 +18,6 @@ double Tick(FrameTimer& timer) { return Tick(timer, ReadCounter()); }
 FrameTimer CreateFrameTimer(int64_t count, int64_t frequency) {
   FrameTimer timer;
   timer.LastCount = count;
-  timer.Frequency = frequency;
   timer.SecondsPerCount = 1.0 / static_cast<double>(frequency);
   return timer;
 }

@@ -6,10 +6,12 @@
 namespace telvane {
 
 struct FrameTimer {
-  int64_t Frequency = 0;  // counter ticks per second
-  double SecondsPerCount = 0.0;
-  int64_t LastCount = 0;  // counter at the previous Tick
+  double SecondsPerCount = 0.0;  // 1 / the counter's ticks per second
+  int64_t LastCount = 0;         // counter at the previous Tick
 };
+
+// The high-resolution performance counter now.
+int64_t ReadCounter();
 
 FrameTimer CreateFrameTimer();
 

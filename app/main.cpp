@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/export_command.h"
+#include "app/heap_settings.h"
 #include "app/record_command.h"
 #include "app/shell.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
       std::fputs(HelpText().c_str(), stdout);
       return 0;
     case CommandKind::Window:
+      KeepFreedHeapMemory();
       return RunShell(parsed.Line);
     case CommandKind::Record:
       return RunRecordCommand(parsed.Line);

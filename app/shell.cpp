@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
-#include <string>
 #include <thread>
 
 #include "app/app_state.h"
@@ -23,28 +21,33 @@
 #include "app/frame_timer.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
+#include "app/quit_signals.h"
+#include "app/shell_resources.h"
 #include "app/take_description.h"
+#include "app/take_opening.h"
 #include "capture/recorder.h"
-#include "panels/save_dialog.h"
+#include "capture/transport.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
 #include "takes/take_writer.h"
 
 namespace telvane {
 
-ovrSession RuntimeSession = nullptr;
-
 namespace {
 
 constexpr const char* kTitle = "Telvane";
-constexpr const char* kClassEnvVar = "SDL_VIDEO_X11_WMCLASS";
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 100;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 800;
 
+// Every start failure is one line on standard error with this prefix.
 void ReportStartFailure(const char* what) {
-  std::fprintf(stderr, "Telvane: %s: %s\n", what, SDL_GetError());
+  std::fprintf(stderr, "%s%s\n", kStartFailurePrefix, what);
+}
+
+void ReportSdlStartFailure(const char* what) {
+  std::fprintf(stderr, "%s%s: %s\n", kStartFailurePrefix, what, SDL_GetError());
 }
 
 // Without a display SDL falls back on drivers that show nothing; the program
@@ -68,8 +71,6 @@ int DisplayRefreshRate(SDL_Window* window) {
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
   return mode.refresh_rate;
 }
-
-int64_t ReadCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 
 // Sleeps after a frame where presenting does not wait for the vertical blank.
 struct LoopPacing {
@@ -123,12 +124,30 @@ void WriteFrameStats(const LoopPacing& pacing, SDL_Window* window) {
   std::fclose(file);
 }
 
-void MakeFrame(AppState& state, SDL_Window* window, const DialogOwner& owner, double seconds,
-               LoopPacing& pacing) {
+// Sleeps until the next period of the pacing rate, whatever the vertical
+// blank does: the passes of a minimised recording draw nothing to wait on.
+void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
+  const int64_t now = ReadCounter();
+  const int rate = PacingRate(DisplayRefreshRate(window));
+  if (rate != pacing.Rate) {
+    pacing.Pacer = CreateFramePacer(rate, pacing.Frequency, now);
+    pacing.Rate = rate;
+  }
+  const int64_t wait = TicksToWait(pacing.Pacer, now);
+  if (wait > 0) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(
+        static_cast<double>(wait) * 1e9 / static_cast<double>(pacing.Frequency))));
+  }
+  // The probe judges drawn frames only.
+  pacing.LastFrameEnd = 0;
+}
+
+void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const DialogOwner& owner,
+               double seconds, LoopPacing& pacing) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  DrawFrameWindows(state, RuntimeSession, seconds, owner);
+  DrawFrameWindows(state, session, seconds, owner);
   ImGui::Render();
   const float* c = state.ClearColor;
   glClearColor(c[0], c[1], c[2], c[3]);
@@ -148,13 +167,6 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
   }
 }
 
-// Closes what every way out after the window's creation has to close.
-void CloseWindow(GraphicsDevice& graphics, SDL_Window* window) {
-  ReleaseGraphics(graphics);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-}
-
 }  // namespace
 
 int RunShell(const CommandLine& commandLine) {
@@ -163,124 +175,105 @@ int RunShell(const CommandLine& commandLine) {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
+  // Before SDL starts: SDL then leaves SIGINT and SIGTERM to these handlers.
+  InstallQuitSignals();
   // A monitoring tool has no business keeping the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
-  // SDL takes the X11 class of its windows from this variable when its video
-  // subsystem starts; the variable is put back afterwards so that programs
-  // started from here (the save dialog) do not inherit it.
-  const char* previousClass = std::getenv(kClassEnvVar);
-  const std::optional<std::string> savedClass =
-      previousClass != nullptr ? std::optional<std::string>(previousClass) : std::nullopt;
-  setenv(kClassEnvVar, kTitle, 1);
-  const bool videoStarted = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (savedClass) {
-    setenv(kClassEnvVar, savedClass->c_str(), 1);
-  } else {
-    unsetenv(kClassEnvVar);
-  }
-  if (!videoStarted) {
-    ReportStartFailure("cannot start the video subsystem");
+  // The guards, in the order of creation; each is released once, in the
+  // reverse order, on every way out. The recording is released last.
+  // The recording holds many samples: AppState lives on the heap.
+  auto state = std::make_unique<AppState>();
+  VideoGuard video;
+  WindowGuard window;
+  GraphicsGuard graphics;
+  GuiGuard gui;
+  RuntimeLinkGuard link;
+  SessionGuard session;
+
+  if (!StartVideo(video, kTitle)) {
+    ReportSdlStartFailure("cannot start the video subsystem");
     return 1;
   }
   if (FellBackToInvisibleDriver()) {
-    std::fprintf(stderr, "Telvane: no display to show the window on (neither X11 nor Wayland)\n");
-    SDL_Quit();
+    ReportStartFailure("no display to show the window on (neither X11 nor Wayland)");
     return 1;
   }
   SetGraphicsAttributes();
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, kWindowX, kWindowY, kWindowWidth, kWindowHeight,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window == nullptr) {
-    ReportStartFailure("cannot create the window");
-    SDL_Quit();
+  window.Window = SDL_CreateWindow(kTitle, kWindowX, kWindowY, kWindowWidth, kWindowHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window.Window == nullptr) {
+    ReportSdlStartFailure("cannot create the window");
     return 1;
   }
 
-  // The recording holds many samples: AppState lives on the heap.
-  auto state = std::make_unique<AppState>();
   state->Recorder = CreateRecorder();
   state->PlaybackTime = 0.0f;
   state->FrameTimer = CreateFrameTimer();
   state->Paused = false;
 
-  GraphicsDevice graphics;
-  if (!CreateGraphics(window, graphics)) {
-    ReportStartFailure("cannot create the OpenGL context");
-    CloseWindow(graphics, window);
-    state.reset();
+  if (!CreateGraphics(window.Window, graphics.Device)) {
+    ReportSdlStartFailure("cannot create the OpenGL context");
     return 1;
   }
-  SDL_ShowWindow(window);
+  SDL_ShowWindow(window.Window);
 
-  ImGui::CreateContext();
-  ImGui_ImplSDL2_InitForOpenGL(window, graphics.Context);
-  if (!ImGui_ImplOpenGL3_Init(nullptr)) {
+  if (!StartGui(gui, window.Window, graphics.Device.Context)) {
     // Without its OpenGL functions the renderer would fault on the first frame.
-    std::fprintf(stderr, "Telvane: cannot load the OpenGL functions\n");
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    CloseWindow(graphics, window);
-    state.reset();
+    ReportStartFailure("cannot load the OpenGL functions");
     return 1;
   }
-  ImGui::StyleColorsDark();
 
   // ClearColor, ShowSerial, HudMode, ShowSensors and PixelDensity hold their
   // initial values from AppState's construction.
-  ovrInitParams params{};
-  params.Flags = ovrInit_Invisible;
-  params.RequestedMinorVersion = 26;
-  params.LogCallback = nullptr;
-  params.UserData = 0;
-  params.ConnectionTimeoutMS = 0;
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
-    state.reset();
-    return 1;
-  }
-  ovrGraphicsLuid luid{};
-  ovr_Create(&RuntimeSession, &luid);
-  state->HeadsetWindowState.HudMode = ovr_GetInt(RuntimeSession, OVR_PERF_HUD_MODE, 0);
+  // A runtime link that cannot start says why itself, in one line.
+  if (OVR_FAILURE(StartRuntimeLink(link))) return 1;
+  CreateSession(session);
+  state->HeadsetWindowState.HudMode = ovr_GetInt(session.Session, OVR_PERF_HUD_MODE, 0);
 
   // Every take is kept on disk while it is recorded.
   state->Takes.Folder =
       RecordingsFolder(commandLine.RecordingsDir ? commandLine.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
-  if (commandLine.OpenPath) {
-    if (!OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
-      std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
-    }
+  if (commandLine.OpenPath &&
+      !OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
+    std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
   }
 
-  const DialogOwner owner = DialogOwnerOf(window);
+  const DialogOwner owner = DialogOwnerOf(window.Window);
   LoopPacing pacing;
-  pacing.Probe = CreateVsyncProbe(graphics.SwapIntervalSet);
+  pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
   FrameLoopHooks hooks;
-  hooks.PollEvent = [](SDL_Event& event) { return SDL_PollEvent(&event) != 0; };
-  hooks.HandleEvent = [&](const SDL_Event& event) { HandleEvent(event, window, graphics); };
+  hooks.PollEvent = PollEventOrQuit;
+  hooks.HandleEvent = [&](const SDL_Event& event) {
+    HandleEvent(event, window.Window, graphics.Device);
+  };
   hooks.Tick = [&] { return Tick(state->FrameTimer); };
-  hooks.IsMinimised = [&] { return IsMinimised(window); };
+  hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
+  hooks.IsRecording = [&] {
+    return session.Session != nullptr && state->Recorder.Mode == RecorderMode::Recording;
+  };
   hooks.Sleep = [&](int milliseconds) {
     SDL_Delay(static_cast<Uint32>(milliseconds));
     pacing.LastFrameEnd = 0;
   };
-  hooks.MakeFrame = [&](double seconds) { MakeFrame(*state, window, owner, seconds, pacing); };
+  hooks.CaptureOnly = [&](double seconds) {
+    CaptureWithoutDrawing(*state, session.Session, seconds);
+    PaceCapture(pacing, window.Window);
+  };
+  hooks.MakeFrame = [&](double seconds) {
+    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing);
+  };
   RunFrameLoop(hooks);
 
-  WriteFrameStats(pacing, window);
+  // An open save dialog goes with the main window.
+  EndExportRequests(state->Exports);
   // A take still being recorded ends with the window, complete on disk.
   FinishAllTakes(state->Takes);
-
-  ovr_Destroy(RuntimeSession);
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
-  ImGui::DestroyContext();
-  CloseWindow(graphics, window);
-  state.reset();
+  WriteFrameStats(pacing, window.Window);
   return 0;
 }
 

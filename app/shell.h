@@ -2,17 +2,16 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "runtime/ovr_api.h"
 
 namespace telvane {
-
-// The runtime session; null when ovr_Create produced none. Never re-created.
-extern ovrSession RuntimeSession;
 
 // Environment variable naming a file that receives, at a normal exit, the
 // number of frames made, the seconds they spanned, the pacing rate and
 // whether the loop paced itself (used by the end-to-end tests).
 inline constexpr const char* kFrameStatsEnvVar = "TELVANE_FRAME_STATS";
+
+// Every failure to start is one line on standard error beginning with this.
+inline constexpr const char* kStartFailurePrefix = "telvane: ";
 
 // Runs the program; returns the exit code: 0 after the window was closed, 1
 // when the window, the graphics context or the runtime link cannot be started.

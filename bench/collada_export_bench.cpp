@@ -1,7 +1,8 @@
 // Speed of the COLLADA export of a full recording (216,000 samples, four
 // sensors, every pose moving), against a plain std::ofstream writer of the
-// same bytes that formats with operator<< and flushes after every line.
-#include <benchmark/benchmark.h>
+// same bytes that formats with operator<< and flushes after every line, in
+// interleaved rounds; and how soon a cancelled export returns.
+// TELVANE_BENCH_ROUNDS sets the number of rounds (5).
 #include <unistd.h>
 
 #include <cmath>
@@ -11,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/export_bench_rounds.h"
 #include "capture/tracking_sample.h"
 #include "export/collada_export.h"
 #include "math/euler.h"
 #include "runtime/ovr_api.h"
+#include "runtime/start_params.h"
 
 namespace telvane {
 
@@ -27,7 +31,6 @@ constexpr size_t kSamples = 216000;
 constexpr uint32_t kSensors = 4;
 constexpr std::time_t kExportTime = 1797456840;  // 2026-12-16T21:34:00Z
 constexpr double kDegrees = 57.29577957855229;
-constexpr ovrInitParams kInitParams = {ovrInit_Invisible, 26, nullptr, 0, 0};
 
 ovrQuatf Turn(double yaw, double pitch, double roll) {
   const double cy = std::cos(yaw / 2), sy = std::sin(yaw / 2);
@@ -74,7 +77,8 @@ ovrSession Session() {
   static const ovrSession session = [] {
     ovrSession s = nullptr;
     ovrGraphicsLuid luid;
-    if (!OVR_SUCCESS(ovr_Initialize(&kInitParams)) || !OVR_SUCCESS(ovr_Create(&s, &luid))) {
+    const ovrInitParams params = RuntimeStartParams();
+    if (!OVR_SUCCESS(ovr_Initialize(&params)) || !OVR_SUCCESS(ovr_Create(&s, &luid))) {
       std::fprintf(stderr, "no runtime session\n");
       std::abort();
     }
@@ -131,8 +135,8 @@ struct PlainKey {
 
 template <typename Value>
 void WriteAnimationPlain(std::ofstream& out, const std::vector<PlainKey>& keys,
-                         const std::string& node, const char* suffix, const char* param,
-                         const char* target, Value value) {
+                         const std::string& times, const std::string& node, const char* suffix,
+                         const char* param, const char* target, Value value) {
   auto line = [&out] { out << "\r\n" << std::flush; };
   const std::string a = node + "_" + suffix;
   const int n = static_cast<int>(keys.size());
@@ -153,8 +157,8 @@ void WriteAnimationPlain(std::ofstream& out, const std::vector<PlainKey>& keys,
     line();
     out << "\t\t\t<" << src.Array << " id=\"" << a << src.Suffix << "-array\" count=\"" << n
         << "\">";
+    if (s == 0) out << times;
     for (const PlainKey& key : keys) {
-      if (s == 0) out << key.Time << " ";
       if (s == 1) out << value(key) << " ";
       if (s == 2) out << "LINEAR ";
     }
@@ -239,6 +243,11 @@ void ExportPlain(const std::vector<TrackingSample>& recording, ovrSession sessio
   text("\t</library_cameras>");
   text("<library_animations>");
   std::vector<PlainKey> keys(recording.size());
+  // The key times are the same in every animation: formatted once, as the
+  // export does.
+  std::ostringstream timeText;
+  for (const TrackingSample& s : recording) timeText << double{s.Time} << " ";
+  const std::string times = std::move(timeText).str();
   for (uint32_t node = 0; node < 3 + sensors; ++node) {
     std::string name = node == 0 ? "Left" : node == 1 ? "Right" : node == 2 ? "Head" : "";
     if (node >= 3) name = "Sensor" + std::to_string(node - 3);
@@ -250,17 +259,17 @@ void ExportPlain(const std::vector<TrackingSample>& recording, ovrSession sessio
                                          : s.TrackerPoses[node - 3].Pose;
       keys[k] = {s.Time, pose.Position, pose.Orientation};
     }
-    WriteAnimationPlain(out, keys, name, "location_X", "X", "location.X",
+    WriteAnimationPlain(out, keys, times, name, "location_X", "X", "location.X",
                         [](const PlainKey& k) { return k.Position.x; });
-    WriteAnimationPlain(out, keys, name, "location_Y", "Y", "location.Y",
+    WriteAnimationPlain(out, keys, times, name, "location_Y", "Y", "location.Y",
                         [](const PlainKey& k) { return -k.Position.z; });
-    WriteAnimationPlain(out, keys, name, "location_Z", "Z", "location.Z",
+    WriteAnimationPlain(out, keys, times, name, "location_Z", "Z", "location.Z",
                         [](const PlainKey& k) { return k.Position.y; });
-    WriteAnimationPlain(out, keys, name, "rotation_euler_X", "ANGLE", "rotationX.ANGLE",
+    WriteAnimationPlain(out, keys, times, name, "rotation_euler_X", "ANGLE", "rotationX.ANGLE",
                         [](const PlainKey& k) { return double{Pitch(k)} * kDegrees; });
-    WriteAnimationPlain(out, keys, name, "rotation_euler_Y", "ANGLE", "rotationY.ANGLE",
+    WriteAnimationPlain(out, keys, times, name, "rotation_euler_Y", "ANGLE", "rotationY.ANGLE",
                         [](const PlainKey& k) { return double{-Roll(k)} * kDegrees; });
-    WriteAnimationPlain(out, keys, name, "rotation_euler_Z", "ANGLE", "rotationZ.ANGLE",
+    WriteAnimationPlain(out, keys, times, name, "rotation_euler_Z", "ANGLE", "rotationZ.ANGLE",
                         [](const PlainKey& k) { return double{Yaw(k)} * kDegrees; });
   }
   text("</library_animations>");
@@ -313,13 +322,15 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Both writers must produce the same bytes, or the comparison means nothing.
-void CheckSameOutput() {
+// Returns the size of the document.
+std::uintmax_t CheckSameOutput() {
   const std::string ours = OutputPath("collada-bench-check");
   const std::string plain = OutputPath("collada-bench-plain-check");
   const ExportResult result =
       ExportCollada(Recording(), ovr_GetHmdDesc(Session()), ours, kExportTime);
   ExportPlain(Recording(), Session(), plain);
-  const bool same = result.Ok && ReadFile(ours) == ReadFile(plain);
+  const std::string written = ReadFile(ours);
+  const bool same = result.Ok && written == ReadFile(plain);
   std::filesystem::remove(ours);
   std::filesystem::remove(plain);
   if (!same) {
@@ -327,40 +338,38 @@ void CheckSameOutput() {
                  result.Ok ? "different bytes" : result.Reason.c_str());
     std::abort();
   }
+  std::printf("both writers wrote the same %zu bytes\n", written.size());
+  std::fflush(stdout);
+  return written.size();
 }
-
-void BM_ExportCollada(benchmark::State& state) {
-  const std::string path = OutputPath("collada-bench");
-  for (auto _ : state) {
-    const ExportResult result =
-        ExportCollada(Recording(), ovr_GetHmdDesc(Session()), path, kExportTime);
-    if (!result.Ok) state.SkipWithError(result.Reason.c_str());
-  }
-  state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
-  std::filesystem::remove(path);
-}
-
-void BM_PlainOfstreamWriter(benchmark::State& state) {
-  const std::string path = OutputPath("collada-bench-plain");
-  for (auto _ : state) ExportPlain(Recording(), Session(), path);
-  state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
-  std::filesystem::remove(path);
-}
-
-BENCHMARK(BM_ExportCollada)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PlainOfstreamWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recording();
-  CheckSameOutput();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
-
 }  // namespace telvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace telvane;
+  namespace bench = telvane::bench;
+  const std::vector<TrackingSample>& recording = Recording();
+  const ovrHmdDesc desc = ovr_GetHmdDesc(Session());
+  const std::uintmax_t size = CheckSameOutput();
+
+  bench::RegisterRounds({{"ExportCollada",
+                          [&](const std::string& path, std::string& reason) {
+                            const ExportResult r =
+                                ExportCollada(recording, desc, path, kExportTime);
+                            reason = r.Reason;
+                            return r.Ok;
+                          }},
+                         {"std::ofstream baseline",
+                          [&](const std::string& path, std::string&) {
+                            ExportPlain(recording, Session(), path);
+                            return true;
+                          }}},
+                        size);
+  bench::RegisterCancelRounds("ExportCollada", recording.size(),
+                              [&](const std::string& path, ExportControl* control) {
+                                return ExportCollada(recording, desc, path, kExportTime, control);
+                              });
+  return bench::RunRounds(argc, argv, "ExportCollada");
+}

@@ -1,19 +1,18 @@
 // Exporting a full-size recording (216,000 samples, four sensors, moving
 // values) with the CSV writer, against a plain std::ofstream writer of the
-// same bytes that flushes after every line. Both files are compared once
-// before timing; the run stops if they differ.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
+// same bytes that flushes after every line, in interleaved rounds; and how
+// soon a cancelled export returns. Both files are compared once before
+// timing; the run stops if they differ. TELVANE_BENCH_ROUNDS sets the number
+// of rounds (5).
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/export_bench_rounds.h"
 #include "capture/recorder.h"
 #include "export/csv_export.h"
 
@@ -116,98 +115,47 @@ std::string ReadFile(const fs::path& path) {
   return std::move(text).str();
 }
 
-fs::path& OutputDir() {
-  static fs::path dir;
-  return dir;
-}
-
-void BM_ExportCsv(benchmark::State& state) {
-  const Recorder& recorder = Recording();
-  const std::string path = (OutputDir() / "writer.csv").string();
-  for (auto _ : state) {
-    const ExportResult result = ExportCsv(recorder, path);
-    if (!result.Ok) {
-      state.SkipWithError(result.Reason.c_str());
-      break;
-    }
-  }
-}
-BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StreamBaseline(benchmark::State& state) {
-  const Recorder& recorder = Recording();
-  const std::string path = (OutputDir() / "stream.csv").string();
-  for (auto _ : state) {
-    StreamExportCsv(recorder, path);
-  }
-}
-BENCHMARK(BM_StreamBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Prints the usual table, then the best time of each writer and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        double& best = best_[run.run_name.function_name];
-        const double ms = run.GetAdjustedRealTime();
-        best = best == 0.0 ? ms : std::fmin(best, ms);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double writer = best_["BM_ExportCsv"];
-    const double stream = best_["BM_StreamBaseline"];
-    if (writer > 0.0 && stream > 0.0) {
-      char line[160];
-      std::snprintf(
-          line, sizeof line,
-          "best of runs: ExportCsv %.0f ms, std::ofstream baseline %.0f ms, %.2fx faster\n", writer,
-          stream, stream / writer);
-      GetOutputStream() << line << std::flush;
-    }
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
-
-int main(int argc, char** argv) {
-  std::string pattern = (fs::temp_directory_path() / "telvane_csv_bench_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "cannot create a scratch directory in %s\n", pattern.c_str());
-    return 1;
-  }
-  OutputDir() = pattern;
-
-  const ExportResult result = ExportCsv(Recording(), (OutputDir() / "writer.csv").string());
-  StreamExportCsv(Recording(), (OutputDir() / "stream.csv").string());
-  const std::string written = ReadFile(OutputDir() / "writer.csv");
-  if (!result.Ok || written != ReadFile(OutputDir() / "stream.csv")) {
-    std::fprintf(stderr, "the CSV writer and the stream baseline wrote different files (%s)\n",
-                 result.Ok ? "compare them in the scratch directory" : result.Reason.c_str());
-    std::fprintf(stderr, "scratch directory: %s\n", OutputDir().c_str());
-    return 1;
-  }
-  std::printf("both writers wrote the same %zu bytes\n", written.size());
-  std::fflush(stdout);
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(OutputDir(), ignored);
-  return 0;
-}
 
 }  // namespace telvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace telvane;
+  namespace bench = telvane::bench;
+  const Recorder& recorder = Recording();
+
+  // Both writers must write the same bytes, or the comparison means nothing.
+  const fs::path ours = bench::ScratchFolder() / "check-writer.csv";
+  const fs::path plain = bench::ScratchFolder() / "check-stream.csv";
+  const ExportResult result = ExportCsv(recorder, ours.string());
+  StreamExportCsv(recorder, plain.string());
+  const std::string written = ReadFile(ours);
+  if (!result.Ok || written != ReadFile(plain)) {
+    std::fprintf(stderr, "the CSV writer and the stream baseline wrote different files (%s)\n",
+                 result.Ok ? "compare them in the scratch folder" : result.Reason.c_str());
+    std::fprintf(stderr, "scratch folder: %s\n", bench::ScratchFolder().c_str());
+    return 1;
+  }
+  fs::remove(ours);
+  fs::remove(plain);
+  std::printf("both writers wrote the same %zu bytes\n", written.size());
+  std::fflush(stdout);
+
+  bench::RegisterRounds({{"ExportCsv",
+                          [&](const std::string& path, std::string& reason) {
+                            const ExportResult r = ExportCsv(recorder, path);
+                            reason = r.Reason;
+                            return r.Ok;
+                          }},
+                         {"std::ofstream baseline",
+                          [&](const std::string& path, std::string&) {
+                            StreamExportCsv(recorder, path);
+                            return true;
+                          }}},
+                        written.size());
+  bench::RegisterCancelRounds("ExportCsv", recorder.Samples.size(),
+                              [&](const std::string& path, ExportControl* control) {
+                                return ExportCsv(recorder, path, control);
+                              });
+  return bench::RunRounds(argc, argv, "ExportCsv");
+}

@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/frame_windows.h"
 #include "capture/recorder.h"
+#include "runtime/start_params.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 
@@ -33,7 +34,7 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
   SetVirtualHeadsetClock(clock);
-  ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+  const ovrInitParams params = RuntimeStartParams();
   if (OVR_FAILURE(ovr_Initialize(&params))) {
     state.SkipWithError("the virtual headset did not start");
     return;

@@ -161,10 +161,18 @@ const ovrPosef& ColladaNodePose(const TrackingSample& sample, int node) {
 
 void ComputeNodeAngles(std::span<const TrackingSample> recording, int node, std::size_t first,
                        std::span<EulerAngles> angles) {
+  // A key with the same orientation bits as the one before it has the same
+  // angles: still sensors and controllers repeat theirs for thousands of keys.
+  const ovrQuatf* previous = nullptr;
   for (std::size_t k = 0; k < angles.size(); ++k) {
+    const ovrQuatf& q = ColladaNodePose(recording[first + k], node).Orientation;
     EulerAngles& a = angles[k];
-    EulerFromQuaternion(ColladaNodePose(recording[first + k], node).Orientation, &a.Yaw, &a.Pitch,
-                        &a.Roll);
+    if (previous != nullptr && std::memcmp(previous, &q, sizeof q) == 0) {
+      a = angles[k - 1];
+    } else {
+      EulerFromQuaternion(q, &a.Yaw, &a.Pitch, &a.Roll);
+    }
+    previous = &q;
   }
 }
 

@@ -47,6 +47,42 @@ struct Layout<double> {
   static constexpr Bits kExponentMask = 0x7FF;
 };
 
+inline constexpr uint64_t kPowersOfTen[] = {
+    1ull,           10ull,           100ull,          1000ull,      10000ull,
+    100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull};
+
+// floor(binaryExponent * log10(2)): the decimal exponent of every value with
+// this binary exponent, or one less.
+constexpr int LowestDecimalExponent(int binaryExponent) { return (binaryExponent * 78913) >> 18; }
+
+// For each binary exponent of the fast range, the smallest mantissa (of the
+// format's full mantissa, leading one included) whose value reaches the next
+// power of ten: exactly ceil(10^d * 2^(kFractionBits - binaryExponent)) with
+// d = LowestDecimalExponent + 1, held to 2^64 - 1 where no mantissa reaches
+// it. A value's decimal exponent is LowestDecimalExponent, plus one from
+// this mantissa on.
+template <typename Value>
+struct DecadeThresholds {
+  uint64_t Mantissa[kHighestFastBinaryExponent - kLowestFastBinaryExponent + 1] = {};
+
+  constexpr DecadeThresholds() {
+    using Exact = unsigned __int128;
+    for (int e = kLowestFastBinaryExponent; e <= kHighestFastBinaryExponent; ++e) {
+      const int decade = LowestDecimalExponent(e) + 1;     // -6 to 6
+      const int shift = Layout<Value>::kFractionBits - e;  // at most 75
+      const Exact threshold =
+          decade >= 0 ? Exact{kPowersOfTen[decade]} << shift
+                      : ((Exact{1} << shift) + kPowersOfTen[-decade] - 1) / kPowersOfTen[-decade];
+      Mantissa[e - kLowestFastBinaryExponent] =
+          threshold > Exact{UINT64_MAX} ? UINT64_MAX : static_cast<uint64_t>(threshold);
+    }
+  }
+};
+
+template <typename Value>
+inline constexpr DecadeThresholds<Value> kDecadeThresholds{};
+
 // On success digits is 100000 to 999999 and exponent the decimal exponent of
 // its first digit, from -7 to 5.
 template <typename Value>
@@ -59,21 +95,15 @@ inline bool RoundToSixDigits(Value value, uint32_t& digits, int& exponent) {
   if (binaryExponent < kLowestFastBinaryExponent || binaryExponent > kHighestFastBinaryExponent) {
     return false;  // zero, subnormal, very small or large, infinite or NaN
   }
-  static constexpr uint64_t kPowersOfTen[] = {
-      1ull,           10ull,           100ull,          1000ull,      10000ull,
-      100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
-      10000000000ull, 100000000000ull, 1000000000000ull};
   using Wide = typename L::Wide;
   const typename L::Bits one = typename L::Bits{1} << L::kFractionBits;
-  const Wide mantissa = (bits & (one - 1)) | one;
+  const uint64_t mantissa = (bits & (one - 1)) | one;
   const int shift = L::kFractionBits - binaryExponent;  // 5 to 46 (float), 34 to 75 (double)
-  // floor(binaryExponent * log10(2)): the decimal exponent or one less.
-  int decimalExponent = (binaryExponent * 78913) >> 18;
-  Wide scaled = mantissa * kPowersOfTen[5 - decimalExponent];
-  if ((scaled >> shift) >= 1000000) {
+  int decimalExponent = LowestDecimalExponent(binaryExponent);
+  if (mantissa >= kDecadeThresholds<Value>.Mantissa[binaryExponent - kLowestFastBinaryExponent]) {
     ++decimalExponent;
-    scaled = mantissa * kPowersOfTen[5 - decimalExponent];
   }
+  const Wide scaled = Wide{mantissa} * kPowersOfTen[5 - decimalExponent];
   uint64_t quotient = static_cast<uint64_t>(scaled >> shift);
   const Wide remainder = scaled & ((Wide{1} << shift) - 1);
   const Wide half = Wide{1} << (shift - 1);

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxWords = 8;  // the longest word list above
 
 struct TouchWindow {
-  const char* Title;
+  DeviceWindow Window;
   int Hand;  // 0 left, 1 right
   std::span<const FlagWord> Buttons;
   std::span<const FlagWord> Sensors;
@@ -40,7 +40,7 @@ void DrawPoseLines(const ovrPoseStatef& pose) {
 }
 
 void DrawObjectWindow(ovrSession session) {
-  ImGui::Begin("VR Object 0", nullptr, 0);
+  ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
   ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
                                     ovrTrackedDevice_Object2, ovrTrackedDevice_Object3};
   // Cleared so that a failed query shows a zero pose.
@@ -51,7 +51,7 @@ void DrawObjectWindow(ovrSession session) {
 }
 
 void DrawRemoteWindow(const TrackingSample& sample) {
-  ImGui::Begin("Remote", nullptr, 0);
+  ImGui::Begin(DeviceWindowTitle(DeviceWindow::Remote), nullptr, 0);
   DrawWordCheckboxes(sample.RemoteButtons, RemoteButtonWords);
   ImGui::End();
 }
@@ -60,7 +60,7 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   const int h = touch.Hand;
   constexpr const char* kFormat = "%.3f";
   constexpr ImGuiSliderFlags kLinear = ImGuiSliderFlags_None;
-  ImGui::Begin(touch.Title, nullptr, 0);
+  ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
   ImGui::SliderFloat("Index", &sample.IndexTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexNDZ", &sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexRaw", &sample.IndexTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
@@ -104,14 +104,15 @@ const char* DeviceWindowTitle(DeviceWindow window) {
 }
 
 DeviceWindowList GatedDeviceWindows(const ConnectionFlags& flags) {
-  // Indices into ConnectionWords.
-  constexpr std::size_t kLeft = 0, kRight = 1, kRemote = 2, kObject0 = 4;
+  const uint32_t connected = WordFromFlags(ConnectionWords, flags);
   DeviceWindowList list;
-  auto add = [&list](DeviceWindow window) { list.Windows[list.Count++] = window; };
-  if (flags[kObject0]) add(DeviceWindow::Object0);
-  if (flags[kRemote]) add(DeviceWindow::Remote);
-  if (flags[kLeft]) add(DeviceWindow::LeftTouch);
-  if (flags[kRight]) add(DeviceWindow::RightTouch);
+  auto add = [&](uint32_t type, DeviceWindow window) {
+    if ((connected & type) != 0) list.Windows[list.Count++] = window;
+  };
+  add(ovrControllerType_Object0, DeviceWindow::Object0);
+  add(ovrControllerType_Remote, DeviceWindow::Remote);
+  add(ovrControllerType_LTouch, DeviceWindow::LeftTouch);
+  add(ovrControllerType_RTouch, DeviceWindow::RightTouch);
   return list;
 }
 
@@ -119,6 +120,14 @@ void SetFlagsFromWord(uint32_t word, std::span<const FlagWord> list, std::span<b
   for (std::size_t i = 0; i < list.size() && i < flags.size(); ++i) {
     flags[i] = (word & list[i].Mask) != 0;
   }
+}
+
+uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> flags) {
+  uint32_t word = 0;
+  for (std::size_t i = 0; i < list.size() && i < flags.size(); ++i) {
+    if (flags[i]) word |= list[i].Mask;
+  }
+  return word;
 }
 
 PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose) {
@@ -158,10 +167,12 @@ void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
         DrawRemoteWindow(sample);
         break;
       case DeviceWindow::LeftTouch:
-        DrawTouchWindow({"Left Touch", 0, LeftTouchButtonWords, LeftTouchSensorWords}, sample);
+        DrawTouchWindow({DeviceWindow::LeftTouch, 0, LeftTouchButtonWords, LeftTouchSensorWords},
+                        sample);
         break;
       case DeviceWindow::RightTouch:
-        DrawTouchWindow({"Right Touch", 1, RightTouchButtonWords, RightTouchSensorWords}, sample);
+        DrawTouchWindow({DeviceWindow::RightTouch, 1, RightTouchButtonWords, RightTouchSensorWords},
+                        sample);
         break;
     }
   }

@@ -17,30 +17,43 @@ void DrawControllerWindows(ovrSession session, TrackingSample& sample);
 
 // Checkbox labels of the connected-controller mask, in checkbox order.
 inline constexpr FlagWord ConnectionWords[] = {
-    {0x0001, "Left connected"},        {0x0002, "Right connected"},
-    {0x0004, "Remote connected"},      {0x0010, "XBox connected"},
-    {0x0100, "VR Object 0 connected"}, {0x0200, "VR Object 1 connected"},
-    {0x0400, "VR Object 2 connected"}, {0x0800, "VR Object 3 connected"},
+    {ovrControllerType_LTouch, "Left connected"},
+    {ovrControllerType_RTouch, "Right connected"},
+    {ovrControllerType_Remote, "Remote connected"},
+    {ovrControllerType_XBox, "XBox connected"},
+    {ovrControllerType_Object0, "VR Object 0 connected"},
+    {ovrControllerType_Object1, "VR Object 1 connected"},
+    {ovrControllerType_Object2, "VR Object 2 connected"},
+    {ovrControllerType_Object3, "VR Object 3 connected"},
 };
 inline constexpr std::size_t kConnectionCount = std::size(ConnectionWords);
 using ConnectionFlags = std::array<bool, kConnectionCount>;
 
 inline constexpr FlagWord RemoteButtonWords[] = {
-    {0x10000, "Up"},    {0x20000, "Down"},   {0x40000, "Left"},
-    {0x80000, "Right"}, {0x100000, "Enter"}, {0x200000, "Back"},
+    {ovrButton_Up, "Up"},       {ovrButton_Down, "Down"},   {ovrButton_Left, "Left"},
+    {ovrButton_Right, "Right"}, {ovrButton_Enter, "Enter"}, {ovrButton_Back, "Back"},
 };
 
+// The left controller's menu button reports as the remote's Enter.
 inline constexpr FlagWord LeftTouchButtonWords[] = {
-    {0x100, "X"}, {0x200, "Y"}, {0x400, "Thumb"}, {0x100000, "Menu"}};
+    {ovrButton_X, "X"}, {ovrButton_Y, "Y"}, {ovrButton_LThumb, "Thumb"}, {ovrButton_Enter, "Menu"}};
 inline constexpr FlagWord RightTouchButtonWords[] = {
-    {0x1, "A"}, {0x2, "B"}, {0x4, "Thumb"}, {0x1000000, "Home"}};
+    {ovrButton_A, "A"}, {ovrButton_B, "B"}, {ovrButton_RThumb, "Thumb"}, {ovrButton_Home, "Home"}};
 
-inline constexpr FlagWord LeftTouchSensorWords[] = {
-    {0x100, "X"},      {0x200, "Y"},      {0x400, "Thumb"},     {0x800, "Pad"},
-    {0x1000, "Index"}, {0x2000, "Point"}, {0x4000, "Thumbs Up"}};
-inline constexpr FlagWord RightTouchSensorWords[] = {
-    {0x1, "A"},      {0x2, "B"},      {0x4, "Thumb"},     {0x8, "Pad"},
-    {0x10, "Index"}, {0x20, "Point"}, {0x40, "Thumbs Up"}};
+inline constexpr FlagWord LeftTouchSensorWords[] = {{ovrTouch_X, "X"},
+                                                    {ovrTouch_Y, "Y"},
+                                                    {ovrTouch_LThumb, "Thumb"},
+                                                    {ovrTouch_LThumbRest, "Pad"},
+                                                    {ovrTouch_LIndexTrigger, "Index"},
+                                                    {ovrTouch_LIndexPointing, "Point"},
+                                                    {ovrTouch_LThumbUp, "Thumbs Up"}};
+inline constexpr FlagWord RightTouchSensorWords[] = {{ovrTouch_A, "A"},
+                                                     {ovrTouch_B, "B"},
+                                                     {ovrTouch_RThumb, "Thumb"},
+                                                     {ovrTouch_RThumbRest, "Pad"},
+                                                     {ovrTouch_RIndexTrigger, "Index"},
+                                                     {ovrTouch_RIndexPointing, "Point"},
+                                                     {ovrTouch_RThumbUp, "Thumbs Up"}};
 
 // The windows that follow "Controllers", in drawing order.
 enum class DeviceWindow { Object0, Remote, LeftTouch, RightTouch };
@@ -50,6 +63,7 @@ struct DeviceWindowList {
   std::size_t Count = 0;
 };
 
+// The window's title, as drawn.
 const char* DeviceWindowTitle(DeviceWindow window);
 
 // The device windows that the connection flags (as they stand after their
@@ -59,6 +73,10 @@ DeviceWindowList GatedDeviceWindows(const ConnectionFlags& flags);
 // flags[i] <- whether list[i].Mask shares a bit with word; flags holds one
 // entry per list entry.
 void SetFlagsFromWord(uint32_t word, std::span<const FlagWord> list, std::span<bool> flags);
+
+// The mask whose bits are the masks of the list entries whose flag is set:
+// the inverse of SetFlagsFromWord.
+uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> flags);
 
 // The texts of the "Pos", "Orientation" (w first) and "Vel" lines.
 struct PoseLineTexts {

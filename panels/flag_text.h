@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ovr_api.h"
+
 namespace telvane {
 
 // One named bit (or group of bits) of a mask.
@@ -17,15 +19,15 @@ struct FlagWord {
 
 // Applied to AvailableTrackingCaps of the headset description.
 inline constexpr FlagWord TrackingCapWords[] = {
-    {0x10, "Orientation"},
-    {0x20, "Mag Yaw Correction"},
-    {0x40, "Position"},
+    {ovrTrackingCap_Orientation, "Orientation"},
+    {ovrTrackingCap_MagYawCorrection, "Mag Yaw Correction"},
+    {ovrTrackingCap_Position, "Position"},
 };
 
 // Applied to StatusFlags and HandStatusFlags of the tracking state.
 inline constexpr FlagWord TrackingStatusWords[] = {
-    {0x1, "Orientation"},
-    {0x2, "Position"},
+    {ovrStatus_OrientationTracked, "Orientation"},
+    {ovrStatus_PositionTracked, "Position"},
 };
 
 // Appends word to text, preceded by ", " unless text is empty.

@@ -3,12 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include <ctime>
-#include <span>
-
-#include "export/collada_export.h"
-#include "export/csv_export.h"
-#include "takes/take_open.h"
+#include "capture/transport.h"
 
 namespace telvane {
 
@@ -24,66 +19,66 @@ bool LitButton(const char* label, bool lit) {
 }
 
 void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused) {
-  const bool recording = recorder.Mode == RecorderMode::Recording;
-  if (LitButton("Record", recording)) {
-    if (recording) {
-      recorder.Mode = RecorderMode::Live;
-    } else {
-      Clear(recorder);
-      recorder.Mode = RecorderMode::Recording;
-      recorder.Cursor = 0;
-      playbackTime = 0.0f;
-    }
+  if (LitButton("Record", recorder.Mode == RecorderMode::Recording)) {
+    ToggleRecording(recorder, playbackTime);
   }
   ImGui::SameLine();
-
-  const bool playing = recorder.Mode == RecorderMode::Playback;
-  if (LitButton("Play", playing)) {
-    if (playing) {
-      recorder.Mode = RecorderMode::Live;
-    } else {
-      playbackTime = 0.0f;
-      recorder.Mode = RecorderMode::Playback;
-    }
+  if (LitButton("Play", recorder.Mode == RecorderMode::Playback)) {
+    TogglePlayback(recorder, playbackTime);
   }
   ImGui::SameLine();
-
-  if (ImGui::Button("Stop")) recorder.Mode = RecorderMode::Live;
+  if (ImGui::Button("Stop")) StopTransport(recorder);
   ImGui::SameLine();
-
   if (LitButton("Pause", paused)) paused = !paused;
 }
 
-const char* PromptText(ExportKind kind) {
-  switch (kind) {
-    case ExportKind::Csv:
-      return "Save CSV export as:";
-    case ExportKind::Dae:
-      return "Save DAE export as:";
-    case ExportKind::Open:
-      return "Open recording:";
-    case ExportKind::None:
-      break;
+// Opening replaces the recording: not while one is being made, nor while a
+// dialog or another request is pending.
+void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
+  if (recorder.Mode == RecorderMode::Recording || state.ChoosingDestination ||
+      state.Request.Kind != ExportKind::None) {
+    return;
   }
-  return "";
+  ImGui::SameLine();
+  if (ImGui::Button("Open")) state.Request = ExportRequest{ExportKind::Open, {}};
 }
 
-// Where no dialog program exists: the destination is typed in the window and
-// the export runs in the frame in which "Save" is pressed.
-void DrawPathPrompt(Recorder& recorder, float& playbackTime, ovrSession session,
-                    PlaybackWindowState& state) {
+void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path) {
+  state.Request = ExportRequest{kind, std::move(path)};
+  state.ExportLine.clear();
+}
+
+// One export at a time: the buttons give way to the export's progress while
+// it is written, and to a note while the destination is being chosen or a
+// request waits to be served.
+void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
+  if (state.Exporting) {
+    // A bar of its own width, so that "Cancel" stays inside the window.
+    ImGui::ProgressBar(state.ExportProgress, ImVec2(ImGui::GetFontSize() * 12.0f, 0.0f));
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) state.CancelRequested = true;
+    return;
+  }
+  if (recorder.Samples.empty()) return;
+  if (state.ChoosingDestination || state.Request.Kind != ExportKind::None) {
+    ImGui::TextUnformatted("Choosing the export destination...");
+    return;
+  }
+  if (ImGui::Button("Export CSV")) AskForExport(state, ExportKind::Csv, {});
+  if (ImGui::Button("Export DAE")) AskForExport(state, ExportKind::Dae, {});
+}
+
+// Where no dialog program exists: the destination is typed in the window.
+void DrawPathPrompt(PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
-  ImGui::TextUnformatted(PromptText(state.PromptFor));
-  ImGui::InputText("Path", &state.PromptPath);
   const bool opening = state.PromptFor == ExportKind::Open;
+  ImGui::TextUnformatted(opening                              ? "Open recording:"
+                         : state.PromptFor == ExportKind::Csv ? "Save CSV export as:"
+                                                              : "Save DAE export as:");
+  ImGui::InputText("Path", &state.PromptPath);
   if (ImGui::Button(opening ? "Open file" : "Save") && !state.PromptPath.empty()) {
-    const ExportKind kind = state.PromptFor;
+    AskForExport(state, state.PromptFor, state.PromptPath);
     state.PromptFor = ExportKind::None;
-    if (opening) {
-      OpenTake(state.PromptPath, recorder, playbackTime, state);
-    } else {
-      RunExport(kind, state.PromptPath, recorder, session, state);
-    }
   }
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) state.PromptFor = ExportKind::None;
@@ -103,103 +98,17 @@ const char* ModeText(RecorderMode mode) {
   return "";
 }
 
-void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
-               ovrSession session, PlaybackWindowState& state) {
-  state.ExportError.clear();
-  ExportResult result;
-  if (kind == ExportKind::Csv) {
-    result = ExportCsv(recorder, path);
-  } else if (kind == ExportKind::Dae) {
-    const std::span recording(recorder.Samples.data(), recorder.Samples.size());
-    result = ExportCollada(
-        recording, state.RecordingHeadset ? *state.RecordingHeadset : ovr_GetHmdDesc(session), path,
-        std::time(nullptr));
-  }
-  if (!result.Ok) {
-    state.ExportError = "Export failed: " + path + ": " + result.Reason;
-    state.ScrollToEnd = true;
-  }
-}
-
-bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& state) {
-  TakeInfo info;
-  const TakeReadResult read = OpenTakeInto(path, recorder, info);
-  state.ScrollToEnd = true;
-  if (!read.Ok) {
-    state.OpenLine = read.Error;
-    return false;
-  }
-  playbackTime = 0.0f;
-  state.RecordingHeadset = info.HmdDesc;
-  state.OpenLine = "Opened " + path;
-  state.TakeLine.clear();
-  return true;
-}
-
-namespace {
-
-void RequestOpen(Recorder& recorder, float& playbackTime, const DialogOwner& owner,
-                 PlaybackWindowState& state) {
-  const SaveDialogResult chosen =
-      RunSaveDialog(SaveFilter::Take, owner,
-                    state.DialogSearchPath ? *state.DialogSearchPath : ProgramSearchPath());
-  switch (chosen.Status) {
-    case SaveDialogStatus::Chosen:
-      OpenTake(chosen.Path, recorder, playbackTime, state);
-      break;
-    case SaveDialogStatus::Cancelled:
-      break;
-    case SaveDialogStatus::Unavailable:
-      state.PromptFor = ExportKind::Open;
-      state.ScrollToEnd = true;
-      break;
-  }
-}
-
-}  // namespace
-
-void RequestExport(ExportKind kind, const Recorder& recorder, ovrSession session,
-                   const DialogOwner& owner, PlaybackWindowState& state) {
-  const SaveFilter filter = kind == ExportKind::Csv ? SaveFilter::Csv : SaveFilter::Dae;
-  const SaveDialogResult chosen = RunSaveDialog(
-      filter, owner, state.DialogSearchPath ? *state.DialogSearchPath : ProgramSearchPath());
-  switch (chosen.Status) {
-    case SaveDialogStatus::Chosen:
-      RunExport(kind, chosen.Path, recorder, session, state);
-      break;
-    case SaveDialogStatus::Cancelled:
-      break;
-    case SaveDialogStatus::Unavailable:
-      state.PromptFor = kind;
-      state.ScrollToEnd = true;
-      break;
-  }
-}
-
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
-                        const DialogOwner& owner, ovrSession session, PlaybackWindowState& state) {
+                        PlaybackWindowState& state) {
   ImGui::Begin("Playback");
 
   DrawTransportButtons(recorder, playbackTime, paused);
-  // Opening replaces the recording: not while one is being made.
-  if (recorder.Mode != RecorderMode::Recording) {
-    ImGui::SameLine();
-    if (ImGui::Button("Open")) RequestOpen(recorder, playbackTime, owner, state);
-  }
-
-  if (!recorder.Samples.empty()) {
-    if (ImGui::Button("Export CSV"))
-      RequestExport(ExportKind::Csv, recorder, session, owner, state);
-    if (ImGui::Button("Export DAE"))
-      RequestExport(ExportKind::Dae, recorder, session, owner, state);
-  }
+  DrawOpenButton(recorder, state);
+  DrawExportButtons(recorder, state);
 
   ImGui::LabelText("Mode", "%s", ModeText(recorder.Mode));
 
-  if (recorder.Mode != RecorderMode::Live && !paused) {
-    playbackTime = static_cast<float>(static_cast<double>(playbackTime) + frameSeconds);
-  }
+  AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
   if (!recorder.Samples.empty()) {
     const float length = recorder.Samples.back().Time;
@@ -210,8 +119,8 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     }
   }
 
-  DrawPathPrompt(recorder, playbackTime, session, state);
-  if (!state.ExportError.empty()) ImGui::TextUnformatted(state.ExportError.c_str());
+  DrawPathPrompt(state);
+  if (!state.ExportLine.empty()) ImGui::TextUnformatted(state.ExportLine.c_str());
   if (!state.TakeLine.empty()) ImGui::TextUnformatted(state.TakeLine.c_str());
   if (!state.OpenLine.empty()) ImGui::TextUnformatted(state.OpenLine.c_str());
   if (state.ScrollToEnd) {

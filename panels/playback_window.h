@@ -5,27 +5,46 @@
 #include <string>
 
 #include "capture/recorder.h"
-#include "panels/save_dialog.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
 
-// What the in-window path prompt is for: an export, or opening a take (Open).
+// What a request or the in-window path prompt is for: an export, or opening
+// a take (Open).
 enum class ExportKind { None, Csv, Dae, Open };
 
+// An export the window asks for. An empty Path asks for the destination
+// first.
+struct ExportRequest {
+  ExportKind Kind = ExportKind::None;
+  std::string Path;
+};
+
 // What the window keeps from frame to frame besides the recorder and clock.
+// The window only raises Request and CancelRequested; the shell serves them
+// and reports back through ChoosingDestination, Exporting, ExportProgress,
+// PromptFor and ExportLine.
 struct PlaybackWindowState {
-  std::string ExportError;  // the failure line of the last export, if it failed
+  ExportRequest Request;  // Kind None: nothing asked for
+  // The save dialog is open: no second export is offered meanwhile.
+  bool ChoosingDestination = false;
+  // An export is being written: its progress (0 to 1) and a way to cancel it
+  // are shown instead of the export buttons.
+  bool Exporting = false;
+  float ExportProgress = 0.0f;
+  bool CancelRequested = false;
+  // The outcome of the last export: "Exported <N> samples to <path>" or
+  // "Export failed: <path>: <reason>"; empty before the first and while the
+  // next one is asked for.
+  std::string ExportLine;
   // The in-window destination prompt, used where no dialog program is
   // installed: the export it is for (None: no prompt) and the path typed.
   ExportKind PromptFor = ExportKind::None;
   std::string PromptPath;
-  // Set when the prompt or a failure line has just appeared: the window
+  // Set when the prompt or an export line has just appeared: the window
   // scrolls to its end once, so that they are seen even when the window was
   // sized before they existed.
   bool ScrollToEnd = false;
-  // Where the dialog programs are looked up; unset: the PATH variable.
-  std::optional<std::string> DialogSearchPath;
   // The headset the recording was made with: the COLLADA head camera's. Unset:
   // the connected headset's.
   std::optional<ovrHmdDesc> RecordingHeadset;
@@ -36,25 +55,9 @@ struct PlaybackWindowState {
 };
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
-                        const DialogOwner& owner, ovrSession session, PlaybackWindowState& state);
+                        PlaybackWindowState& state);
 
 // The text the window shows for a mode.
 const char* ModeText(RecorderMode mode);
-
-// Writes the recording to path with the writer of kind. A failure is kept in
-// state.ExportError as "Export failed: <path>: <reason>"; a success clears it.
-void RunExport(ExportKind kind, const std::string& path, const Recorder& recorder,
-               ovrSession session, PlaybackWindowState& state);
-
-// Opens the take at path into the recorder for Playback; the outcome goes to
-// state.OpenLine. On failure nothing else changes and the result is false.
-bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& state);
-
-// What pressing an export button does: asks for the destination with the
-// save dialog and exports there; where no dialog program exists, opens the
-// in-window prompt instead.
-void RequestExport(ExportKind kind, const Recorder& recorder, ovrSession session,
-                   const DialogOwner& owner, PlaybackWindowState& state);
 
 }  // namespace telvane

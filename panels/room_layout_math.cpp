@@ -4,21 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "math/vector_math.h"
+
 namespace telvane {
-
-namespace {
-
-ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-ovrVector3f Scale(const ovrVector3f& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
-
-ovrVector3f Cross(const ovrVector3f& a, const ovrVector3f& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-}  // namespace
 
 ViewBounds EmptyViewBounds() {
   return {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
@@ -91,13 +79,12 @@ ImVec2 ProjectRoomPoint(const PlanProjection& projection, const ovrVector3f& p) 
   return {x, y};
 }
 
-bool IsDrawable(const ImVec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
-
-ovrVector3f RotateVector(const ovrQuatf& q, const ovrVector3f& v) {
-  const ovrVector3f u{q.x, q.y, q.z};
-  const ovrVector3f t = Scale(Cross(u, v), 2.0f);
-  return Add(Add(v, Scale(t, q.w)), Cross(u, t));
+float PixelsPerMetre(const PlanProjection& projection) {
+  const PlanArea& area = projection.Area;
+  return projection.Aspect > area.W / area.H ? area.W / projection.Rx : area.H / projection.Rz;
 }
+
+bool IsDrawable(const ImVec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
 SensorWedge SensorWedgeCorners(const ovrVector3f& position, const ovrQuatf& orientation,
                                const ovrTrackerDesc& desc) {

@@ -59,11 +59,11 @@ bool MakePlanProjection(const ViewBounds& bounds, const PlanArea& area, PlanProj
 // the result with IsDrawable.
 ImVec2 ProjectRoomPoint(const PlanProjection& projection, const ovrVector3f& p);
 
+// The scale both axes share: pixels per metre of room.
+float PixelsPerMetre(const PlanProjection& projection);
+
 // True when both coordinates are finite.
 bool IsDrawable(const ImVec2& point);
-
-// v rotated by the unit quaternion q: t = 2 (u x v); v + w t + u x t.
-ovrVector3f RotateVector(const ovrQuatf& q, const ovrVector3f& v);
 
 // The four room points bounding a sensor's horizontal field of view, at
 // the near and far distances and at plus and minus the half angle.

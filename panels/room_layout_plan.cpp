@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "math/vector_math.h"
+
 namespace telvane {
 
 namespace {
-
-ovrVector3f Add(const ovrVector3f& a, const ovrVector3f& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
 
 uint32_t StoredTrackerCount(const TrackingSample& sample) {
   return std::min(sample.TrackerCount, kMaxStoredTrackers);
@@ -93,6 +91,7 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
   RoomPlan plan;
   PlanProjection projection;
   if (!MakePlanProjection(bounds, area, projection)) return plan;
+  plan.PixelsPerMetre = PixelsPerMetre(projection);
 
   AddOutline(plan, projection, outerBoundary, kOuterBoundaryColor);
   AddOutline(plan, projection, playArea, kPlayAreaColor);

@@ -48,6 +48,7 @@ struct PlanShape {
 struct RoomPlan {
   std::vector<ImVec2> Points;
   std::vector<PlanShape> Shapes;
+  float PixelsPerMetre = 0.0f;  // the plan's scale; 0 when there is no plan
 };
 
 // The boundary lists are the points the runtime returned. The box of the

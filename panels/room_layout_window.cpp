@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "panels/room_layout_legend.h"
 #include "panels/room_layout_plan.h"
 
 namespace telvane {
@@ -14,6 +15,9 @@ namespace {
 // A boundary is a few hundred points at most; a count far beyond that is
 // not a boundary, and a list sized by it could exhaust memory.
 constexpr int kMaxBoundaryPoints = 1 << 16;
+
+// The scale bar takes at most this share of the plan's width.
+constexpr float kScaleBarShare = 0.5f;
 
 int AskBoundaryCount(ovrSession session, ovrBoundaryType type) {
   int count = 0;
@@ -58,11 +62,19 @@ void DrawRoomPlan(ImDrawList* drawList, const RoomPlan& plan) {
 
 }  // namespace
 
+PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spacing) {
+  return {start.x, start.y, std::max(room.x, kMinPlanSide),
+          std::max(room.y - legendHeight - spacing, kMinPlanSide)};
+}
+
 void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
-  const ImVec2 size = ImGui::GetContentRegionMax();
-  const ImVec2 origin = ImGui::GetWindowPos();
+  // The plan fills the room left below the checkbox, above the legend.
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const PlanArea area = RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
+                                     ImGui::GetStyle().ItemSpacing.y);
 
   const int outerCount = AskBoundaryCount(session, ovrBoundary_Outer);
   const int playAreaCount = AskBoundaryCount(session, ovrBoundary_PlayArea);
@@ -71,9 +83,14 @@ void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool
   const std::vector<ovrVector3f> playArea =
       FetchBoundaryPoints(session, ovrBoundary_PlayArea, playAreaCount);
 
-  const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors,
-                                      PlanArea{origin.x, origin.y, size.x, size.y});
-  DrawRoomPlan(ImGui::GetWindowDrawList(), plan);
+  const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors, area);
+  ImDrawList* drawList = ImGui::GetWindowDrawList();
+  drawList->PushClipRect(ImVec2(area.X0, area.Y0), ImVec2(area.X0 + area.W, area.Y0 + area.H),
+                         true);
+  DrawRoomPlan(drawList, plan);
+  drawList->PopClipRect();
+  ImGui::Dummy(ImVec2(area.W, area.H));
+  DrawRoomLegend(ChooseScaleBar(plan.PixelsPerMetre, area.W * kScaleBarShare));
   ImGui::End();
 }
 

@@ -3,9 +3,17 @@
 #pragma once
 
 #include "capture/tracking_sample.h"
+#include "panels/room_layout_math.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
+
+// The plan's rectangle, given where it starts (below the checkbox), the room
+// left in the window from there and the height the scale bar and legend
+// take under it. It never shrinks below kMinPlanSide on either axis: a window
+// fitted to its content then still has a plan to show.
+inline constexpr float kMinPlanSide = 120.0f;
+PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spacing);
 
 void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors);
 

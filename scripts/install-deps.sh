@@ -9,10 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada assimp-utils locales
+  clang libclang-rt-14-dev llvm
   libopenxr-dev libopenxr-loader1
   # Building the OpenXR runtime the tests run against (scripts/install-monado.sh)
   dpkg-dev xz-utils libeigen3-dev libvulkan-dev glslang-tools libudev-dev
   libx11-xcb-dev libxcb-randr0-dev libxrandr-dev mesa-vulkan-drivers iproute2 util-linux
+  libtinygltf-dev
 )
 
 missing=()
@@ -21,6 +23,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# node runs the Khronos glTF Validator in the tests; the machines bring
+# their own Node.js, otherwise Debian's is installed.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -37,4 +45,15 @@ fi
 if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
   $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
+fi
+
+# The Khronos glTF Validator, for the glTF export's tests: an npm package kept
+# in the work tree's .tools folder (not committed), where the tests look.
+validator_version="2.0.0-dev.3.10"
+tools_dir="$(cd "$(dirname "$0")/.." && pwd)/.tools"
+installed_version="$(node -p "require('$tools_dir/node_modules/gltf-validator/package.json').version" 2>/dev/null || true)"
+if [ "$installed_version" != "$validator_version" ]; then
+  echo "Installing gltf-validator@$validator_version into $tools_dir"
+  npm install --prefix "$tools_dir" --no-save --no-audit --no-fund --loglevel=error \
+    "gltf-validator@$validator_version"
 fi

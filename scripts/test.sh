@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (unit and
-# end-to-end under Xvfb).
+# Installs what is missing, builds the OpenXR test runtime once per machine,
+# builds everything and runs every test (unit, OpenXR runtime and end-to-end
+# under Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+monado_dir="$(bash scripts/install-monado.sh | tail -n 1)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
+  -DTELVANE_MONADO_DIR="$monado_dir" -DTELVANE_REQUIRE_MONADO=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 ctest --output-on-failure -j"$(nproc)"

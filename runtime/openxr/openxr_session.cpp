@@ -82,6 +82,7 @@ void MarkLost(OpenXrLinkState& state) {
   if (state.Lost) return;
   Report("the OpenXR runtime was lost");
   state.Lost = true;
+  state.VersionText += " (lost)";
   state.Running = false;
   state.Session = XR_NULL_HANDLE;  // gone with the runtime
   state.ActionSet = XR_NULL_HANDLE;
@@ -247,11 +248,6 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
   ShutdownOpenXr();
   state = OpenXrLinkState{};
 
-  // The program never calls ovr_Shutdown: the runtime, which may run threads
-  // inside this process, is let go at exit instead.
-  static const bool shutdownAtExit = std::atexit([] { ShutdownOpenXr(); }) == 0;
-  (void)shutdownAtExit;
-
   const std::vector<std::string> offered = RuntimeExtensions();
   if (offered.empty()) {
     Report("no OpenXR runtime could be reached (see XR_RUNTIME_JSON)");
@@ -282,6 +278,12 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
     state.Instance = XR_NULL_HANDLE;
     return ovrError_Initialize;
   }
+  // The program never calls ovr_Shutdown: the runtime, which may run threads
+  // inside this process, is let go at exit instead. Registered once the
+  // loader has made its own process-wide state, so that this runs before
+  // that state is torn down.
+  static const bool shutdownAtExit = std::atexit([] { ShutdownOpenXr(); }) == 0;
+  (void)shutdownAtExit;
   if (!LoadOpenXrFunctions(state.Instance, refreshRate, state.Xr)) {
     Report("the OpenXR runtime lacks a function the link needs");
     xrDestroyInstance(state.Instance);

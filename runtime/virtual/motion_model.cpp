@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/vector_math.h"
 #include "runtime/virtual/jet.h"
 #include "runtime/virtual/room_model.h"
 
@@ -10,12 +11,6 @@ namespace telvane {
 namespace {
 
 constexpr double kStandingEyeHeight = 1.70;
-
-ovrQuatf Multiply(const ovrQuatf& a, const ovrQuatf& b) {
-  return ovrQuatf{
-      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
 
 ovrVector3f ToVector(double x, double y, double z) {
   return ovrVector3f{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};

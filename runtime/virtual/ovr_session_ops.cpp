@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/ovr_api.h"
+#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/headset_state.h"
 #include "runtime/virtual/hmd_model.h"
 #include "runtime/virtual/virtual_ops.h"
@@ -13,13 +14,11 @@
 namespace telvane {
 namespace {
 
-// One line on standard error; control characters of the path are shown as
-// '?' so that the message stays on its line.
+// One short line of printable text on standard error, whatever the path and
+// the problem hold.
 void ReportScenarioFileError(const std::string& path, const std::string& problem) {
-  std::string shownPath = path;
-  for (char& c : shownPath)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", shownPath.c_str(), problem.c_str());
+  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", PrintableLine(path, 50).c_str(),
+               PrintableLine(problem, 120).c_str());
   std::fflush(stderr);
 }
 
@@ -50,7 +49,12 @@ ovrResult Initialize(const ovrInitParams* params) {
   state.Initialized = false;
   state.SessionOpen = false;
   if (!ChooseScenario(state)) return ovrError_Initialize;
-  if (state.Scenario.InitializeFails) return ovrError_Initialize;
+  if (state.Scenario.InitializeFails) {
+    // Like every refusal to start, said in one line.
+    std::fprintf(stderr, "telvane: the virtual headset refuses to start, as its scenario asks\n");
+    std::fflush(stderr);
+    return ovrError_Initialize;
+  }
   state.Initialized = true;
   state.ClockStart = std::chrono::steady_clock::now();
   state.HudMode = state.Scenario.InitialHudMode;

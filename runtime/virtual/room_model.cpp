@@ -54,10 +54,11 @@ ovrTrackerPose SensorPose(const VirtualHeadsetScenario& scenario, unsigned int i
   const double z = region.CentreZ + (region.HalfZ + 0.5) * std::sin(angle);
   const double height = 2.0 + 0.15 * (index % 2);
   const double dx = region.CentreX - x, dz = region.CentreZ - z;
-  // Forward is -z; the yaw turns it towards the centre, the pitch tilts it
-  // down towards a point one metre above the floor there.
-  const double yaw = std::atan2(-dx, -dz);
-  const double pitch = -std::atan2(height - 1.0, std::hypot(dx, dz));
+  // A sensor looks along its +z axis (its field of view opens that way); the
+  // yaw turns +z towards the centre, the pitch tilts it down towards a point
+  // one metre above the floor there.
+  const double yaw = std::atan2(dx, dz);
+  const double pitch = std::atan2(height - 1.0, std::hypot(dx, dz));
   ovrTrackerPose pose{};
   pose.TrackerFlags = ovrTracker_Connected | ovrTracker_PoseTracked;
   pose.Pose.Orientation = QuatFromYawPitchRoll(yaw, pitch, 0.0);

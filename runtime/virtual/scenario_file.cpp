@@ -1,6 +1,9 @@
 // Reading a scenario file from disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,34 +15,45 @@ namespace {
 
 constexpr std::size_t kMaxScenarioBytes = 1 << 20;
 
+struct FileCloser {
+  int Fd;
+  ~FileCloser() { close(Fd); }
+};
+
 }  // namespace
 
 bool LoadScenarioFile(const std::string& path, VirtualHeadsetScenario& scenario,
                       std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // Opened without blocking: opening a FIFO (or a device) for reading would
+  // otherwise wait for a writer forever. Only a regular file is then read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  const FileCloser closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
     return false;
   }
   std::string text;
   char buffer[4096];
-  bool tooLarge = false;
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-    text.append(buffer, got);
-    if (text.size() > kMaxScenarioBytes) {
-      tooLarge = true;
-      break;
+  while (text.size() <= kMaxScenarioBytes) {
+    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = std::string("cannot read: ") + std::strerror(errno);
+      return false;
     }
+    text.append(buffer, static_cast<std::size_t>(got));
   }
-  const bool readFailed = std::ferror(file) != 0;
-  const int readErrno = errno;
-  std::fclose(file);
-  if (readFailed) {
-    error = std::string("cannot read: ") + std::strerror(readErrno);
-    return false;
-  }
-  if (tooLarge) {
+  if (text.size() > kMaxScenarioBytes) {
     error = "too large (more than 1 MiB)";
     return false;
   }

@@ -1,6 +1,7 @@
 // Scenario documents: JSON text to a VirtualHeadsetScenario, with errors
 // that name the key and what it must hold. The format is described in
 // runtime/virtual/scenario_format.md.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/hmd_model.h"
 #include "runtime/virtual/virtual_headset.h"
 
@@ -18,8 +21,64 @@ namespace {
 
 using nlohmann::json;
 
-// Accepts every document and keeps the first syntax error the parser meets.
+// Scenario documents are a few levels deep; deeper nesting is refused before
+// parsing, so that nothing walking the document (quoting a value in an error
+// included) goes deeper than this.
+constexpr int kMaxNesting = 64;
+
+// The longest error text, so that the printed line stays short.
+constexpr std::size_t kMaxErrorChars = 120;
+
+// "line L, column C" of the byte at `offset` (both counted from 1).
+std::string Position(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// Walks the text once, without recursion, and reports the first bracket that
+// opens a value nested deeper than kMaxNesting. Brackets inside strings do not
+// count; for text that is not JSON the parser's own error follows.
+bool CheckNesting(std::string_view text, std::string& error) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) {
+        error = Position(text, i) + ": values nested more than " + std::to_string(kMaxNesting) +
+                " deep";
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Accepts every document and keeps the first syntax error the parser meets,
+// with its place in the text.
 struct SyntaxCheck : nlohmann::json_sax<json> {
+  explicit SyntaxCheck(std::string_view text) : Text(text) {}
+  std::string_view Text;
   std::string Error;
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
@@ -33,22 +92,77 @@ struct SyntaxCheck : nlohmann::json_sax<json> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&,
+  bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
-    // The library's text reads "[json.exception.parse_error.101] parse error
-    // at line 3, column 5: syntax error ..."; keep it from the line on.
-    const std::string what = ex.what();
-    const std::string marker = "parse error at ";
-    const std::size_t at = what.find(marker);
-    Error = at == std::string::npos ? what : what.substr(at + marker.size());
+    // The library's texts read "[json.exception.parse_error.101] parse error
+    // at line 3, column 5: syntax error ..." or "[json.exception.
+    // out_of_range.406] number overflow ...": keep what follows the tag and
+    // the library's own place, and put ours (known for every error) first.
+    // `position` counts the bytes read, the offending one included.
+    std::string_view what = ex.what();
+    if (const std::size_t tag = what.find("] ");
+        !what.empty() && what[0] == '[' && tag != std::string_view::npos)
+      what.remove_prefix(tag + 2);
+    if (what.starts_with("parse error"))
+      if (const std::size_t colon = what.find(": "); colon != std::string_view::npos)
+        what.remove_prefix(colon + 2);
+    Error = Position(Text, position == 0 ? 0 : position - 1) + ": " + std::string(what);
     return false;
   }
 };
 
-std::string Shown(const json& value) {
-  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+// `text` in double quotes, with quotes, backslashes and control characters
+// escaped as in JSON. Bytes from 0x80 on stay: the finished message escapes
+// them.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Cut(std::string text, std::size_t maxChars) {
+  if (text.size() > maxChars) text = text.substr(0, maxChars - 3) + "...";
   return text;
+}
+
+// A value as quoted in an error: strings as written, anything else as JSON.
+std::string Shown(const json& value) {
+  if (value.is_string()) return Cut(Quoted(value.get_ref<const std::string&>()), 40);
+  return Cut(value.dump(-1, ' ', false, json::error_handler_t::replace), 40);
 }
 
 // Reads one document into a scenario, stopping at the first problem.
@@ -59,9 +173,7 @@ class Reader {
   bool Fail(const std::string& key, const std::string& problem, const json* value = nullptr) {
     // The key is quoted as JSON, so a key holding control characters cannot
     // break the message's single line.
-    std::string shownKey = json(key).dump(-1, ' ', false, json::error_handler_t::replace);
-    if (shownKey.size() > 60) shownKey = shownKey.substr(0, 57) + "...";
-    error_ = shownKey + ": " + problem;
+    error_ = Cut(Quoted(key), 60) + ": " + problem;
     if (value != nullptr) error_ += " (got " + Shown(*value) + ")";
     return false;
   }
@@ -284,18 +396,20 @@ class Reader {
 
 bool ParseScenario(const std::string& jsonText, VirtualHeadsetScenario& scenario,
                    std::string& error) {
-  SyntaxCheck check;
-  if (!json::sax_parse(jsonText, &check)) {
-    error = check.Error.empty() ? "syntax error" : check.Error;
+  // Every error ends up as one short line of printable text.
+  const auto fail = [&error](const std::string& problem) {
+    error = PrintableLine(problem, kMaxErrorChars);
     return false;
-  }
+  };
+  std::string problem;
+  if (!CheckNesting(jsonText, problem)) return fail(problem);
+  SyntaxCheck check(jsonText);
+  if (!json::sax_parse(jsonText, &check))
+    return fail(check.Error.empty() ? "syntax error" : check.Error);
   const json document = json::parse(jsonText, nullptr, false);
-  if (document.is_discarded()) {
-    error = "syntax error";
-    return false;
-  }
+  if (document.is_discarded()) return fail("syntax error");
   VirtualHeadsetScenario parsed;
-  if (!Reader(error).Document(document, parsed)) return false;
+  if (!Reader(problem).Document(document, parsed)) return fail(problem);
   scenario = parsed;
   error.clear();
   return true;

@@ -6,13 +6,6 @@
 
 namespace telvane {
 
-TEST(FrameTimer, CreationKeepsCounterAndFrequency) {
-  const FrameTimer timer = CreateFrameTimer(123456789, 1000000000);
-  EXPECT_EQ(timer.LastCount, 123456789);
-  EXPECT_EQ(timer.Frequency, 1000000000);
-  EXPECT_EQ(timer.SecondsPerCount, 1.0 / 1000000000.0);
-}
-
 TEST(FrameTimer, TickReturnsSecondsSincePreviousTick) {
   struct Case {
     const char* name;
@@ -46,8 +39,7 @@ TEST(FrameTimer, TickReturnsSecondsSincePreviousTick) {
 
 TEST(FrameTimer, RealCounterAdvances) {
   FrameTimer timer = CreateFrameTimer();
-  ASSERT_GT(timer.Frequency, 0);
-  EXPECT_EQ(timer.SecondsPerCount, 1.0 / static_cast<double>(timer.Frequency));
+  ASSERT_GT(timer.SecondsPerCount, 0.0);
   const double first = Tick(timer);
   const double second = Tick(timer);
   EXPECT_GE(first, 0.0);

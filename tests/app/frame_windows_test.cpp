@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "capture/recorder.h"
+#include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -19,7 +21,7 @@ struct FrameWindowsTest : ::testing::Test {
     SetVirtualHeadsetClock(2.0);
     state = std::make_unique<AppState>();
     state->Recorder = CreateRecorder();
-    state->Playback.DialogSearchPath = "";  // never start a dialog program
+    state->Exports.DialogSearchPath = "";  // never start a dialog program
     StartHarness(harness);
   }
   void TearDown() override {
@@ -59,10 +61,11 @@ TEST_F(FrameWindowsTest, WithSessionThePanelsInOrder) {
   StartSession();
   RunFrames(harness, 3, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
   const std::vector<std::string>& windows = harness.LastFrameWindows;
-  ASSERT_GE(windows.size(), 4u);
-  EXPECT_EQ(windows[0], "Playback");
-  EXPECT_EQ(windows[1], "Headset");
-  EXPECT_EQ(windows[2], "Controllers");
+  ASSERT_GE(windows.size(), 5u);
+  EXPECT_EQ(windows[0], "##MainMenuBar");  // "Window" > "Reset Layout"
+  EXPECT_EQ(windows[1], "Playback");
+  EXPECT_EQ(windows[2], "Headset");
+  EXPECT_EQ(windows[3], "Controllers");
   EXPECT_EQ(windows.back(), "Room Layout");
   for (const std::string& name : windows) EXPECT_NE(name, "Error");
 }
@@ -81,6 +84,36 @@ TEST_F(FrameWindowsTest, SampleIsTakenBeforeTheClockAdvances) {
     EXPECT_EQ(state->CurrentSample.Time, sampleTimes[frame]) << frame;
   }
   EXPECT_EQ(state->PlaybackTime, 1.75f);
+}
+
+// A runtime that goes away mid-recording: the recording stops with every
+// sample so far kept, and the "Runtime" window says the runtime was lost.
+static bool runtimeLost = false;
+
+static ovrResult LosingSessionStatus(ovrSession session, ovrSessionStatus* status) {
+  const ovrResult result = VirtualRuntimeLink().GetSessionStatus(session, status);
+  if (runtimeLost) status->DisplayLost = ovrTrue;
+  return result;
+}
+
+TEST_F(FrameWindowsTest, ALostRuntimeStopsTheRecordingAndKeepsIt) {
+  RuntimeLink losing = VirtualRuntimeLink();
+  losing.GetSessionStatus = LosingSessionStatus;
+  SelectRuntimeLink(losing);
+  runtimeLost = false;
+  StartSession();
+  StartRecording();
+  RunFrames(harness, 3, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
+  ASSERT_EQ(state->Recorder.Samples.size(), 3u);
+  const TrackingSample last = state->Recorder.Samples.back();
+
+  runtimeLost = true;
+  RunFrames(harness, 2, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
+  SelectRuntimeLink(VirtualRuntimeLink());
+  EXPECT_EQ(state->Recorder.Mode, RecorderMode::Live);
+  ASSERT_EQ(state->Recorder.Samples.size(), 3u);
+  EXPECT_EQ(std::memcmp(&state->Recorder.Samples.back(), &last, sizeof(last)), 0);
+  EXPECT_EQ(harness.WindowText["Runtime"], "The runtime was lost\n");
 }
 
 }  // namespace telvane

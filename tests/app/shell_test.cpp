@@ -22,9 +22,8 @@ TEST(Shell, WindowWithoutOpenGlEndsWithCodeOne) {
     unsetenv("SDL_VIDEODRIVER");
   }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(err.rfind("Telvane: cannot create the window: ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("telvane: cannot create the window: ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-  EXPECT_EQ(RuntimeSession, nullptr);
 }
 
 }  // namespace telvane

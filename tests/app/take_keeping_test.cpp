@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/export_command.h"
 #include "app/frame_windows.h"
+#include "app/take_opening.h"
 #include "takes/take_file.h"
 #include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"
@@ -49,7 +50,7 @@ struct TakeKeepingTest : ::testing::Test {
   void SetUp() override {
     state = std::make_unique<AppState>();
     state->Recorder = CreateRecorder();
-    state->Playback.DialogSearchPath = "";  // never start a dialog program
+    state->Exports.DialogSearchPath = "";  // never start a dialog program
     state->Takes.Describe.ProgramVersion = "test";
     state->Takes.Describe.RuntimeLink = "Virtual headset";
     StartHarness(harness);
@@ -79,6 +80,19 @@ struct TakeKeepingTest : ::testing::Test {
     }
     Frame();
     return state->Playback.TakeLine;
+  }
+
+  // An export as the window's buttons make it, served by the frames.
+  void WindowExport(AppState& app, ExportKind kind, const std::string& path) {
+    app.Playback.Request = ExportRequest{kind, path};
+    app.Playback.ExportLine.clear();
+    for (int i = 0; i < 3000 && (app.Playback.Request.Kind != ExportKind::None ||
+                                 app.Playback.Exporting || app.Playback.ExportLine.empty());
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      RunFrame(harness, [&] { DrawFrameWindows(app, session, 1.0 / 90.0, DialogOwner{}); });
+    }
+    ASSERT_EQ(app.Playback.ExportLine.rfind("Exported ", 0), 0u) << app.Playback.ExportLine;
   }
 
   std::unique_ptr<AppState> state;
@@ -198,19 +212,18 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
   const fs::path out = folder.Path;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The fresh take, exported by the window.
-    RunExport(ExportKind::Csv, (out / "fresh.csv").string(), state->Recorder, session,
-              state->Playback);
-    RunExport(ExportKind::Dae, (out / "fresh.dae").string(), state->Recorder, session,
-              state->Playback);
+    WindowExport(*state, ExportKind::Csv, (out / "fresh.csv").string());
+    WindowExport(*state, ExportKind::Dae, (out / "fresh.dae").string());
     // The take opened in the window, exported by the window.
-    AppState opened;
-    opened.Recorder = CreateRecorder();
-    OpenTake(takePath, opened.Recorder, opened.PlaybackTime, opened.Playback);
-    ASSERT_EQ(opened.Playback.OpenLine, "Opened " + takePath);
-    RunExport(ExportKind::Csv, (out / "opened.csv").string(), opened.Recorder, session,
-              opened.Playback);
-    RunExport(ExportKind::Dae, (out / "opened.dae").string(), opened.Recorder, session,
-              opened.Playback);
+    auto opened = std::make_unique<AppState>();
+    opened->Recorder = CreateRecorder();
+    opened->Exports.DialogSearchPath = "";
+    opened->Playback.Request = ExportRequest{ExportKind::Open, takePath};
+    Frame();
+    RunFrame(harness, [&] { DrawFrameWindows(*opened, session, 1.0 / 90.0, DialogOwner{}); });
+    ASSERT_EQ(opened->Playback.OpenLine, "Opened " + takePath);
+    WindowExport(*opened, ExportKind::Csv, (out / "opened.csv").string());
+    WindowExport(*opened, ExportKind::Dae, (out / "opened.dae").string());
     // The same take exported from the command line.
     CommandLine command;
     command.Command = CommandKind::Export;

@@ -34,11 +34,6 @@ Recorder RecorderWith(const std::vector<float>& times, int32_t cursor = 0) {
   return recorder;
 }
 
-bool IsAllZero(const TrackingSample& sample) {
-  static const TrackingSample zero{};
-  return std::memcmp(&sample, &zero, sizeof sample) == 0;
-}
-
 // Pages of the storage's committed range that are in memory.
 std::size_t ResidentPages(const SampleStorage& storage) {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

@@ -1,6 +1,6 @@
 # Starts the program with the built-in virtual headset and photographs the
 # screen once the windows have settled: first in an empty directory (no saved
-# window placement), then with the windows laid side by side. Each picture
+# window placement), then with placements from a settings file. Each picture
 # must not be a single flat colour.
 # Usage: bash all_windows_screenshot.sh <path-to-telvane> <artifacts-dir>
 set -euo pipefail
@@ -27,14 +27,14 @@ trap 'stop_all; stop_xvfb; rm -rf "$work"' EXIT
 photograph() {
   local dir="$1" png="$2" deviation
   rm -f "$png"
-  (cd "$dir" && exec "$app" >"${png%.png}_stdout.txt" 2>&1) &
+  rm -f "$dir/layout.json"
+  (cd "$dir" && TELVANE_LAYOUT_REPORT="$dir/layout.json" exec "$app" >"${png%.png}_stdout.txt" 2>&1) &
   APP_PID=$!
-  if ! wait_window "Telvane" 30 >/dev/null; then
+  if ! wait_window "Telvane" 30 >/dev/null || ! wait_file "$dir/layout.json" 30; then
     echo "the program printed:" >&2
     tail -n 5 "${png%.png}_stdout.txt" >&2
     exit 1
   fi
-  sleep 2
   if ! kill -0 "$APP_PID" 2>/dev/null; then
     echo "the program ended before the screenshot" >&2
     exit 1
@@ -49,13 +49,12 @@ photograph() {
   fi
 }
 
-# As a first start shows it: no saved placement, every window at the
-# library's default place.
+# As a first start shows it: no saved placement, every window at its default
+# place.
 mkdir "$work/fresh"
 photograph "$work/fresh" "$artifacts/all_windows.png"
 
-# The same windows laid side by side through the library's settings file, so
-# that a person can read each of them on the picture.
+# The windows placed through the library's settings file instead.
 mkdir "$work/arranged"
 cat >"$work/arranged/imgui.ini" <<'INI'
 [Window][Playback]

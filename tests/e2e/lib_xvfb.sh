@@ -153,3 +153,48 @@ drawn_extent() {
   convert "$1" -crop "$2" +repage -fill black -opaque "rgb($3)" -trim info:- |
     awk '{ split($4, a, "+"); print $3 "+" a[2] "+" a[3] }'
 }
+
+# Waits up to $2 seconds (default 20) for the file $1 to exist.
+wait_file() {
+  local path="$1" seconds="${2:-20}" i
+  for i in $(seq 1 $((seconds * 10))); do
+    if [ -e "$path" ]; then return 0; fi
+    sleep 0.1
+  done
+  echo "no file $path after ${seconds}s" >&2
+  return 1
+}
+
+# Prints "x y", the centre of the item labelled $3 in window $2, from the
+# program's layout report $1 (TELVANE_LAYOUT_REPORT), in the main window's
+# client coordinates, as xdotool mousemove --window takes them.
+item_centre() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import json, sys
+report, window, label = sys.argv[1:4]
+for item in json.load(open(report))["items"]:
+    if item["window"] == window and item["label"] == label:
+        print(round(item["x"] + item["w"] / 2), round(item["y"] + item["h"] / 2))
+        sys.exit(0)
+sys.exit(f"no item {label!r} in window {window!r} in {report}")
+PY
+}
+
+# Prints "x y", a point of the main window that no window of the layout
+# report $1 covers (searched from the bottom left), in client coordinates.
+background_point() {
+  /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+w, h = int(report["display"]["w"]), int(report["display"]["h"])
+def covered(x, y):
+    return any(r["x"] - 2 <= x <= r["x"] + r["w"] + 2 and r["y"] - 2 <= y <= r["y"] + r["h"] + 2
+               for r in report["windows"])
+for y in range(h - 5, 0, -10):
+    for x in range(5, w, 10):
+        if not covered(x, y):
+            print(x, y)
+            sys.exit(0)
+sys.exit("no uncovered point in " + sys.argv[1])
+PY
+}

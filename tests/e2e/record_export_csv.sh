@@ -9,24 +9,23 @@ begin_test "$1" "$2/record_export_csv"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-# A fresh directory whose window settings file places "Playback" apart from
-# the other windows (new windows all open at the same spot, where the later
-# ones cover it), so its buttons are where this test expects them.
-printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
 OUT="$work/export dir/take one.csv"
 mkdir -p "$(dirname "$OUT")"
 
-"$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
 APP_PID=$!
 
 win="$(wait_window Telvane 30)"
+wait_file "$report" 30 || { echo "no layout report" >&2; exit 1; }
 
-# Button centres in the main window's client area, from a screenshot of the
-# window placed as above, and a point inside "Record" clear of its text.
-RECORD=(731 97)
-STOP=(828 97)
-EXPORT_CSV=(746 120)
-RECORD_FILL=(709 95)
+# Where the program drew the buttons (client coordinates), a point inside
+# "Record" clear of its text, and a point of the background.
+read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
+read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
+read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
+read -r -a BACKGROUND <<<"$(background_point "$report")"
+RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 CLEAR_COLOUR="#738C99"
 LIT_COLOUR="#0000FF"
 
@@ -69,7 +68,7 @@ press() {
 # clicked button otherwise stays drawn as hovered, hiding its lit colour.
 click() {
   press "$1" "$2"
-  press 1200 760
+  press "${BACKGROUND[@]}"
 }
 
 wait_record_lit no  # the window is drawn
@@ -109,8 +108,8 @@ IFS= read -r header <"$OUT" || true
 [[ "$header" == Time,* ]] || fail "header does not start with Time: ${header:0:40}"
 lines="$(wc -l <"$OUT")"
 [ "$lines" -gt 30 ] || fail "only $lines lines for a second of recording"
-# Not the zero samples the program starts with: a recording of a few seconds
-# whose first sample carries the time of the frame that started it.
+# The recording just made: a few seconds whose first sample carries the time
+# of the frame that started it.
 [ "$lines" -lt 100000 ] || fail "$lines lines: the recording was not made"
 first_time="$(sed -n 2p "$OUT" | cut -d, -f1)"
 awk -v t="$first_time" 'BEGIN { exit !(t > 0 && t < 1) }' ||

@@ -5,10 +5,11 @@ source "$(dirname "$0")/lib_xvfb.sh"
 begin_test "$@"
 
 echo '{"createFails": true}' >"$work/no-session.json"
-TELVANE_SCENARIO="$work/no-session.json" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+TELVANE_SCENARIO="$work/no-session.json" TELVANE_LAYOUT_REPORT="$work/layout.json" \
+  "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 APP_PID=$!
 id=$(wait_window Telvane)
-sleep 1.5
+wait_file "$work/layout.json" 30 || fail "no layout report"
 screenshot "$artifacts/shell_no_session.png"
 
 # Only the "Error" window is drawn, a small one placed where Dear ImGui puts a

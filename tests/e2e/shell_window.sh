@@ -5,10 +5,11 @@
 source "$(dirname "$0")/lib_xvfb.sh"
 begin_test "$@"
 
-"$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 APP_PID=$!
 id=$(wait_window Telvane)
-sleep 1.5
+wait_file "$report" 30 || fail "no layout report"
 screenshot "$artifacts/shell_window.png"
 
 class=$(xprop -id "$id" WM_CLASS)
@@ -24,19 +25,22 @@ height=$(awk '/Height:/ { print $NF }' <<<"$geometry")
 [ "$x,$y" = "100,100" ] || fail "position $x,$y"
 [ "${width}x${height}" = "1280x800" ] || fail "size ${width}x${height}"
 
-# The bottom-right corner of the window lies outside every Dear ImGui window
-# and shows the clear colour 0.45, 0.55, 0.60.
-colour=$(pixel_at "$artifacts/shell_window.png" $((100 + 1270)) $((100 + 790)))
-[ "$colour" = "115,140,153" ] || fail "clear colour $colour"
+# Where no Dear ImGui window lies, the clear colour 0.45, 0.55, 0.60 shows.
+read -r bx by <<<"$(background_point "$report")" || fail "no background in the layout"
+colour=$(pixel_at "$artifacts/shell_window.png" $((100 + bx)) $((100 + by)))
+[ "$colour" = "115,140,153" ] || fail "clear colour $colour at $bx,$by"
 
-# After a resize the frame fills the new size.
+# After a resize the frame fills the new size; the program reports the
+# layout again once it has drawn at that size.
+rm -f "$report"
 xdotool windowsize "$id" 1000 700
-sleep 1
+wait_file "$report" 30 || fail "no layout report after resizing"
 screenshot "$artifacts/shell_window_resized.png"
 size=$(xwininfo -id "$id" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h }')
 [ "$size" = "1000x700" ] || fail "size after resizing: $size"
-colour=$(pixel_at "$artifacts/shell_window_resized.png" $((100 + 990)) $((100 + 690)))
-[ "$colour" = "115,140,153" ] || fail "clear colour after resizing: $colour"
+read -r bx by <<<"$(background_point "$report")" || fail "no background in the layout"
+colour=$(pixel_at "$artifacts/shell_window_resized.png" $((100 + bx)) $((100 + by)))
+[ "$colour" = "115,140,153" ] || fail "clear colour after resizing: $colour at $bx,$by"
 outside=$(pixel_at "$artifacts/shell_window_resized.png" $((100 + 1100)) $((100 + 750)))
 [ "$outside" != "115,140,153" ] || fail "the old size is still drawn"
 

@@ -23,7 +23,8 @@ ovrHmdDesc DescribedHeadset() {
   desc.FirmwareMajor = 1;
   desc.FirmwareMinor = 5;
   desc.AvailableHmdCaps = ovrHmdCap_DebugDevice;
-  desc.AvailableTrackingCaps = 0x70;
+  desc.AvailableTrackingCaps =
+      ovrTrackingCap_Orientation | ovrTrackingCap_MagYawCorrection | ovrTrackingCap_Position;
   desc.DefaultEyeFov[0] = {1.0f, 1.0f, 1.0f, 1.0f};
   desc.Resolution = {2160, 1200};
   return desc;
@@ -95,78 +96,86 @@ TEST(HeadsetText, BoundedTextStopsAtTheZeroOrTheArrayEnd) {
   EXPECT_EQ(BoundedText(empty), "");
 }
 
-TEST_F(HeadsetWindowTest, ShowsTheDescriptionStatusVersionAndRenderSize) {
-  VirtualHeadsetScenario scenario;
-  scenario.HmdDesc = DescribedHeadset();
-  scenario.FovTextureSize = ovrSizei{1344, 1600};
-  Start(scenario);
-  sample_.TrackingState.StatusFlags = 0x3;
-  RunFrames(harness_, 3, Draw());
-  const std::string version = ovr_GetVersionString();
-  EXPECT_EQ(harness_.WindowText["Headset"],
-            "[x] Show Serial\n"
-            "SN-0042 Serial\n"
-            "Bench Works Manufacturer\n"
-            "1.5 Firmware\n"
-            "Bench Headset Product\n"
-            "Headset is a virtual debug device\n"
-            "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
-            "Orientation, Position Tracking\n"
-            "2160 x 1200 Panel Resolution\n" +
-                version +
-                " LIBOVRRT Version\n"
-                "{ None } Hud Mode\n"
-                "{ 1.000 } Pixel Density\n"
-                "1344 x 1600  (2.15Mp) Render Resolution\n");
-}
-
-TEST_F(HeadsetWindowTest, SerialCheckboxHidesOnlyTheSerialLine) {
-  VirtualHeadsetScenario scenario;
-  scenario.HmdDesc = DescribedHeadset();
-  scenario.FovTextureSize = ovrSizei{1344, 1600};
-  Start(scenario);
-  RunFrames(harness_, 3, Draw());
-  ASSERT_TRUE(ClickItem(harness_, "Headset", "Show Serial", Draw()));
-  EXPECT_FALSE(state_.ShowSerial);
-  RunFrame(harness_, Draw());
-  const std::string version = ovr_GetVersionString();
-  EXPECT_EQ(harness_.WindowText["Headset"],
-            "[ ] Show Serial\n"
-            "Bench Works Manufacturer\n"
-            "1.5 Firmware\n"
-            "Bench Headset Product\n"
-            "Headset is a virtual debug device\n"
-            "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
-            "Tracking\n"
-            "2160 x 1200 Panel Resolution\n" +
-                version +
-                " LIBOVRRT Version\n"
-                "{ None } Hud Mode\n"
-                "{ 1.000 } Pixel Density\n"
-                "1344 x 1600  (2.15Mp) Render Resolution\n");
-}
-
-TEST_F(HeadsetWindowTest, AllZeroDescriptionGivesEmptyTextsAndZeros) {
-  VirtualHeadsetScenario scenario;
-  scenario.HmdDesc = ovrHmdDesc{};
-  scenario.FovTextureSize = ovrSizei{0, 0};
-  Start(scenario);
-  RunFrames(harness_, 3, Draw());
-  const std::string version = ovr_GetVersionString();
-  EXPECT_EQ(harness_.WindowText["Headset"],
-            "[x] Show Serial\n"
-            "Serial\n"
-            "Manufacturer\n"
-            "0.0 Firmware\n"
-            "Product\n"
-            "Tracking Cap\n"
-            "Tracking\n"
-            "0 x 0 Panel Resolution\n" +
-                version +
-                " LIBOVRRT Version\n"
-                "{ None } Hud Mode\n"
-                "{ 1.000 } Pixel Density\n"
-                "0 x 0  (0.00Mp) Render Resolution\n");
+// What the window shows for a description, the tracking status and the
+// serial checkbox; the lines after the runtime's version are the same in
+// every case.
+TEST_F(HeadsetWindowTest, Transcripts) {
+  struct Case {
+    const char* Name;
+    ovrHmdDesc Desc;
+    ovrSizei RenderSize;
+    uint32_t StatusFlags;
+    bool ClickShowSerial;
+    const char* UpToVersion;
+    const char* RenderLine;
+  };
+  const Case cases[] = {
+      {"a described headset, tracked",
+       DescribedHeadset(),
+       {1344, 1600},
+       ovrStatus_OrientationTracked | ovrStatus_PositionTracked,
+       false,
+       "[x] Show Serial\n"
+       "SN-0042 Serial\n"
+       "Bench Works Manufacturer\n"
+       "1.5 Firmware\n"
+       "Bench Headset Product\n"
+       "Headset is a virtual debug device\n"
+       "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
+       "Orientation, Position Tracking\n"
+       "2160 x 1200 Panel Resolution\n",
+       "1344 x 1600  (2.15Mp) Render Resolution\n"},
+      {"the serial checkbox hides only the serial line",
+       DescribedHeadset(),
+       {1344, 1600},
+       0,
+       true,
+       "[ ] Show Serial\n"
+       "Bench Works Manufacturer\n"
+       "1.5 Firmware\n"
+       "Bench Headset Product\n"
+       "Headset is a virtual debug device\n"
+       "Orientation, Mag Yaw Correction, Position Tracking Cap\n"
+       "Tracking\n"
+       "2160 x 1200 Panel Resolution\n",
+       "1344 x 1600  (2.15Mp) Render Resolution\n"},
+      {"an all-zero description gives empty texts and zeros",
+       ovrHmdDesc{},
+       {0, 0},
+       0,
+       false,
+       "[x] Show Serial\n"
+       "Serial\n"
+       "Manufacturer\n"
+       "0.0 Firmware\n"
+       "Product\n"
+       "Tracking Cap\n"
+       "Tracking\n"
+       "0 x 0 Panel Resolution\n",
+       "0 x 0  (0.00Mp) Render Resolution\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    VirtualHeadsetScenario scenario;
+    scenario.HmdDesc = c.Desc;
+    scenario.FovTextureSize = c.RenderSize;
+    state_ = HeadsetWindowState{};
+    Start(scenario);
+    sample_.TrackingState.StatusFlags = c.StatusFlags;
+    RunFrames(harness_, 3, Draw());
+    if (c.ClickShowSerial) {
+      ASSERT_TRUE(ClickItem(harness_, "Headset", "Show Serial", Draw()));
+      EXPECT_FALSE(state_.ShowSerial);
+      RunFrame(harness_, Draw());
+    }
+    EXPECT_EQ(harness_.WindowText["Headset"], std::string(c.UpToVersion) + ovr_GetVersionString() +
+                                                  " LIBOVRRT Version\n"
+                                                  "{ None } Hud Mode\n"
+                                                  "{ 1.000 } Pixel Density\n" +
+                                                  c.RenderLine);
+    CloseVirtualSession(session_);
+    StopHarness(harness_);
+  }
 }
 
 TEST_F(HeadsetWindowTest, TextsFillingTheirWholeArrayAreNotReadPast) {

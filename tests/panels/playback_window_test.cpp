@@ -13,8 +13,6 @@
 #include <set>
 
 #include "runtime/virtual/virtual_headset.h"
-#include "takes/take_file.h"
-#include "tests/panels/fake_dialog_program.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
 
@@ -23,15 +21,10 @@ namespace telvane {
 namespace {
 
 constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n";
-// While recording there is no "Open": it would replace the recording.
-constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+// While recording, or while a dialog or request is pending, there is no
+// "Open": it would replace the recording.
+constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
 constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n";
-
-// The argument list without the program's name, as the program receives it.
-std::vector<std::string> Received(std::vector<std::string> arguments) {
-  arguments.erase(arguments.begin());
-  return arguments;
-}
 
 TrackingSample SampleAt(float time) {
   TrackingSample sample{};
@@ -45,7 +38,6 @@ class PlaybackWindowTest : public ::testing::Test {
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
     StartHarness(harness);
-    state.DialogSearchPath = "";  // no dialog program unless a test installs one
   }
   void TearDown() override {
     StopHarness(harness);
@@ -58,7 +50,7 @@ class PlaybackWindowTest : public ::testing::Test {
 
   // The window alone, without the recorder's update.
   void DrawWindow() {
-    DrawPlaybackWindow(recorder, playbackTime, paused, frameSeconds, owner, session, state);
+    DrawPlaybackWindow(recorder, playbackTime, paused, frameSeconds, state);
     colourStackLeft = colourStackLeft || !GImGui->ColorStack.empty();
   }
   // One frame as the program makes it: the recorder's update, then the window.
@@ -103,7 +95,6 @@ class PlaybackWindowTest : public ::testing::Test {
   float playbackTime = 0.0f;
   bool paused = false;
   double frameSeconds = 0.0;
-  DialogOwner owner;
   PlaybackWindowState state;
   TrackingSample current{};
   bool colourStackLeft = false;
@@ -192,7 +183,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kRecordingTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -201,8 +192,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(),
-            std::string(kRecordingTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
@@ -283,140 +273,70 @@ TEST_F(PlaybackWindowTest, TheClockAdvancesInDoubleAndIsStoredInSingle) {
   EXPECT_EQ(playbackTime, std::nextafter(1.0f, 2.0f));
 }
 
-TEST_F(PlaybackWindowTest, ChosenDestinationGoesToTheWriterAndAFailureIsShown) {
-  FakeDialogProgram zenity;
-  zenity.Install("zenity", "/nonexistent-dir/take.csv\n", 0);
-  state.DialogSearchPath = zenity.Directory();
+TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestinationIsChosen) {
   Record({0.0f, 0.5f});
+  state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  ASSERT_TRUE(Click("Export CSV", Window()));
-  EXPECT_EQ(zenity.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
-  EXPECT_EQ(state.ExportError,
-            "Export failed: /nonexistent-dir/take.csv: No such file or directory");
-  // The line closes the window, after every other item.
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
-                        "{ 0.000 } Time\n" + state.ExportError + "\n");
-
-  // The next export replaces the line.
-  zenity.Install("zenity", "/nonexistent-dir/scene.dae\n", 0);
-  ASSERT_TRUE(Click("Export DAE", Window()));
-  EXPECT_EQ(zenity.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
-  EXPECT_EQ(state.ExportError,
-            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
-  EXPECT_TRUE(HasLine(harness, state.ExportError));
-
-  // A successful export takes the line away and shows nothing.
-  FakeDialogProgram destination;
-  const std::string path = destination.Directory() + "/take.csv";
-  zenity.Install("zenity", path + "\n", 0);
-  ASSERT_TRUE(Click("Export CSV", Window()));
-  EXPECT_EQ(state.ExportError, "");
-  RunFrame(harness, Window());
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
-                        "{ 0.000 } Time\n");
-  std::ifstream written(path, std::ios::binary);
-  std::string header;
-  std::getline(written, header);
-  EXPECT_EQ(header.rfind("Time,RemoteButtons,", 0), 0u);
-  std::string rows((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);  // one line per sample
-}
-
-TEST_F(PlaybackWindowTest, ACancelledDialogDoesNothing) {
-  FakeDialogProgram zenity;
-  zenity.Install("zenity", "", 1);
-  state.DialogSearchPath = zenity.Directory();
-  Record({0.0f, 0.5f});
-  RunFrames(harness, 2, Window());
-  for (const char* button : {"Export CSV", "Export DAE"}) {
-    ASSERT_TRUE(Click(button, Window()));
-    EXPECT_TRUE(zenity.Ran());
-    EXPECT_TRUE(state.ExportError.empty());
-    EXPECT_EQ(state.PromptFor, ExportKind::None);
-    EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" +
-                          "{ 0.000 } Time\n");
+  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+  for (ExportKind kind : {ExportKind::Csv, ExportKind::Dae}) {
+    ASSERT_TRUE(Click(kind == ExportKind::Csv ? "Export CSV" : "Export DAE", Window()));
+    EXPECT_EQ(state.Request.Kind, kind);
+    EXPECT_EQ(state.Request.Path, "");
+    EXPECT_EQ(state.ExportLine, "");  // the last outcome goes with a new request
+    // Until the request is served, and while the destination is chosen, no
+    // second export is offered.
+    RunFrame(harness, Window());
+    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
+    state.Request = {};
+    state.ChoosingDestination = true;
+    RunFrame(harness, Window());
+    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
+    state.ChoosingDestination = false;
+    RunFrame(harness, Window());
+    EXPECT_EQ(Text(), std::string(kTransport) + kExports + after);
   }
 }
 
-TEST_F(PlaybackWindowTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
+TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
   Record({0.0f, 0.5f});
+  state.Exporting = true;
+  state.ExportProgress = 0.25f;
   RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text().find("[ Export CSV ]"), std::string::npos);
+  EXPECT_NE(Text().find("[ Cancel ]"), std::string::npos);
+  ASSERT_TRUE(Click("Cancel", Window()));
+  EXPECT_TRUE(state.CancelRequested);
+}
+
+TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
+  Record({0.0f, 0.5f});
   const std::string items =
       std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n";
-
-  ASSERT_TRUE(Click("Export CSV", Window()));
-  EXPECT_EQ(state.PromptFor, ExportKind::Csv);
-  RunFrame(harness, Window());
+  state.PromptFor = ExportKind::Csv;
+  RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n");
 
   ASSERT_TRUE(Click("Save", Window()));  // nothing typed yet: nothing happens
   EXPECT_EQ(state.PromptFor, ExportKind::Csv);
+  EXPECT_EQ(state.Request.Kind, ExportKind::None);
   ASSERT_TRUE(Click("Cancel", Window()));
   EXPECT_EQ(state.PromptFor, ExportKind::None);
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items);
 
-  ASSERT_TRUE(Click("Export DAE", Window()));
-  EXPECT_EQ(state.PromptFor, ExportKind::Dae);
-  state.PromptPath = "/nonexistent-dir/scene.dae";
+  state.PromptFor = ExportKind::Dae;
+  state.PromptPath = "/tmp/scene.dae";
   RunFrame(harness, Window());
   EXPECT_TRUE(HasLine(harness, "Save DAE export as:"));
   ASSERT_TRUE(Click("Save", Window()));
   EXPECT_EQ(state.PromptFor, ExportKind::None);
-  EXPECT_EQ(state.ExportError,
-            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
+  EXPECT_EQ(state.Request.Kind, ExportKind::Dae);
+  EXPECT_EQ(state.Request.Path, "/tmp/scene.dae");
+
+  state.Request = {};
+  state.ExportLine = "Exported 2 samples to /tmp/scene.dae";
   RunFrame(harness, Window());
-  EXPECT_EQ(Text(), items + state.ExportError + "\n");
-}
-
-// "Open" asks for a recording with the dialog in open mode and loads it for
-// Playback; the DAE export then takes its head camera from the stored headset.
-// A file that is not a recording leaves the recording as it was.
-TEST_F(PlaybackWindowTest, OpenLoadsATakeAndAFailureChangesNothing) {
-  char folderName[] = "/tmp/telvane-open-XXXXXX";
-  const std::string folder = mkdtemp(folderName);
-  TakeInfo info;
-  info.HmdDesc.MaxEyeFov[0] = {2.0f, 2.0f, 3.0f, 3.0f};
-  const std::string take = folder + "/take.telvane";
-  ASSERT_EQ(WriteTake(take, info, {SampleAt(0.0f), SampleAt(0.25f), SampleAt(0.75f)}), "");
-  std::ofstream(folder + "/notes.telvane") << "not a take\n";
-
-  FakeDialogProgram zenity;
-  zenity.Install("zenity", take + "\n", 0);
-  state.DialogSearchPath = zenity.Directory();
-  Record({0.0f, 0.5f});
-  recorder.Mode = RecorderMode::Playback;
-  playbackTime = 0.5f;
-  RunFrames(harness, 2, Window());
-  ASSERT_TRUE(Click("Open", Window()));
-  EXPECT_EQ(zenity.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Take, owner)));
-  ASSERT_EQ(recorder.Samples.size(), 3u);
-  EXPECT_EQ(recorder.Samples[2].Time, 0.75f);
-  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
-  EXPECT_EQ(playbackTime, 0.0f);
-  RunFrame(harness, Window());
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.75s Recorded\n" +
-                        "{ 0.000 } Time\nOpened " + take + "\n");
-
-  // The head camera of the stored headset: atan(3) and atan(2) in degrees
-  // (the connected virtual headset's differ).
-  RunExport(ExportKind::Dae, folder + "/scene.dae", recorder, session, state);
-  std::ifstream dae(folder + "/scene.dae");
-  const std::string document{std::istreambuf_iterator<char>(dae), {}};
-  EXPECT_NE(document.find("<xfov sid=\"xfov\">71.565</xfov>\r\n\t\t\t\t\t\t"
-                          "<yfov sid=\"yfov\">63.435</yfov>"),
-            std::string::npos);
-
-  zenity.Install("zenity", folder + "/notes.telvane\n", 0);
-  ASSERT_TRUE(Click("Open", Window()));
-  ASSERT_EQ(recorder.Samples.size(), 3u);
-  EXPECT_EQ(state.OpenLine, folder + "/notes.telvane is not a Telvane recording");
-  RunFrame(harness, Window());
-  EXPECT_TRUE(HasLine(harness, state.OpenLine));
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(Text(), items + state.ExportLine + "\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "math/vector_math.h"
+
 namespace telvane {
 
 namespace {
@@ -166,28 +168,6 @@ TEST(RoomLayoutProjection, DrawableMeansBothCoordinatesFinite) {
   const PlanProjection projection =
       ProjectionOf(PaddedBoundsOf({{0.0f, 0.0f, 0.0f}}), {0.0f, 0.0f, 400.0f, 200.0f});
   EXPECT_FALSE(IsDrawable(ProjectRoomPoint(projection, {3e38f, 0.0f, 0.0f})));
-}
-
-TEST(RoomLayoutRotation, IdentityAndQuarterTurns) {
-  const float h = std::sqrt(0.5f);
-  struct Case {
-    const char* name;
-    ovrQuatf q;
-    ovrVector3f v;
-    ovrVector3f expected;
-  };
-  const Case cases[] = {
-      {"identity", {0, 0, 0, 1}, {0.3f, -2.0f, 5.0f}, {0.3f, -2.0f, 5.0f}},
-      {"quarter turn about y, x axis", {0, h, 0, h}, {1, 0, 0}, {0, 0, -1}},
-      {"quarter turn about y, z axis", {0, h, 0, h}, {0, 0, 1}, {1, 0, 0}},
-      {"quarter turn about y, y axis", {0, h, 0, h}, {0, 2, 0}, {0, 2, 0}},
-      {"quarter turn about x, y axis", {h, 0, 0, h}, {0, 1, 0}, {0, 0, 1}},
-      {"half turn about z", {0, 0, 1, 0}, {1, 2, 3}, {-1, -2, 3}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExpectNear(RotateVector(c.q, c.v), c.expected, 1e-6f);
-  }
 }
 
 TEST(RoomLayoutSensorWedge, OpensAlongMinusXWithTheHalfAngleToEitherSide) {

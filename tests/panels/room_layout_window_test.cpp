@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "capture/tracking_sample.h"
+#include "panels/room_layout_legend.h"
 #include "panels/room_layout_math.h"
 #include "panels/room_layout_plan.h"
 #include "runtime/virtual/virtual_headset.h"
@@ -69,25 +71,43 @@ class RoomLayoutWindow : public ::testing::Test {
 
   ImGuiWindow* Window() { return ImGui::FindWindowByName("Room Layout"); }
 
+  // Vertices of the plan (drawn clipped to its rectangle, apart from the
+  // legend's marks, which share its colours) in the given colour.
   int VerticesOfColour(ImU32 colour) {
+    const ImDrawList& list = *Window()->DrawList;
+    const PlanArea area = PlanAreaOf(Window());
+    std::set<unsigned> seen;
     int count = 0;
-    for (const ImDrawVert& v : Window()->DrawList->VtxBuffer) count += v.col == colour ? 1 : 0;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (std::fabs(cmd.ClipRect.y - area.Y0) > 0.5f) continue;
+      for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+        const unsigned v = list.IdxBuffer[static_cast<int>(i)] + cmd.VtxOffset;
+        if (seen.insert(v).second && list.VtxBuffer[static_cast<int>(v)].col == colour) ++count;
+      }
+    }
     return count;
   }
 
+  // The plan's rectangle: below the checkbox, above the scale bar and legend.
+  static PlanArea PlanAreaOf(ImGuiWindow* window) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 start(window->DC.CursorStartPos.x,
+                       window->DC.CursorStartPos.y + ImGui::GetFrameHeight() + style.ItemSpacing.y);
+    const ImVec2 room(window->ContentRegionRect.Max.x - start.x,
+                      window->ContentRegionRect.Max.y - start.y);
+    return RoomPlanArea(start, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
+                        style.ItemSpacing.y);
+  }
+
   // Where the window put a room point: the plan fits the padded box of the
-  // given points into the rectangle from the window's corner to its content
-  // region's far corner.
+  // given points into the rectangle below the checkbox.
   ImVec2 ExpectedScreenPoint(const std::vector<ovrVector3f>& boxPoints, const ovrVector3f& p) {
     ImGuiWindow* window = Window();
     ViewBounds bounds = EmptyViewBounds();
     for (const ovrVector3f& q : boxPoints) ExtendViewBounds(bounds, q);
     EnlargeViewBounds(bounds, kViewMargin);
-    const ImVec2 size{window->ContentRegionRect.Max.x - window->Pos.x,
-                      window->ContentRegionRect.Max.y - window->Pos.y};
     PlanProjection projection{};
-    EXPECT_TRUE(
-        MakePlanProjection(bounds, {window->Pos.x, window->Pos.y, size.x, size.y}, projection));
+    EXPECT_TRUE(MakePlanProjection(bounds, PlanAreaOf(window), projection));
     return ProjectRoomPoint(projection, p);
   }
 

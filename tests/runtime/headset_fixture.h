@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ovr_api.h"
+#include "runtime/start_params.h"
 #include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
-
-inline ovrInitParams ProgramInitParams() {
-  return ovrInitParams{ovrInit_Invisible, 26, nullptr, 0, 0};
-}
 
 class HeadsetTest : public testing::Test {
  protected:
@@ -34,7 +31,7 @@ class HeadsetTest : public testing::Test {
     Open();
   }
   void Open() {
-    const ovrInitParams params = ProgramInitParams();
+    const ovrInitParams params = RuntimeStartParams();
     ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
     session_ = nullptr;
     ovrGraphicsLuid luid;

@@ -102,6 +102,12 @@ TEST_F(HeadsetTest, BoundaryOverridesAndAGrowingBoundary) {
   }
 }
 
+// The direction the unit quaternion q turns +z into.
+ovrVector3f PlusZ(const ovrQuatf& q) {
+  return {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+          1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+}
+
 TEST_F(HeadsetTest, SensorsStandAroundTheRoomLookingAtItsCentre) {
   for (int count = 0; count <= 8; ++count) {
     VirtualHeadsetScenario scenario;
@@ -120,16 +126,17 @@ TEST_F(HeadsetTest, SensorsStandAroundTheRoomLookingAtItsCentre) {
       EXPECT_GT(p.y, 1.5f);
       EXPECT_GT(std::hypot(p.x, p.z), 1.5);
       EXPECT_EQ(std::memcmp(&p, &pose.LeveledPose.Position, sizeof(p)), 0);
-      // Levelled: a turn about y alone, whose forward (-z) points at the centre.
+      // Levelled: a turn about y alone, whose +z (where the sensor looks)
+      // points at the centre.
       const ovrQuatf& l = pose.LeveledPose.Orientation;
       EXPECT_EQ(l.x, 0.0f);
       EXPECT_EQ(l.z, 0.0f);
-      const double yaw = 2.0 * std::atan2(l.y, l.w);
-      const double fx = -std::sin(yaw), fz = -std::cos(yaw);
-      const double toCentre = -(p.x * fx + p.z * fz) / std::hypot(p.x, p.z);
+      const ovrVector3f f = PlusZ(l);
+      const double toCentre = -(p.x * f.x + p.z * f.z) / std::hypot(p.x, p.z);
       EXPECT_GT(toCentre, 0.999) << count << " sensors, sensor " << i;
-      // The full pose also tilts down.
-      EXPECT_NE(pose.Pose.Orientation.x, 0.0f);
+      // The full pose also tilts +z down, towards the floor of the room.
+      const ovrVector3f tilted = PlusZ(pose.Pose.Orientation);
+      EXPECT_LT(tilted.y, -0.1f) << count << " sensors, sensor " << i;
     }
     const ovrTrackerPose beyond = ovr_GetTrackerPose(session_, count);
     EXPECT_EQ(beyond.TrackerFlags, 0u);

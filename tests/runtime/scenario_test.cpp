@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +159,7 @@ TEST(ScenarioFiles, MissingAndUnreadableFiles) {
   EXPECT_FALSE(LoadScenarioFile("/nonexistent/telvane/scenario.json", scenario, error));
   EXPECT_EQ(error, "cannot open: No such file or directory");
   EXPECT_FALSE(LoadScenarioFile(testing::TempDir(), scenario, error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_EQ(error, "not a regular file");
 }
 
 // Runs ovr_Initialize with the environment naming `path`; returns its result
@@ -165,7 +167,7 @@ TEST(ScenarioFiles, MissingAndUnreadableFiles) {
 ovrResult InitializeWithScenarioFile(const std::string& path, std::string& printed) {
   ResetVirtualHeadset();
   setenv(kScenarioEnvVar, path.c_str(), 1);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
   testing::internal::CaptureStderr();
   const ovrResult result = ovr_Initialize(&params);
   printed = testing::internal::GetCapturedStderr();
@@ -212,6 +214,65 @@ TEST_F(ScenarioFileInitialize, BadFilesFailWithOneLineNamingFileAndProblem) {
   }
 }
 
+// Files built to break the reader, and files an unlucky user may name: each
+// ends in one short printable line on standard error and a failed link.
+TEST_F(ScenarioFileInitialize, HostileFilesGiveOneShortPrintableLine) {
+  const std::string fifo = testing::TempDir() + "telvane_scenario_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string deep(70000, '[');
+  struct Case {
+    std::string Path;
+    std::vector<const char*> Fragments;
+  };
+  const Case cases[] = {
+      {Write("telvane_deep.json", "{\"motion\": " + deep + std::string(70000, ']') + "}"),
+       {"line 1, column 75", "nested more than 64 deep"}},
+      {Write("telvane_deep_open.json", "{\"a\":\n" + deep), {"line 2, column 64", "nested"}},
+      {fifo, {"not a regular file"}},
+      {testing::TempDir(), {"not a regular file"}},
+      {"/dev/zero", {"not a regular file"}},
+      {Write("telvane_overflow.json", "{\n  \"sensorCount\": 1e400\n}"),
+       {"line 2, column 22", "number overflow"}},
+      {Write("telvane_long_string.json", "{\"description\": \"" + std::string(1000000, 'a')),
+       {"line 1, column", "missing closing quote", "..."}},
+      {Write("telvane_long_key.json", "{\"" + std::string(500000, 'k') + "\": 1}"),
+       {"unknown key", "..."}},
+      {Write("telvane_raw_bytes.json", "{\"motion\": \xff\xfe\x1b[2J}"),
+       {"line 1, column", "\\xff"}},
+      {Write("telvane_raw_key.json", "{\"mo\xc3\xa9\\u0007tion\": true}"),
+       {"\"mo\\xc3\\xa9\\u0007tion\"", "unknown key"}},
+      {Write("telvane_raw_value.json", "{\"nonFinite\": \"\\u009b\\u001b\"}"),
+       {"\"nonFinite\"", "(got \"\\xc2\\x9b\\u001b\")"}},
+      {Write("telvane_raw_string.json", "{\"description\": \"ok\xff\"}"),
+       {"line 1, column 20", "UTF-8", "\\xff"}},
+      {Write("telvane_too_large.json", std::string((1 << 20) + 1, ' ')), {"too large"}},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    EXPECT_TRUE(OVR_FAILURE(InitializeWithScenarioFile(c.Path, printed))) << c.Path;
+    ASSERT_FALSE(printed.empty()) << c.Path;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed.substr(0, 300);
+    const std::string line = printed.substr(0, printed.size() - 1);
+    EXPECT_LE(line.size(), 200u) << line.substr(0, 300);
+    for (unsigned char byte : line)
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << "byte " << int(byte) << " in " << line;
+    EXPECT_EQ(line.find("json.exception"), std::string::npos) << line;
+    for (const char* fragment : c.Fragments)
+      EXPECT_NE(line.find(fragment), std::string::npos) << line << "\nmissing: " << fragment;
+  }
+  std::remove(fifo.c_str());
+}
+
+TEST_F(ScenarioFileInitialize, UnprintablePathIsEscapedAndCut) {
+  const std::string path = Write(std::string("telvane_\x1b]0;\n_") + std::string(200, 'p'), "{");
+  std::string printed;
+  EXPECT_TRUE(OVR_FAILURE(InitializeWithScenarioFile(path, printed)));
+  EXPECT_NE(printed.find("telvane_\\x1b]0;\\n_ppp"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("...\": line 1, column"), std::string::npos) << printed;
+  EXPECT_LE(printed.size(), 201u) << printed;
+}
+
 TEST_F(ScenarioFileInitialize, GoodFileIsUsedAndEmptyVariableMeansDefault) {
   std::string printed;
   const std::string path =
@@ -232,7 +293,7 @@ TEST_F(ScenarioFileInitialize, GoodFileIsUsedAndEmptyVariableMeansDefault) {
   scenario.SensorCount = 1;
   SetVirtualHeadsetScenario(scenario);
   setenv(kScenarioEnvVar, "/nonexistent/gone.json", 1);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
   ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
   ASSERT_EQ(ovr_Create(&session, nullptr), ovrSuccess);
   EXPECT_EQ(ovr_GetTrackerCount(session), 1u);
@@ -247,8 +308,11 @@ TEST_F(ScenarioFileInitialize, InitializeAndCreateFailures) {
   VirtualHeadsetScenario scenario;
   scenario.InitializeFails = true;
   SetVirtualHeadsetScenario(scenario);
-  const ovrInitParams params = ProgramInitParams();
+  const ovrInitParams params = RuntimeStartParams();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(OVR_FAILURE(ovr_Initialize(&params)));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "telvane: the virtual headset refuses to start, as its scenario asks\n");
 
   scenario.InitializeFails = false;
   scenario.CreateFails = true;

@@ -1,11 +1,14 @@
 #include "tests/support/virtual_session.h"
 
+#include "runtime/start_params.h"
+
 namespace telvane {
 
 ovrSession OpenVirtualSession(const VirtualHeadsetScenario& scenario, std::optional<double> clock) {
   SetVirtualHeadsetScenario(scenario);
   SetVirtualHeadsetClock(clock);
-  if (OVR_FAILURE(ovr_Initialize(&kProgramInitParams))) return nullptr;
+  const ovrInitParams params = RuntimeStartParams();
+  if (OVR_FAILURE(ovr_Initialize(&params))) return nullptr;
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   ovr_Create(&session, &luid);

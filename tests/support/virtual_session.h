@@ -8,9 +8,6 @@
 
 namespace telvane {
 
-// The parameters the program initialises the runtime with.
-inline constexpr ovrInitParams kProgramInitParams{ovrInit_Invisible, 26, nullptr, 0, 0};
-
 // Takes the scenario and, when given, a fixed runtime clock, initialises the
 // runtime and creates a session. Returns the session; null when the runtime
 // could not be initialised or yielded no session.

@@ -29,13 +29,16 @@ class FakeDialogProgram {
   FakeDialogProgram& operator=(const FakeDialogProgram&) = delete;
 
   // Installs an executable called name that writes output to its standard
-  // output and exits with status.
-  void Install(const std::string& name, const std::string& output, int status) {
+  // output after `delay` (a sleep(1) duration; empty: none) and exits with
+  // status.
+  void Install(const std::string& name, const std::string& output, int status,
+               const std::string& delay = "") {
     const std::string path = directory_ + "/" + name;
     std::ofstream script(path, std::ios::trunc);
     script << "#!/bin/sh\n"
-           << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
-           << "printf '%s' '" << output << "'\n"
+           << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n";
+    if (!delay.empty()) script << "sleep " << delay << "\n";
+    script << "printf '%s' '" << output << "'\n"
            << "exit " << status << "\n";
     script.close();
     chmod(path.c_str(), 0755);

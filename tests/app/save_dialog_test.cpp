@@ -1,13 +1,14 @@
-#include "panels/save_dialog.h"
+#include "app/save_dialog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tests/panels/fake_dialog_program.h"
+#include "tests/app/fake_dialog_program.h"
 
 namespace telvane {
 
@@ -20,6 +21,43 @@ std::vector<std::string> Received(std::vector<std::string> arguments) {
 }
 
 using Arguments = std::vector<std::string>;
+
+// Polls the process until it has ended, as the frame loop does once a frame.
+ProcessStatus WaitForProcess(OutputProcess& process) {
+  for (int i = 0; i < 1000; ++i) {
+    const ProcessStatus status = PollOutput(process);
+    if (status != ProcessStatus::Running) return status;
+    usleep(5000);
+  }
+  ADD_FAILURE() << "the program did not end";
+  EndProcess(process);
+  return ProcessStatus::Failed;
+}
+
+// Starts the dialog and polls it until it has answered.
+SaveDialogResult RunSaveDialog(SaveFilter filter, const DialogOwner& owner,
+                               const std::string& searchPath) {
+  OutputProcess dialog;
+  const SaveDialogStatus started = StartSaveDialog(filter, owner, searchPath, dialog);
+  if (started != SaveDialogStatus::Running) return {started, {}};
+  for (int i = 0; i < 1000; ++i) {
+    const SaveDialogResult answer = PollSaveDialog(dialog);
+    if (answer.Status != SaveDialogStatus::Running) return answer;
+    usleep(5000);
+  }
+  ADD_FAILURE() << "the dialog did not answer";
+  EndProcess(dialog);
+  return {};
+}
+
+// What the program wrote when it succeeded, nothing otherwise.
+std::optional<std::string> RunForOutput(const std::string& programPath,
+                                        const std::vector<std::string>& arguments) {
+  OutputProcess process;
+  if (!StartWithOutput(programPath, arguments, process)) return std::nullopt;
+  if (WaitForProcess(process) != ProcessStatus::Succeeded) return std::nullopt;
+  return process.Text;
+}
 
 TEST(SaveDialog, ArgumentListsAskForASaveDestinationWithTheFilters) {
   const struct {
@@ -151,6 +189,38 @@ TEST(SaveDialog, AProgramThatCannotRunOrDiesYieldsNothing) {
   EXPECT_EQ(RunForOutput("/nonexistent/zenity", {"zenity"}), std::nullopt);
   EXPECT_EQ(RunForOutput("/bin/sh", {"sh", "-c", "echo partial; kill -9 $$"}), std::nullopt);
   EXPECT_EQ(RunForOutput("/bin/sh", {"sh", "-c", "printf 'a\\nb\\n'"}), "a\nb\n");
+  // More than a pipe holds, written before the program ends.
+  const std::optional<std::string> large =
+      RunForOutput("/bin/sh", {"sh", "-c", "head -c 300000 /dev/zero"});
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(large->size(), 300000u);
+}
+
+TEST(SaveDialog, IsPolledWithoutWaitingAndEndsWhenAsked) {
+  FakeDialogProgram program;
+  program.Install("zenity", "/tmp/late.csv\n", 0, "0.3");
+  OutputProcess dialog;
+  ASSERT_EQ(StartSaveDialog(SaveFilter::Csv, {}, program.Directory(), dialog),
+            SaveDialogStatus::Running);
+  EXPECT_EQ(PollSaveDialog(dialog).Status, SaveDialogStatus::Running);
+  SaveDialogResult answer;
+  for (int i = 0; i < 1000 && answer.Status != SaveDialogStatus::Chosen; ++i) {
+    answer = PollSaveDialog(dialog);
+    if (answer.Status == SaveDialogStatus::Running) usleep(5000);
+  }
+  EXPECT_EQ(answer.Status, SaveDialogStatus::Chosen);
+  EXPECT_EQ(answer.Path, "/tmp/late.csv");
+  EXPECT_EQ(dialog.Pid, -1);
+
+  // A dialog left open when the program ends is ended with it.
+  OutputProcess open;
+  ASSERT_TRUE(StartWithOutput("/bin/sleep", {"sleep", "30"}, open));
+  const pid_t pid = open.Pid;
+  EndProcess(open);
+  EXPECT_EQ(open.Pid, -1);
+  EXPECT_EQ(open.Output, -1);
+  EXPECT_NE(kill(pid, 0), 0);  // gone and reaped
+  EndProcess(open);            // nothing left to end
 }
 
 }  // namespace

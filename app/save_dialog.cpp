@@ -1,6 +1,7 @@
-#include "panels/save_dialog.h"
+#include "app/save_dialog.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,10 +92,10 @@ std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter f
   return arguments;
 }
 
-std::optional<std::string> RunForOutput(const std::string& programPath,
-                                        const std::vector<std::string>& arguments) {
+bool StartWithOutput(const std::string& programPath, const std::vector<std::string>& arguments,
+                     OutputProcess& process) {
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -111,48 +112,104 @@ std::optional<std::string> RunForOutput(const std::string& programPath,
   close(pipeEnds[1]);
   if (spawned != 0) {
     close(pipeEnds[0]);
-    return std::nullopt;
+    return false;
   }
-
-  // Blocks until the dialog closes its output, as a modal dialog would.
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-    if (count > 0) {
-      output.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(pipeEnds[0]);
-
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return output;
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  process.Pid = child;
+  process.Output = pipeEnds[0];
+  process.Text.clear();
+  return true;
 }
 
-SaveDialogResult RunSaveDialog(SaveFilter filter, const DialogOwner& owner,
-                               const std::string& searchPath) {
+namespace {
+
+// Appends whatever the pipe holds now; closes it at its end.
+void DrainOutput(OutputProcess& process) {
+  char buffer[4096];
+  while (process.Output >= 0) {
+    const ssize_t count = read(process.Output, buffer, sizeof buffer);
+    if (count > 0) {
+      process.Text.append(buffer, static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (count == 0) {
+        close(process.Output);
+        process.Output = -1;
+      }
+      return;  // the end, nothing more for now, or an error
+    }
+  }
+}
+
+void CloseProcess(OutputProcess& process) {
+  if (process.Output >= 0) close(process.Output);
+  process.Output = -1;
+  process.Pid = -1;
+}
+
+}  // namespace
+
+ProcessStatus PollOutput(OutputProcess& process) {
+  if (process.Pid < 0) return ProcessStatus::Failed;
+  DrainOutput(process);
+  int status = 0;
+  pid_t ended = 0;
+  do {
+    ended = waitpid(process.Pid, &status, WNOHANG);
+  } while (ended < 0 && errno == EINTR);
+  if (ended == 0) return ProcessStatus::Running;
+  // What the program wrote before it ended is in the pipe by now.
+  DrainOutput(process);
+  CloseProcess(process);
+  if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ProcessStatus::Failed;
+  return ProcessStatus::Succeeded;
+}
+
+void EndProcess(OutputProcess& process) {
+  if (process.Pid < 0) return;
+  kill(process.Pid, SIGTERM);
+  // A dialog ends at once on the request; one that does not is killed after a
+  // second.
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(process.Pid, nullptr, WNOHANG) != 0) {
+      CloseProcess(process);
+      return;
+    }
+    usleep(10000);
+  }
+  kill(process.Pid, SIGKILL);
+  while (waitpid(process.Pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  CloseProcess(process);
+}
+
+SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
+                                 const std::string& searchPath, OutputProcess& dialog) {
   for (DialogProgram program : {DialogProgram::Zenity, DialogProgram::Kdialog}) {
     const std::optional<std::string> found = FindProgram(ProgramName(program), searchPath);
     if (!found) continue;
-    std::optional<std::string> output =
-        RunForOutput(*found, SaveDialogArguments(program, filter, owner));
-    if (output && !output->empty() && output->back() == '\n') output->pop_back();
-    if (!output || output->empty()) return {SaveDialogStatus::Cancelled, {}};
-    return {SaveDialogStatus::Chosen, *output};
+    return StartWithOutput(*found, SaveDialogArguments(program, filter, owner), dialog)
+               ? SaveDialogStatus::Running
+               : SaveDialogStatus::Cancelled;
   }
-  return {SaveDialogStatus::Unavailable, {}};
+  return SaveDialogStatus::Unavailable;
 }
 
-std::optional<std::string> ShowSaveDialog(SaveFilter filter, const DialogOwner& owner) {
-  SaveDialogResult result = RunSaveDialog(filter, owner, ProgramSearchPath());
-  if (result.Status != SaveDialogStatus::Chosen) return std::nullopt;
-  return result.Path;
+SaveDialogResult PollSaveDialog(OutputProcess& dialog) {
+  switch (PollOutput(dialog)) {
+    case ProcessStatus::Running:
+      return {SaveDialogStatus::Running, {}};
+    case ProcessStatus::Failed:
+      return {SaveDialogStatus::Cancelled, {}};
+    case ProcessStatus::Succeeded:
+      break;
+  }
+  std::string path = std::move(dialog.Text);
+  dialog.Text.clear();
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  if (path.empty()) return {SaveDialogStatus::Cancelled, {}};
+  return {SaveDialogStatus::Chosen, path};
 }
 
 }  // namespace telvane

@@ -1,0 +1,62 @@
+// One export at a time on a worker thread, over an immutable view of the
+// recording, followed and cancelled from the frame loop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "capture/sample_storage.h"
+#include "export/export_control.h"
+#include "export/export_result.h"
+#include "panels/playback_window.h"
+#include "runtime/ovr_api.h"
+
+namespace telvane {
+
+struct ExportJob {
+  ExportKind Kind = ExportKind::None;
+  std::string Path;
+  RecordingView View;  // keeps the exported samples alive and unchanged
+  ExportControl Control;
+  std::atomic<bool> Finished{false};
+  ExportResult Result;  // written by the worker before Finished is set
+  std::thread Worker;
+
+  ExportJob() = default;
+  ExportJob(const ExportJob&) = delete;
+  ExportJob& operator=(const ExportJob&) = delete;
+  // A job dropped while its worker runs is cancelled and waited for.
+  ~ExportJob() {
+    if (Worker.joinable()) {
+      Control.Cancel = true;
+      Worker.join();
+    }
+  }
+};
+
+// Starts writing view to path with the writer of kind. desc is the headset
+// description of the session, read on the caller's thread: the worker makes
+// no runtime call. exportTime stamps a COLLADA document.
+void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
+                    const ovrHmdDesc& desc, std::time_t exportTime);
+
+// Whether the worker has ended (the job may still need FinishExportJob).
+bool ExportJobFinished(const ExportJob& job);
+
+// The share of the samples written so far, 0 to 1.
+float ExportJobProgress(const ExportJob& job);
+
+// Waits for the worker and yields its result. Call once the job has finished,
+// or after CancelExportJob.
+ExportResult FinishExportJob(ExportJob& job);
+
+// Asks the worker to stop; it removes what it has written.
+void CancelExportJob(ExportJob& job);
+
+// The Playback window's line for a finished export: "Exported <N> samples to
+// <path>", "Export failed: <path>: <reason>", or none for a cancelled one.
+std::string ExportOutcomeLine(const ExportResult& result, const std::string& path);
+
+}  // namespace telvane

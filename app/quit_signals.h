@@ -1,0 +1,24 @@
+// The signals that end the program: closing the terminal (SIGHUP), Ctrl+C
+// (SIGINT) and SIGTERM ask the frame loop to quit after the frame in hand,
+// so that an export running in it is finished, and the program exits 0.
+#pragma once
+
+#include <SDL.h>
+
+namespace telvane {
+
+// Installs the quit request for SIGHUP, SIGINT and SIGTERM, except where the
+// signal was ignored when the program started (as under nohup, which asks
+// for exactly that). Restores the default disposition of SIGCHLD, which a
+// launcher may have left ignored: child processes (the save dialog) would
+// then be reaped by the system and their exit status lost.
+void InstallQuitSignals();
+
+// True once one of those signals arrived.
+bool QuitSignalReceived();
+
+// SDL_PollEvent for the frame loop, except that after a quit signal it yields
+// SDL_QUIT, which ends the loop.
+bool PollEventOrQuit(SDL_Event& event);
+
+}  // namespace telvane

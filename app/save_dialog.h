@@ -1,0 +1,83 @@
+// The desktop's save dialog for the export destinations, run as a separate
+// program beside the frame loop: started once, then polled every frame
+// without waiting for it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvane {
+
+// The main window that owns the dialog (an X11 window id; 0 when unknown).
+struct DialogOwner {
+  unsigned long X11Window = 0;
+};
+
+// Csv and Dae ask for an export's destination; Take asks for a recording to
+// open (an existing *.telvane file).
+enum class SaveFilter { Csv, Dae, Take };
+
+// The dialog programs understood, in order of preference.
+enum class DialogProgram { Zenity, Kdialog };
+
+enum class SaveDialogStatus {
+  Running,      // the dialog is open
+  Chosen,       // Path holds the destination
+  Cancelled,    // the user closed the dialog, or it failed
+  Unavailable,  // no dialog program is installed
+};
+
+struct SaveDialogResult {
+  SaveDialogStatus Status = SaveDialogStatus::Cancelled;
+  std::string Path;
+};
+
+// A program started with its standard output on a pipe that is read without
+// waiting. Pid is -1 when no program runs.
+struct OutputProcess {
+  pid_t Pid = -1;
+  int Output = -1;   // the pipe's reading end, non-blocking; -1 when closed
+  std::string Text;  // what the program has written so far
+};
+
+enum class ProcessStatus { Running, Succeeded, Failed };
+
+// Starts the executable at programPath with arguments (no shell). False when
+// it could not be started.
+bool StartWithOutput(const std::string& programPath, const std::vector<std::string>& arguments,
+                     OutputProcess& process);
+
+// Takes what the program has written so far, without waiting. Once it has
+// ended: Succeeded when it exited with status 0, Failed otherwise, and the
+// process record is closed.
+ProcessStatus PollOutput(OutputProcess& process);
+
+// Ends the program if it still runs (a polite request, then a kill) and waits
+// for it. Does nothing when no program runs.
+void EndProcess(OutputProcess& process);
+
+// Starts the first dialog program found on searchPath, titled "Select
+// destination for export": Running when it was started, Unavailable when
+// none is installed, Cancelled when it could not be started.
+SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
+                                 const std::string& searchPath, OutputProcess& dialog);
+
+// The dialog's answer once it has closed, Running until then.
+SaveDialogResult PollSaveDialog(OutputProcess& dialog);
+
+// The value of PATH, or the empty string when it is not set.
+std::string ProgramSearchPath();
+
+// The full path of an executable file called name in one of the directories
+// of searchPath (empty entries are skipped), or nothing.
+std::optional<std::string> FindProgram(const std::string& name, const std::string& searchPath);
+
+// The argument list that runs the program as the save dialog, the program's
+// name first.
+std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
+                                             const DialogOwner& owner);
+
+}  // namespace telvane

@@ -1,0 +1,164 @@
+// Speed of the glTF export of a full recording (216,000 samples, four
+// sensors, every pose moving), against one large write of the same number of
+// bytes into a file of the same folder. Each is run in several rounds; the
+// minimum of the rounds is the figure to compare, since other work on the
+// machine only ever adds time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture/tracking_sample.h"
+#include "export/gltf_export.h"
+#include "export/unbuffered_file.h"
+#include "runtime/ovr_api.h"
+
+namespace telvane {
+
+namespace {
+
+constexpr size_t kSamples = 216000;
+constexpr uint32_t kSensors = 4;
+constexpr int kRounds = 15;
+
+ovrQuatf Turn(double yaw, double pitch, double roll) {
+  const double cy = std::cos(yaw / 2), sy = std::sin(yaw / 2);
+  const double cp = std::cos(pitch / 2), sp = std::sin(pitch / 2);
+  const double cr = std::cos(roll / 2), sr = std::sin(roll / 2);
+  return {static_cast<float>(cy * sp * cr + sy * cp * sr),
+          static_cast<float>(sy * cp * cr - cy * sp * sr),
+          static_cast<float>(cy * cp * sr - sy * sp * cr),
+          static_cast<float>(cy * cp * cr + sy * sp * sr)};
+}
+
+ovrPosef Moving(double t, double phase) {
+  const ovrVector3f position = {static_cast<float>(0.8 * std::sin(0.7 * t + phase)),
+                                static_cast<float>(1.5 + 0.2 * std::sin(1.3 * t + phase)),
+                                static_cast<float>(-0.6 * std::cos(0.5 * t + phase))};
+  return {Turn(2.5 * std::sin(0.3 * t + phase), 0.6 * std::sin(0.9 * t + phase),
+               0.4 * std::cos(1.1 * t + phase)),
+          position};
+}
+
+const std::vector<TrackingSample>& Recording() {
+  static const std::vector<TrackingSample> recording = [] {
+    std::vector<TrackingSample> samples(kSamples, TrackingSample{});
+    for (size_t k = 0; k < samples.size(); ++k) {
+      TrackingSample& s = samples[k];
+      const double t = k / 90.0;
+      s.Time = static_cast<float>(t);
+      s.TrackingState.HandPoses[0].ThePose = Moving(t, 0.0);
+      s.TrackingState.HandPoses[1].ThePose = Moving(t, 1.0);
+      s.TrackingState.HeadPose.ThePose = Moving(t, 2.0);
+      s.TrackerCount = kSensors;
+      for (uint32_t i = 0; i < kSensors; ++i) {
+        s.TrackerPoses[i].Pose = Moving(t * 0.01, 3.0 + i);
+        s.TrackerDescs[i] = {1.745f, 1.3f, 0.4f, 2.5f};
+      }
+    }
+    return samples;
+  }();
+  return recording;
+}
+
+ovrHmdDesc Headset() {
+  ovrHmdDesc hmd{};
+  hmd.MaxEyeFov[ovrEye_Left] = ovrFovPort{1.42f, 1.42f, 1.20f, 1.12f};
+  return hmd;
+}
+
+std::string OutputPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string(name) + "-" + std::to_string(::getpid()) + ".glb"))
+      .string();
+}
+
+size_t ExportSize() {
+  static const size_t size = [] {
+    const std::string path = OutputPath("gltf-bench-size");
+    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr);
+    if (!result.Ok || result.DroppedKeys != 0) {
+      std::fprintf(stderr, "the export failed or dropped keys: %s\n", result.Reason.c_str());
+      std::abort();
+    }
+    const size_t bytes = std::filesystem::file_size(path);
+    std::filesystem::remove(path);
+    return bytes;
+  }();
+  return size;
+}
+
+double Min(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+void BM_ExportGltf(benchmark::State& state) {
+  const std::string path = OutputPath("gltf-bench");
+  for (auto _ : state) {
+    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr);
+    if (!result.Ok) state.SkipWithError(result.Reason.c_str());
+  }
+  state.counters["MB"] = ExportSize() / 1e6;
+  std::filesystem::remove(path);
+}
+
+// The floor: a file of the same size created and written in one call from a
+// buffer that is already filled.
+void BM_OneLargeWrite(benchmark::State& state) {
+  const std::string path = OutputPath("gltf-bench-write");
+  const std::vector<char> bytes(ExportSize(), 'x');
+  for (auto _ : state) {
+    std::string reason;
+    UnbufferedFile file;
+    if (!OpenForWriting(file, path, reason) ||
+        !WriteAll(file, bytes.data(), bytes.size(), reason) || !Close(file, reason)) {
+      state.SkipWithError(reason.c_str());
+    }
+  }
+  state.counters["MB"] = bytes.size() / 1e6;
+  std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_ExportGltf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRounds)
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_OneLargeWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRounds)
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+}  // namespace
+
+}  // namespace telvane
+
+// --write-take=PATH writes the benchmark's take as a .glb and exits: the
+// input of the Blender import check (bench/gltf_blender_import.sh).
+int main(int argc, char** argv) {
+  const std::string writeTake = "--write-take=";
+  if (argc == 2 && std::string(argv[1]).starts_with(writeTake)) {
+    const std::string path = std::string(argv[1]).substr(writeTake.size());
+    const telvane::GltfExportResult result =
+        telvane::ExportGltf(telvane::Recording(), telvane::Headset(), path, nullptr);
+    if (!result.Ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), result.Reason.c_str());
+    return result.Ok ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  telvane::Recording();
+  telvane::ExportSize();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,34 @@
+#include "capture/transport.h"
+
+namespace telvane {
+
+void ToggleRecording(Recorder& recorder, float& playbackTime) {
+  if (recorder.Mode == RecorderMode::Recording) {
+    recorder.Mode = RecorderMode::Live;
+    return;
+  }
+  Clear(recorder);
+  recorder.Mode = RecorderMode::Recording;
+  recorder.Cursor = 0;
+  playbackTime = 0.0f;
+}
+
+void TogglePlayback(Recorder& recorder, float& playbackTime) {
+  if (recorder.Mode == RecorderMode::Playback) {
+    recorder.Mode = RecorderMode::Live;
+    return;
+  }
+  playbackTime = 0.0f;
+  recorder.Mode = RecorderMode::Playback;
+}
+
+void StopTransport(Recorder& recorder) { recorder.Mode = RecorderMode::Live; }
+
+void AdvancePlaybackTime(const Recorder& recorder, bool paused, double seconds,
+                         float& playbackTime) {
+  if (recorder.Mode != RecorderMode::Live && !paused) {
+    playbackTime = static_cast<float>(static_cast<double>(playbackTime) + seconds);
+  }
+}
+
+}  // namespace telvane

@@ -1,0 +1,307 @@
+#include "export/gltf_export.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "export/collada_animation.h"
+#include "export/gltf_camera.h"
+#include "export/gltf_glb.h"
+#include "export/gltf_keys.h"
+#include "export/unbuffered_file.h"
+
+namespace telvane {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kFloatComponent = 5126;
+// A half turn about y: the sensors look along their +z, a glTF camera along
+// its node's -z.
+constexpr float kHalfTurnAboutY[4] = {0, 1, 0, 0};
+
+// One animated node and where its keys go in the binary chunk.
+struct NodeTrack {
+  std::string Name;
+  ovrPosef Rest;
+  size_t KeyCount = 0;
+  size_t FirstKey = 0;  // sample indices of the first and the last key
+  size_t LastKey = 0;
+  // Nodes keyed by the same samples share one time accessor.
+  int TimeAccessor = -1;
+  bool OwnsTimes = false;
+  int TranslationAccessor = -1;
+  int RotationAccessor = -1;
+  size_t TimesOffset = 0;
+  size_t TranslationsOffset = 0;
+  size_t RotationsOffset = 0;
+};
+
+struct Layout {
+  std::vector<NodeTrack> Nodes;
+  Json Accessors = Json::array();
+  Json BufferViews = Json::array();
+  size_t BinarySize = 0;
+};
+
+int SensorCount(std::span<const TrackingSample> samples) {
+  uint32_t largest = 0;
+  for (const TrackingSample& sample : samples) largest = std::max(largest, sample.TrackerCount);
+  return static_cast<int>(std::min(largest, kMaxStoredTrackers));
+}
+
+// Appends an accessor of count floats (components each) with its own buffer
+// view; returns its index and the view's offset in the binary chunk.
+int AddAccessor(Layout& layout, size_t count, int components, const char* type, size_t& offset) {
+  const size_t bytes = count * components * sizeof(float);
+  offset = layout.BinarySize;
+  layout.BufferViews.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}});
+  layout.Accessors.push_back({{"bufferView", layout.BufferViews.size() - 1},
+                              {"componentType", kFloatComponent},
+                              {"count", count},
+                              {"type", type}});
+  layout.BinarySize += bytes;
+  return static_cast<int>(layout.Accessors.size() - 1);
+}
+
+Layout PlanTracks(std::span<const TrackingSample> samples, std::span<const KeyMask> keys,
+                  int nodeCount, float origin) {
+  Layout layout;
+  layout.Nodes.resize(nodeCount);
+  // Bit m of differs[n] is set when nodes n and m disagree on some sample.
+  KeyMask differs[kMaxGltfNodes] = {};
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const KeyMask mask = keys[k];
+    for (int node = 0; node < nodeCount; ++node) {
+      const bool keyed = (mask >> node) & 1;
+      differs[node] |= static_cast<KeyMask>(mask ^ (keyed ? 0xFF : 0x00));
+      if (!keyed) continue;
+      NodeTrack& track = layout.Nodes[node];
+      if (track.KeyCount++ == 0) track.FirstKey = k;
+      track.LastKey = k;
+    }
+  }
+
+  for (int node = 0; node < nodeCount; ++node) {
+    NodeTrack& track = layout.Nodes[node];
+    track.Name = ColladaNodeName(node);
+    if (track.KeyCount == 0) {
+      track.Rest = RestPose(samples, node);
+      continue;
+    }
+    track.Rest = ColladaNodePose(samples[track.FirstKey], node);
+    for (int earlier = 0; earlier < node && track.TimeAccessor < 0; ++earlier) {
+      const bool same = ((differs[node] >> earlier) & 1) == 0;
+      if (same && layout.Nodes[earlier].KeyCount > 0) {
+        track.TimeAccessor = layout.Nodes[earlier].TimeAccessor;
+      }
+    }
+    if (track.TimeAccessor < 0) {
+      track.OwnsTimes = true;
+      track.TimeAccessor = AddAccessor(layout, track.KeyCount, 1, "SCALAR", track.TimesOffset);
+      // Readers need the range of an animation's times.
+      const double first = KeyTime(samples[track.FirstKey].Time, origin);
+      const double last = KeyTime(samples[track.LastKey].Time, origin);
+      layout.Accessors.back()["min"] = {first};
+      layout.Accessors.back()["max"] = {last};
+    }
+    track.TranslationAccessor =
+        AddAccessor(layout, track.KeyCount, 3, "VEC3", track.TranslationsOffset);
+    track.RotationAccessor = AddAccessor(layout, track.KeyCount, 4, "VEC4", track.RotationsOffset);
+  }
+  return layout;
+}
+
+Json CameraJson(const std::string& name, const GltfPerspective& p) {
+  return {
+      {"name", name},
+      {"type", "perspective"},
+      {"perspective",
+       {{"aspectRatio", p.AspectRatio}, {"yfov", p.Yfov}, {"zfar", p.Zfar}, {"znear", p.Znear}}}};
+}
+
+Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
+                  const ovrHmdDesc& hmd, int sensorCount) {
+  Json nodes = Json::array();
+  Json cameras = Json::array();
+  Json sceneNodes = Json::array();
+  for (size_t i = 0; i < layout.Nodes.size(); ++i) {
+    const NodeTrack& track = layout.Nodes[i];
+    const ovrQuatf& q = track.Rest.Orientation;
+    const ovrVector3f& p = track.Rest.Position;
+    nodes.push_back({{"name", track.Name},
+                     {"rotation", {q.x, q.y, q.z, q.w}},
+                     {"translation", {p.x, p.y, p.z}}});
+    sceneNodes.push_back(i);
+  }
+  if (const std::optional<GltfPerspective> head = HeadsetPerspective(hmd)) {
+    nodes[kHeadNode]["camera"] = cameras.size();
+    cameras.push_back(CameraJson("Head-camera", *head));
+  }
+  // Each sensor's camera hangs on a child turned to look where the sensor
+  // looks. The frusta are those of the first sample, whatever its count.
+  for (int i = 0; i < sensorCount; ++i) {
+    const std::string name = ColladaNodeName(kFirstSensorNode + i);
+    Json inner = {
+        {"name", name + "-inner"},
+        {"rotation",
+         {kHalfTurnAboutY[0], kHalfTurnAboutY[1], kHalfTurnAboutY[2], kHalfTurnAboutY[3]}}};
+    if (const std::optional<GltfPerspective> frustum =
+            SensorPerspective(samples.front().TrackerDescs[i])) {
+      inner["camera"] = cameras.size();
+      cameras.push_back(CameraJson(name + "-camera", *frustum));
+    }
+    nodes[kFirstSensorNode + i]["children"] = {nodes.size()};
+    nodes.push_back(std::move(inner));
+  }
+
+  Json channels = Json::array();
+  Json samplers = Json::array();
+  for (size_t i = 0; i < layout.Nodes.size(); ++i) {
+    const NodeTrack& track = layout.Nodes[i];
+    if (track.KeyCount == 0) continue;
+    for (const auto& [path, output] : {std::pair{"translation", track.TranslationAccessor},
+                                       std::pair{"rotation", track.RotationAccessor}}) {
+      channels.push_back({{"sampler", samplers.size()}, {"target", {{"node", i}, {"path", path}}}});
+      samplers.push_back(
+          {{"input", track.TimeAccessor}, {"interpolation", "LINEAR"}, {"output", output}});
+    }
+  }
+
+  Json document = {{"asset", {{"generator", "Telvane"}, {"version", "2.0"}}},
+                   {"scene", 0},
+                   {"scenes", {{{"name", "Recording"}, {"nodes", sceneNodes}}}},
+                   {"nodes", nodes}};
+  if (!cameras.empty()) document["cameras"] = cameras;
+  if (!channels.empty()) {
+    document["animations"] = {
+        {{"name", "Recording"}, {"channels", channels}, {"samplers", samplers}}};
+  }
+  if (layout.BinarySize > 0) {
+    document["accessors"] = layout.Accessors;
+    document["bufferViews"] = layout.BufferViews;
+    document["buffers"] = {{{"byteLength", layout.BinarySize}}};
+  }
+  return document;
+}
+
+// The key data, straight from the samples: times in seconds from the origin,
+// positions and x, y, z, w orientations as the runtime reported them. One
+// pass over the recording fills every node's arrays.
+void FillBinary(std::byte* binary, const Layout& layout, std::span<const TrackingSample> samples,
+                std::span<const KeyMask> keys, float origin) {
+  static_assert(sizeof(ovrVector3f) == 3 * sizeof(float));
+  static_assert(sizeof(ovrQuatf) == 4 * sizeof(float));
+  const int nodeCount = static_cast<int>(layout.Nodes.size());
+  size_t offsets[kMaxGltfNodes];
+  std::byte* times[kMaxGltfNodes];
+  std::byte* translations[kMaxGltfNodes];
+  std::byte* rotations[kMaxGltfNodes];
+  KeyMask ownsTimes = 0;
+  for (int node = 0; node < nodeCount; ++node) {
+    const NodeTrack& track = layout.Nodes[node];
+    offsets[node] = NodePoseOffset(node);
+    times[node] = binary + track.TimesOffset;
+    translations[node] = binary + track.TranslationsOffset;
+    rotations[node] = binary + track.RotationsOffset;
+    if (track.OwnsTimes) ownsTimes |= static_cast<KeyMask>(1u << node);
+  }
+  for (size_t k = 0; k < samples.size(); ++k) {
+    const KeyMask mask = keys[k];
+    if (mask == 0) continue;
+    const float time = KeyTime(samples[k].Time, origin);
+    for (int node = 0; node < nodeCount; ++node) {
+      if (((mask >> node) & 1) == 0) continue;
+      if ((ownsTimes >> node) & 1) {
+        std::memcpy(times[node], &time, sizeof time);
+        times[node] += sizeof time;
+      }
+      const ovrPosef& pose = NodePoseAt(samples[k], offsets[node]);
+      std::memcpy(translations[node], &pose.Position, sizeof pose.Position);
+      translations[node] += sizeof pose.Position;
+      std::memcpy(rotations[node], &pose.Orientation, sizeof pose.Orientation);
+      rotations[node] += sizeof pose.Orientation;
+    }
+  }
+}
+
+// The file's bytes, assembled in memory for the one write. A long take makes
+// tens of megabytes; asking for huge pages spares most of the page faults of
+// filling them.
+class FileBuffer {
+ public:
+  explicit FileBuffer(size_t size) : size_(size) {
+    void* data = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+      error_ = errno;
+      return;
+    }
+    data_ = static_cast<std::byte*>(data);
+    ::madvise(data_, size_, MADV_HUGEPAGE);  // only advice: fine if refused
+  }
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+  ~FileBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+
+  std::byte* Data() const { return data_; }
+  int Error() const { return error_; }
+
+ private:
+  size_t size_;
+  std::byte* data_ = nullptr;
+  int error_ = 0;
+};
+
+GltfExportResult Failure(std::string reason) {
+  GltfExportResult result;
+  result.Ok = false;
+  result.Reason = std::move(reason);
+  return result;
+}
+
+}  // namespace
+
+GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
+                            const std::string& path, const ExportControl* /*control*/) {
+  if (samples.size() > std::numeric_limits<uint32_t>::max()) {
+    return Failure("The recording is too long for a glTF file");
+  }
+  const int sensorCount = SensorCount(samples);
+  const int nodeCount = kFirstSensorNode + sensorCount;
+  const float origin = KeyTimeOrigin(samples);
+  const std::vector<KeyMask> keys = SelectKeys(samples, nodeCount, origin);
+  const Layout layout = PlanTracks(samples, keys, nodeCount, origin);
+
+  GltfExportResult result;
+  for (const NodeTrack& track : layout.Nodes) result.DroppedKeys += samples.size() - track.KeyCount;
+
+  const std::string json = DocumentJson(layout, samples, hmd, sensorCount).dump();
+  const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
+  if (!fileSize) return Failure("The recording is too long for a glTF file");
+
+  // The whole file is assembled in memory and handed over in one write.
+  const FileBuffer file(*fileSize);
+  if (file.Data() == nullptr) return Failure(std::strerror(file.Error()));
+  std::byte* binary = WriteGlbFrame(file.Data(), json, layout.BinarySize);
+  FillBinary(binary, layout, samples, keys, origin);
+
+  std::string reason;
+  UnbufferedFile out;
+  if (!OpenForWriting(out, path, reason) ||
+      !WriteAll(out, reinterpret_cast<const char*>(file.Data()), *fileSize, reason) ||
+      !Close(out, reason)) {
+    return Failure(reason);
+  }
+  return result;
+}
+
+}  // namespace telvane

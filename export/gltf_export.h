@@ -1,0 +1,29 @@
+// The recording as a binary glTF 2.0 file (.glb): nodes for the hands, the
+// head and every sensor, perspective cameras on the head and the sensors, and
+// one animation with each node's translation and rotation keys.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "capture/tracking_sample.h"
+#include "export/export_result.h"
+#include "runtime/ovr_api.h"
+
+namespace telvane {
+
+struct ExportControl;
+
+struct GltfExportResult : ExportResult {
+  // Keys left out, summed over the nodes: samples whose pose for a node was
+  // not finite or not a unit rotation, or whose time was not after the
+  // node's previous key.
+  uint64_t DroppedKeys = 0;
+};
+
+// The headset's camera comes from hmd. control may be null.
+GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
+                            const std::string& path, const ExportControl* control);
+
+}  // namespace telvane

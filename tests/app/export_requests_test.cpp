@@ -1,0 +1,220 @@
+#include "app/export_requests.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "runtime/virtual/virtual_headset.h"
+#include "tests/app/fake_dialog_program.h"
+#include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
+
+namespace telvane {
+
+namespace {
+
+constexpr const char* kItems =
+    "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
+    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+
+// The argument list without the program's name, as the program receives it.
+std::vector<std::string> Received(std::vector<std::string> arguments) {
+  arguments.erase(arguments.begin());
+  return arguments;
+}
+
+TrackingSample SampleAt(float time) {
+  TrackingSample sample{};
+  sample.Time = time;
+  return sample;
+}
+
+class ExportRequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
+    ASSERT_NE(session, nullptr);
+    StartHarness(harness);
+    requests.DialogSearchPath = dialogs.Directory();
+    for (float time : {0.0f, 0.5f}) AppendSample(recorder, SampleAt(time));
+    RunFrames(harness, 2, Frame());
+  }
+  void TearDown() override {
+    EndExportRequests(requests);
+    StopHarness(harness);
+    CloseVirtualSession(session);
+  }
+
+  // The Playback window, then the requests it raised, as a frame serves them.
+  std::function<void()> Frame() {
+    return [this] {
+      DrawPlaybackWindow(recorder, playbackTime, paused, 0.0, window);
+      ServeExportRequests(requests, window, recorder, session, owner);
+    };
+  }
+  bool Busy() const { return requests.DialogFor != ExportKind::None || requests.Job != nullptr; }
+  // Frames until the save dialog has answered and the export has ended.
+  void RunUntilAnswered() {
+    for (int i = 0; i < 2000 && Busy(); ++i) {
+      RunFrame(harness, Frame());
+      usleep(5000);
+    }
+    ASSERT_FALSE(Busy()) << "the dialog did not answer or the export did not end";
+    RunFrame(harness, Frame());
+  }
+  bool Click(const char* label) { return ClickItem(harness, "Playback", label, Frame()); }
+  std::string Text() { return harness.WindowText["Playback"]; }
+
+  FakeDialogProgram dialogs;
+  ImGuiHarness harness;
+  ovrSession session = nullptr;
+  Recorder recorder;
+  float playbackTime = 0.0f;
+  bool paused = false;
+  DialogOwner owner{0x2a00005};
+  PlaybackWindowState window;
+  ExportRequests requests;
+};
+
+TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown) {
+  dialogs.Install("zenity", "/nonexistent-dir/take.csv\n", 0);
+  ASSERT_TRUE(Click("Export CSV"));
+  RunUntilAnswered();
+  EXPECT_EQ(dialogs.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
+  EXPECT_EQ(window.ExportLine,
+            "Export failed: /nonexistent-dir/take.csv: No such file or directory");
+  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+
+  dialogs.Install("zenity", "/nonexistent-dir/scene.dae\n", 0);
+  ASSERT_TRUE(Click("Export DAE"));
+  RunUntilAnswered();
+  EXPECT_EQ(dialogs.LastArguments(),
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
+  EXPECT_EQ(window.ExportLine,
+            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
+
+  // Success has its line too; the file holds one line per sample.
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/take.csv";
+  dialogs.Install("zenity", path + "\n", 0);
+  ASSERT_TRUE(Click("Export CSV"));
+  RunUntilAnswered();
+  EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + path);
+  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  std::ifstream written(path, std::ios::binary);
+  std::string header;
+  std::getline(written, header);
+  EXPECT_EQ(header.rfind("Time,RemoteButtons,", 0), 0u);
+  std::string rows((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
+}
+
+TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
+  dialogs.Install("zenity", "", 1);
+  for (const char* button : {"Export CSV", "Export DAE"}) {
+    ASSERT_TRUE(Click(button));
+    RunUntilAnswered();
+    EXPECT_TRUE(dialogs.Ran());
+    EXPECT_TRUE(window.ExportLine.empty());
+    EXPECT_EQ(window.PromptFor, ExportKind::None);
+    EXPECT_EQ(Text(), kItems);
+  }
+}
+
+// The frames go on while the dialog is open, and the export takes the
+// recording as it stands when the destination arrives.
+TEST_F(ExportRequestsTest, FramesGoOnWhileTheDialogIsOpen) {
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/late.csv";
+  dialogs.Install("zenity", path + "\n", 0, "0.5");
+  ASSERT_TRUE(Click("Export CSV"));
+  EXPECT_TRUE(window.ChoosingDestination);
+  int frames = 0;
+  std::size_t recorded = 0;
+  while (requests.DialogFor != ExportKind::None && frames < 2000) {
+    recorded = recorder.Samples.size() + 1;
+    AppendSample(recorder, SampleAt(1.0f + static_cast<float>(frames)));
+    RunFrame(harness, Frame());
+    if (requests.DialogFor != ExportKind::None) {
+      EXPECT_EQ(Text().find("[ Export CSV ]"), std::string::npos);
+      EXPECT_NE(Text().find("Choosing the export destination...\n"), std::string::npos);
+    }
+    ++frames;
+    usleep(5000);
+  }
+  EXPECT_GT(frames, 10);
+  EXPECT_FALSE(window.ChoosingDestination);
+  RunUntilAnswered();
+  EXPECT_EQ(window.ExportLine, "Exported " + std::to_string(recorded) + " samples to " + path);
+}
+
+// A long export runs on its own thread: the frames go on, the window shows
+// its progress, and "Cancel" stops it without leaving a file.
+TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
+  for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/long.dae";
+  window.PromptFor = ExportKind::Dae;
+  window.PromptPath = path;
+  window.ScrollToEnd = true;  // as when the prompt opens
+  requests.DialogSearchPath = "";
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Save"));
+  ASSERT_NE(requests.Job, nullptr) << window.ExportLine;
+  EXPECT_TRUE(window.Exporting);
+  RunFrame(harness, Frame());
+  EXPECT_EQ(Text().find("[ Export DAE ]"), std::string::npos);
+  EXPECT_NE(Text().find("[ Cancel ]"), std::string::npos);
+  ASSERT_TRUE(Click("Cancel"));
+  RunUntilAnswered();
+  EXPECT_FALSE(window.Exporting);
+  EXPECT_EQ(window.ExportLine, "");
+  EXPECT_TRUE(std::filesystem::is_empty(destination.Directory()));
+  EXPECT_NE(Text().find("[ Export DAE ]"), std::string::npos);
+}
+
+TEST_F(ExportRequestsTest, AnExportRunningAtTheEndIsCancelled) {
+  for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
+  FakeDialogProgram destination;
+  window.Request = {ExportKind::Csv, destination.Directory() + "/take.csv"};
+  RunFrame(harness, Frame());
+  ASSERT_NE(requests.Job, nullptr);
+  EndExportRequests(requests);
+  EXPECT_EQ(requests.Job, nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(destination.Directory()));
+}
+
+TEST_F(ExportRequestsTest, AnOpenDialogEndsWithTheProgram) {
+  dialogs.Install("zenity", "/tmp/never.csv\n", 0, "30");
+  ASSERT_TRUE(Click("Export DAE"));
+  ASSERT_EQ(requests.DialogFor, ExportKind::Dae);
+  const pid_t pid = requests.Dialog.Pid;
+  EndExportRequests(requests);
+  EXPECT_EQ(requests.DialogFor, ExportKind::None);
+  EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
+  requests.DialogSearchPath = "";
+  ASSERT_TRUE(Click("Export DAE"));
+  EXPECT_EQ(window.PromptFor, ExportKind::Dae);
+  window.PromptPath = "/nonexistent-dir/scene.dae";
+  RunFrame(harness, Frame());
+  ASSERT_TRUE(Click("Save"));
+  EXPECT_EQ(window.PromptFor, ExportKind::None);
+  RunUntilAnswered();
+  EXPECT_EQ(window.ExportLine,
+            "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
+  RunFrame(harness, Frame());
+  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+}
+
+}  // namespace
+
+}  // namespace telvane

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A first start (no imgui.ini): from the program's layout report, every window
+# lies inside the 1280x800 main window below the menu bar, no two overlap and
+# no label or value is cut off; a screenshot is kept for a person to look at.
+# Then, after the main window is shrunk, every title bar is still inside it,
+# also in the settings file written at exit.
+source "$(dirname "$0")/lib_xvfb.sh"
+begin_test "$@"
+mkdir -p "$artifacts"
+
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+APP_PID=$!
+id=$(wait_window Telvane 30) || fail "no window"
+wait_file "$report" 30 || fail "no layout report"
+cp "$report" "$artifacts/first_start_layout.json"
+screenshot "$artifacts/first_start.png"
+
+/usr/bin/python3 - "$report" <<'PY' || fail "the first start's layout is not clean"
+import itertools, json, sys
+report = json.load(open(sys.argv[1]))
+problems = []
+display = report["display"]
+if (display["w"], display["h"]) != (1280, 800):
+    problems.append(f"display {display}")
+windows = {w["name"]: w for w in report["windows"]}
+expected = {"##MainMenuBar", "Playback", "Headset", "Controllers", "VR Object 0", "Remote",
+            "Left Touch", "Right Touch", "Room Layout"}
+if set(windows) != expected:
+    problems.append(f"windows {sorted(windows)}, expected {sorted(expected)}")
+def inside(r, area):
+    return (r["x"] >= area["x"] - 0.5 and r["y"] >= area["y"] - 0.5 and
+            r["x"] + r["w"] <= area["x"] + area["w"] + 0.5 and
+            r["y"] + r["h"] <= area["y"] + area["h"] + 0.5)
+screen = {"x": 0, "y": 0, "w": display["w"], "h": display["h"]}
+for w in windows.values():
+    if not inside(w, screen):
+        problems.append(f"window {w['name']} reaches outside the main window: {w}")
+    if w["collapsed"] or w["contentClipped"]:
+        problems.append(f"window {w['name']} is collapsed or too small for its content")
+for a, b in itertools.combinations(windows.values(), 2):
+    dx = min(a["x"] + a["w"], b["x"] + b["w"]) - max(a["x"], b["x"])
+    dy = min(a["y"] + a["h"], b["y"] + b["h"]) - max(a["y"], b["y"])
+    if dx > 0 and dy > 0:
+        problems.append(f"{a['name']} and {b['name']} overlap by {dx}x{dy}")
+items = report["items"]
+if len(items) < 60:
+    problems.append(f"only {len(items)} items reported")
+for item in items:
+    where = f"{item['window']}: {item['kind']} {item['label']!r} {item['value']!r}"
+    if item["clipped"]:
+        problems.append(f"cut off: {where}")
+    if item["window"] in windows and not inside(item, windows[item["window"]]):
+        problems.append(f"outside its window: {where}")
+for p in problems:
+    print(p, file=sys.stderr)
+print(f"{len(windows)} windows, {len(items)} items, {len(problems)} problems")
+sys.exit(1 if problems else 0)
+PY
+
+# Shrink the main window: windows that would hang outside move in.
+xdotool windowsize "$id" 900 600
+sleep 1  # the resize reaches the program with the next events; then frames
+screenshot "$artifacts/first_start_shrunk.png"
+close_window "$id"
+wait_exit "$APP_PID" 20 || fail "the program did not end after the close request"
+APP_PID=""
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+[ -f "$work/imgui.ini" ] || fail "no settings file written"
+cp "$work/imgui.ini" "$artifacts/first_start_imgui.ini"
+/usr/bin/python3 - "$work/imgui.ini" "$report" <<'PY' || fail "a title bar is outside the shrunk main window"
+import json, re, sys
+title_bar = 19
+shown = {w["name"] for w in json.load(open(sys.argv[2]))["windows"]}
+bad = []
+for name, x, y, w in re.findall(r"\[Window\]\[([^\]]+)\]\nPos=(-?\d+),(-?\d+)\nSize=(\d+),\d+",
+                                open(sys.argv[1]).read()):
+    x, y, w = int(x), int(y), int(w)
+    if name not in shown:
+        continue  # placed when it first shows
+    if x < 0 or y < title_bar or y + title_bar > 600 or (w <= 900 and x + w > 900):
+        bad.append(f"{name} at {x},{y} width {w}")
+print("\n".join(bad), file=sys.stderr)
+print(f"{len(shown) - 1} windows checked in the settings file")
+sys.exit(1 if bad else 0)
+PY
+echo "PASS"

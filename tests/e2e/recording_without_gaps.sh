@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# A recording covers real time: with the save dialog open for 5 seconds, and
+# with the window minimised for 5 seconds, the program keeps capturing, and
+# no two consecutive samples of the exported recording lie more than 0.1 s
+# apart. (With the window shown, samples are captured only by frames that draw
+# the windows: samples all through the dialog's time mean the drawing went on.)
+# Usage: recording_without_gaps.sh <telvane> <artifacts-dir>
+set -euo pipefail
+source "$(dirname "$0")/lib_xvfb.sh"
+begin_test "$1" "$2/recording_without_gaps"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+# "Playback" placed apart from the other windows, so that its buttons are at
+# known spots of the main window.
+printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
+RECORD=(731 97)
+STOP=(828 97)
+EXPORT_CSV=(746 120)
+RECORD_FILL=(709 95)
+CLEAR_COLOUR="#738C99"
+LIT_COLOUR="#0000FF"
+# The largest gap allowed between samples. On a machine so loaded that frames
+# themselves take longer, TELVANE_E2E_MAX_GAP raises it for a local run.
+MAX_GAP="${TELVANE_E2E_MAX_GAP:-0.1}"
+
+fail() {
+  screenshot "$artifacts/failure.png"
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+pixel() {
+  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
+}
+
+# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
+wait_record_lit() {
+  local want="$1" colour="" i
+  for i in $(seq 1 150); do
+    colour="$(pixel "${RECORD_FILL[@]}")"
+    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
+      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
+      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
+    fi
+    sleep 0.2
+  done
+  fail "\"Record\" did not become lit=$want (colour $colour)"
+}
+
+press() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+# Clicks a button, then the empty background (without a window manager the
+# clicked button otherwise stays drawn as hovered, hiding its lit colour).
+click() {
+  press "$1" "$2"
+  press 1200 760
+}
+
+# Types the destination $1 into the open save dialog $2 and confirms it.
+choose_destination() {
+  xdotool windowfocus --sync "$2"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$1"
+  sleep 0.3
+  xdotool key Return
+}
+
+# Waits until the CSV file $1 is complete (the export writes it in one frame).
+wait_export() {
+  local i
+  for i in $(seq 1 150); do
+    if [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; then
+      sleep 0.5
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "no export at $1"
+}
+
+# Checks the exported recording $1: it spans at least $2 seconds and no two
+# consecutive samples are more than MAX_GAP apart.
+check_no_gap() {
+  local report
+  report=$(awk -F, -v max="$MAX_GAP" 'NR > 1 {
+      t = $1 + 0
+      if (NR > 2 && t - last > gap) { gap = t - last; at = last }
+      if (NR == 2) first = t
+      last = t; n++
+    }
+    END { printf "%d %.6f %.6f %.6f\n", n, last - first, gap, at }' "$1")
+  read -r samples span gap at <<<"$report"
+  echo "$samples samples over ${span}s; largest gap ${gap}s after ${at}s"
+  awk -v s="$span" -v min="$2" 'BEGIN { exit !(s >= min) }' ||
+    fail "the recording spans ${span}s, expected at least $2"
+  awk -v g="$gap" -v max="$MAX_GAP" 'BEGIN { exit !(g <= max) }' ||
+    fail "a gap of ${gap}s after ${at}s"
+}
+
+start_program() {
+  "$app" >"$artifacts/stdout-$1.txt" 2>"$artifacts/stderr-$1.txt" &
+  APP_PID=$!
+  win="$(wait_window Telvane 30)"
+  wait_record_lit no
+}
+
+end_program() {
+  close_window "$win"
+  wait_exit "$APP_PID" 20 || fail "the program did not end"
+  APP_PID=""
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+}
+
+# The dialog open for 5 seconds while recording: the export, chosen with the
+# recording still running, holds the dialog's time without a gap.
+start_program dialog
+click "${RECORD[@]}"
+wait_record_lit yes
+sleep 1
+press "${EXPORT_CSV[@]}"
+dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
+sleep 2
+screenshot "$artifacts/1-dialog-open.png"
+sleep 3
+choose_destination "$work/dialog.csv" "$dialog"
+wait_export "$work/dialog.csv"
+screenshot "$artifacts/2-exported.png"
+cp "$work/dialog.csv" "$artifacts/dialog.csv"
+check_no_gap "$work/dialog.csv" 6
+end_program
+
+# Minimised for 5 seconds while recording.
+start_program minimised
+click "${RECORD[@]}"
+wait_record_lit yes
+sleep 1
+# What a window manager does on minimising: mark the window hidden.
+xprop -id "$win" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
+sleep 5
+xprop -id "$win" -remove _NET_WM_STATE
+sleep 1
+click "${STOP[@]}"
+wait_record_lit no
+press "${EXPORT_CSV[@]}"
+dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
+choose_destination "$work/minimised.csv" "$dialog"
+wait_export "$work/minimised.csv"
+cp "$work/minimised.csv" "$artifacts/minimised.csv"
+check_no_gap "$work/minimised.csv" 6.5
+end_program
+echo "PASS"

@@ -1,0 +1,327 @@
+// The glTF export read back with tinygltf, compared byte for byte with small
+// fixtures, and its choice of keys.
+#include "export/gltf_export.h"
+
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
+#include <array>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <locale>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "export/gltf_keys.h"
+#include "tests/export/gltf_test_takes.h"
+
+namespace telvane {
+
+namespace {
+
+using namespace gltf_test;
+
+std::string FixturePath(const std::string& name) {
+  return std::string(TELVANE_FIXTURES_DIR) + "/" + name;
+}
+
+::testing::AssertionResult Load(const std::string& path, tinygltf::Model& model) {
+  tinygltf::TinyGLTF loader;
+  std::string error, warning;
+  if (!loader.LoadBinaryFromFile(&model, &error, &warning, path)) {
+    return ::testing::AssertionFailure() << "tinygltf: " << error;
+  }
+  if (!warning.empty()) return ::testing::AssertionFailure() << "tinygltf warns: " << warning;
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<float> Floats(const tinygltf::Model& model, int index) {
+  const tinygltf::Accessor& accessor = model.accessors.at(index);
+  EXPECT_EQ(accessor.componentType, TINYGLTF_COMPONENT_TYPE_FLOAT);
+  const tinygltf::BufferView& view = model.bufferViews.at(accessor.bufferView);
+  const tinygltf::Buffer& buffer = model.buffers.at(view.buffer);
+  std::vector<float> values(accessor.count * tinygltf::GetNumComponentsInType(accessor.type));
+  const size_t begin = view.byteOffset + accessor.byteOffset;
+  EXPECT_LE(begin + values.size() * sizeof(float), buffer.data.size());
+  std::memcpy(values.data(), buffer.data.data() + begin, values.size() * sizeof(float));
+  return values;
+}
+
+int NodeNamed(const tinygltf::Model& model, const std::string& name) {
+  for (size_t i = 0; i < model.nodes.size(); ++i) {
+    if (model.nodes[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// A node's keys as the file holds them: times, then translations and
+// rotations, flattened.
+struct NodeKeys {
+  std::vector<float> Times;
+  std::vector<float> Translations;
+  std::vector<float> Rotations;
+  int Channels = 0;
+};
+
+NodeKeys KeysOf(const tinygltf::Model& model, int node) {
+  NodeKeys keys;
+  for (const tinygltf::Animation& animation : model.animations) {
+    for (const tinygltf::AnimationChannel& channel : animation.channels) {
+      if (channel.target_node != node) continue;
+      ++keys.Channels;
+      const tinygltf::AnimationSampler& sampler = animation.samplers.at(channel.sampler);
+      EXPECT_EQ(sampler.interpolation, "LINEAR");
+      const std::vector<float> times = Floats(model, sampler.input);
+      if (!keys.Times.empty()) {
+        EXPECT_EQ(times, keys.Times);
+      }
+      keys.Times = times;
+      if (channel.target_path == "translation") keys.Translations = Floats(model, sampler.output);
+      if (channel.target_path == "rotation") keys.Rotations = Floats(model, sampler.output);
+    }
+  }
+  return keys;
+}
+
+// What a node's keys must hold: the given samples' times from the origin and
+// their poses, component for component.
+NodeKeys Expected(const std::vector<TrackingSample>& take, const std::vector<size_t>& samples,
+                  const ovrPosef& (*pose)(const TrackingSample&)) {
+  NodeKeys keys;
+  for (size_t k : samples) {
+    keys.Times.push_back(KeyTime(take[k].Time, take[0].Time));
+    const ovrPosef& p = pose(take[k]);
+    keys.Translations.insert(keys.Translations.end(), {p.Position.x, p.Position.y, p.Position.z});
+    keys.Rotations.insert(keys.Rotations.end(),
+                          {p.Orientation.x, p.Orientation.y, p.Orientation.z, p.Orientation.w});
+  }
+  keys.Channels = samples.empty() ? 0 : 2;
+  return keys;
+}
+
+const ovrPosef& LeftPose(const TrackingSample& s) { return s.TrackingState.HandPoses[0].ThePose; }
+const ovrPosef& HeadPose(const TrackingSample& s) { return s.TrackingState.HeadPose.ThePose; }
+const ovrPosef& SensorPose(const TrackingSample& s) { return s.TrackerPoses[0].Pose; }
+
+std::array<double, 3> Rotate(const std::vector<double>& q, std::array<double, 3> v) {
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  const std::array<double, 3> t = {2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]),
+                                   2 * (x * v[1] - y * v[0])};
+  return {v[0] + w * t[0] + (y * t[2] - z * t[1]), v[1] + w * t[1] + (z * t[0] - x * t[2]),
+          v[2] + w * t[2] + (x * t[1] - y * t[0])};
+}
+
+class GltfExportTest : public GltfFileTest {};
+
+TEST_F(GltfExportTest, ExportsEqualTheirFixtures) {
+  struct Case {
+    const char* Name;
+    std::vector<TrackingSample> Take;
+    uint64_t DroppedKeys;
+  };
+  const Case cases[] = {{"gltf_empty.glb", {}, 0}, {"gltf_small_take.glb", SmallTake(), 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = PathOf(c.Name);
+    const GltfExportResult result = ExportGltf(c.Take, Headset(), path, nullptr);
+    ASSERT_TRUE(result.Ok) << result.Reason;
+    EXPECT_EQ(result.DroppedKeys, c.DroppedKeys);
+    EXPECT_EQ(ReadFile(path), ReadFile(FixturePath(c.Name)));
+  }
+}
+
+// The JSON keeps its decimal points in a process whose locale writes commas.
+TEST_F(GltfExportTest, TheFileIgnoresTheProcessLocale) {
+  if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) {
+    GTEST_SKIP() << "the locale de_DE.utf8 is not installed (scripts/install-deps.sh)";
+  }
+  const std::locale previous = std::locale::global(std::locale("de_DE.utf8"));
+  const std::string path = PathOf("comma.glb");
+  const GltfExportResult result = ExportGltf(SmallTake(), Headset(), path, nullptr);
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+  ASSERT_TRUE(result.Ok) << result.Reason;
+  EXPECT_EQ(ReadFile(path), ReadFile(FixturePath("gltf_small_take.glb")));
+}
+
+TEST_F(GltfExportTest, KeysCarryThePosesOfTheSamplesThatQualify) {
+  const std::vector<TrackingSample> take = SmallTake();
+  const std::string path = PathOf("take.glb");
+  ASSERT_TRUE(ExportGltf(take, Headset(), path, nullptr).Ok);
+  tinygltf::Model model;
+  ASSERT_TRUE(Load(path, model));
+
+  ASSERT_EQ(model.animations.size(), 1u);
+  // Left loses the repeated time; the head also its NaN sample; the sensor
+  // its infinite one.
+  const std::map<std::string, NodeKeys> expected = {
+      {"Left", Expected(take, {0, 1, 3, 4}, LeftPose)},
+      {"Head", Expected(take, {0, 1, 4}, HeadPose)},
+      {"Sensor0", Expected(take, {0, 1, 3}, SensorPose)},
+      {"Right", NodeKeys{}}};
+  for (const auto& [name, keys] : expected) {
+    SCOPED_TRACE(name);
+    const int node = NodeNamed(model, name);
+    ASSERT_GE(node, 0);
+    const NodeKeys got = KeysOf(model, node);
+    EXPECT_EQ(got.Channels, keys.Channels);
+    EXPECT_EQ(got.Times, keys.Times);
+    EXPECT_EQ(got.Translations, keys.Translations);
+    EXPECT_EQ(got.Rotations, keys.Rotations);
+    if (!keys.Times.empty()) {
+      // Nodes rest at their first key.
+      EXPECT_EQ(model.nodes[node].translation,
+                std::vector<double>(keys.Translations.begin(), keys.Translations.begin() + 3));
+      EXPECT_EQ(model.nodes[node].rotation,
+                std::vector<double>(keys.Rotations.begin(), keys.Rotations.begin() + 4));
+    }
+  }
+  // The never-captured right hand has no key: it stands at the origin.
+  const tinygltf::Node& right = model.nodes[NodeNamed(model, "Right")];
+  EXPECT_EQ(right.translation, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(right.rotation, (std::vector<double>{0, 0, 0, 1}));
+}
+
+TEST_F(GltfExportTest, NodesAndCamerasMirrorTheColladaScene) {
+  const std::vector<TrackingSample> take = SmallTake();
+  const std::string path = PathOf("scene.glb");
+  ASSERT_TRUE(ExportGltf(take, Headset(), path, nullptr).Ok);
+  tinygltf::Model model;
+  ASSERT_TRUE(Load(path, model));
+
+  ASSERT_EQ(model.scenes.size(), 1u);
+  std::vector<std::string> roots;
+  for (int node : model.scenes[0].nodes) roots.push_back(model.nodes.at(node).name);
+  EXPECT_EQ(roots, (std::vector<std::string>{"Left", "Right", "Head", "Sensor0"}));
+
+  const tinygltf::Node& head = model.nodes[NodeNamed(model, "Head")];
+  ASSERT_GE(head.camera, 0);
+  const tinygltf::Camera& headCamera = model.cameras[head.camera];
+  EXPECT_EQ(headCamera.name, "Head-camera");
+  EXPECT_EQ(headCamera.type, "perspective");
+  EXPECT_DOUBLE_EQ(headCamera.perspective.yfov, std::atan(double{1.2f}) + std::atan(1.0));
+  EXPECT_NEAR(headCamera.perspective.aspectRatio, 2.0 / 2.2, 1e-7);
+  EXPECT_DOUBLE_EQ(headCamera.perspective.znear, 0.01);
+  EXPECT_DOUBLE_EQ(headCamera.perspective.zfar, 100.0);
+
+  const tinygltf::Node& sensor = model.nodes[NodeNamed(model, "Sensor0")];
+  ASSERT_EQ(sensor.children.size(), 1u);
+  const tinygltf::Node& inner = model.nodes.at(sensor.children[0]);
+  EXPECT_EQ(inner.name, "Sensor0-inner");
+  ASSERT_GE(inner.camera, 0);
+  const tinygltf::Camera& sensorCamera = model.cameras[inner.camera];
+  EXPECT_EQ(sensorCamera.name, "Sensor0-camera");
+  EXPECT_NEAR(sensorCamera.perspective.yfov, 1.3, 1e-7);
+  EXPECT_NEAR(sensorCamera.perspective.aspectRatio, std::tan(1.745 / 2) / std::tan(1.3 / 2), 1e-6);
+  EXPECT_NEAR(sensorCamera.perspective.znear, 0.4, 1e-7);
+  EXPECT_NEAR(sensorCamera.perspective.zfar, 2.5, 1e-7);
+
+  // The camera looks along its node's -z; through the holder that is the
+  // sensor's +z, the way its wedge opens.
+  const std::array<double, 3> camera = Rotate(sensor.rotation, Rotate(inner.rotation, {0, 0, -1}));
+  const std::array<double, 3> wedge = Rotate(sensor.rotation, {0, 0, 1});
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(camera[axis], wedge[axis], 1e-12);
+}
+
+TEST_F(GltfExportTest, CamerasReadersWouldRejectAreLeftOut) {
+  std::vector<TrackingSample> take(2, TrackingSample{});
+  take[1].Time = 1;
+  take[1].TrackerCount = 3;
+  take[0].TrackerDescs[0] = {1.5f, 1.0f, 0.5f, 0.5f};  // far not beyond near
+  take[0].TrackerDescs[1] = {kNaN, 1.0f, 0.1f, 3.0f};
+  take[0].TrackerDescs[2] = {1.5f, 1.0f, 0.1f, 3.0f};
+  const std::string path = PathOf("cameras.glb");
+  ASSERT_TRUE(ExportGltf(take, ovrHmdDesc{}, path, nullptr).Ok);
+  tinygltf::Model model;
+  ASSERT_TRUE(Load(path, model));
+
+  std::vector<std::string> names;
+  for (const tinygltf::Camera& camera : model.cameras) names.push_back(camera.name);
+  EXPECT_EQ(names, std::vector<std::string>{"Sensor2-camera"});
+  EXPECT_EQ(model.nodes[NodeNamed(model, "Head")].camera, -1);
+  EXPECT_EQ(model.nodes[NodeNamed(model, "Sensor0-inner")].camera, -1);
+  EXPECT_EQ(model.nodes[NodeNamed(model, "Sensor1-inner")].camera, -1);
+}
+
+TEST_F(GltfExportTest, AnUnwritableDestinationIsReportedAndCreatesNothing) {
+  const std::string path = PathOf("missing-folder/take.glb");
+  const GltfExportResult result = ExportGltf(SmallTake(), Headset(), path, nullptr);
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Reason, "No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(GltfExportTest, ExportingOverAFileReplacesIt) {
+  const std::string path = PathOf("again.glb");
+  { std::ofstream(path) << std::string(1 << 20, 'x'); }
+  ASSERT_TRUE(ExportGltf({}, Headset(), path, nullptr).Ok);
+  EXPECT_EQ(ReadFile(path), ReadFile(FixturePath("gltf_empty.glb")));
+}
+
+// Which samples key a node: one table of takes, each a list of (time, pose)
+// for the left hand, with the keys that must survive.
+TEST(GltfKeysTest, KeysNeedAUsablePoseAndATimeAfterThePreviousKey) {
+  const ovrPosef good = Pose({1, 2, 3}, kGeneral);
+  struct Step {
+    float Time;
+    ovrPosef Pose;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Step> Steps;
+    std::vector<uint32_t> Keys;
+  };
+  const Case cases[] = {
+      {"every sample", {{0, good}, {0.5f, good}, {1, good}}, {0, 1, 2}},
+      {"repeated time", {{0, good}, {0, good}, {1, good}}, {0, 2}},
+      {"time going back", {{0, good}, {2, good}, {1, good}, {3, good}}, {0, 1, 3}},
+      {"before the first sample", {{5, good}, {4, good}, {6, good}}, {0, 2}},
+      {"NaN time", {{0, good}, {kNaN, good}, {1, good}}, {0, 2}},
+      {"infinite time", {{0, good}, {kInf, good}}, {0}},
+      {"first time NaN: the clock counts from the next",
+       {{kNaN, good}, {3, good}, {4, good}},
+       {1, 2}},
+      {"NaN position", {{0, Pose({kNaN, 0, 0}, kIdentity)}, {1, good}}, {1}},
+      {"infinite position", {{0, good}, {1, Pose({0, -kInf, 0}, kIdentity)}}, {0}},
+      {"NaN orientation", {{0, good}, {1, Pose({0, 0, 0}, {0, 0, kNaN, 1})}}, {0}},
+      {"never captured (all zero)", {{0, ovrPosef{}}, {1, good}}, {1}},
+      {"a dropped pose keeps its time free", {{0, good}, {1, ovrPosef{}}, {1, good}}, {0, 2}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TrackingSample> take(c.Steps.size(), TrackingSample{});
+    for (size_t k = 0; k < take.size(); ++k) {
+      take[k].Time = c.Steps[k].Time;
+      take[k].TrackingState.HandPoses[0].ThePose = c.Steps[k].Pose;
+    }
+    const std::vector<KeyMask> masks = SelectKeys(take, 3, KeyTimeOrigin(take));
+    std::vector<uint32_t> keys;
+    for (uint32_t k = 0; k < masks.size(); ++k) {
+      if (masks[k] & 1) keys.push_back(k);
+      // The other nodes hold all-zero poses: never a key.
+      EXPECT_EQ(masks[k] & ~1, 0);
+    }
+    EXPECT_EQ(keys, c.Keys);
+  }
+}
+
+TEST(GltfKeysTest, ANodeWithoutKeysRestsAtItsFirstUsablePose) {
+  std::vector<TrackingSample> take(3, TrackingSample{});
+  take[1].TrackingState.HeadPose.ThePose = Pose({kNaN, 1, 1}, kIdentity);
+  take[2].TrackingState.HeadPose.ThePose = Pose({0.5f, 1.6f, 0}, kQuarterAboutY);
+  const ovrPosef rest = RestPose(take, 2);
+  EXPECT_EQ(std::memcmp(&rest, &take[2].TrackingState.HeadPose.ThePose, sizeof rest), 0);
+  const ovrPosef none = RestPose(std::span(take).first(2), 2);
+  EXPECT_EQ(std::memcmp(&none, &kIdentity, sizeof kIdentity), 0);
+  EXPECT_EQ(none.Position.x, 0);
+  EXPECT_EQ(none.Position.y, 0);
+  EXPECT_EQ(none.Position.z, 0);
+}
+
+}  // namespace
+
+}  // namespace telvane

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real program on the OpenXR test runtime, whose remote driver a feeder
+# drives with a head walking a circle (0.5 m radius, 1.6 m up): records a few
+# seconds, exports CSV and COLLADA through the save dialog, and checks that
+# the exported head track lies on the fed circle. Run through run_isolated.sh.
+# Usage: e2e_record_export.sh <telvane> <artifacts-dir> <feeder>
+set -euo pipefail
+source "$(dirname "$0")/../e2e/lib_xvfb.sh"
+feeder_program=$(realpath "$3")
+begin_test "$1" "$2/openxr_record_export"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
+CSV="$work/take.csv"
+DAE="$work/take.dae"
+
+"$app" --runtime=openxr >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+APP_PID=$!
+"$feeder_program" 30 >"$artifacts/feeder.txt" 2>&1 &
+FEEDER_PID=$!
+trap 'kill "$FEEDER_PID" 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
+
+win="$(wait_window Telvane 60)"
+# Button centres in the main window's client area, from a screenshot of the
+# window placed as above, and a point inside "Record" clear of its text.
+RECORD=(731 97)
+STOP=(828 97)
+EXPORT_CSV=(746 120)
+EXPORT_DAE=(746 142)
+RECORD_FILL=(709 95)
+CLEAR_COLOUR="#738C99"
+LIT_COLOUR="#0000FF"
+
+fail() {
+  screenshot "$artifacts/failure.png"
+  echo "$1" >&2
+  exit 1
+}
+
+# The colour of one pixel of the main window's client area, as #RRGGBB.
+pixel() {
+  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
+}
+
+# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
+wait_record_lit() {
+  local want="$1" colour i
+  for i in $(seq 1 150); do
+    colour="$(pixel "${RECORD_FILL[@]}")"
+    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
+      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
+      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
+    fi
+    sleep 0.2
+  done
+  fail "\"Record\" did not become lit=$want (colour $colour)"
+}
+
+press() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+}
+
+# Clicks a button, then the empty background: without a window manager the
+# clicked button otherwise stays drawn as hovered, hiding its lit colour.
+click() {
+  press "$1" "$2"
+  press 1200 760
+}
+
+# Types a destination into the save dialog and waits for the file.
+save_as() {
+  local out="$1" dialog
+  dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
+  sleep 1
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove --window "$dialog" 200 20
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$out"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    if [ -s "$out" ]; then break; fi
+    sleep 0.2
+  done
+  sleep 1
+  [ -s "$out" ] || fail "no export at $out"
+}
+
+wait_record_lit no  # the window is drawn
+screenshot "$artifacts/1-start.png"
+click "${RECORD[@]}"
+wait_record_lit yes
+sleep 3
+screenshot "$artifacts/2-recording.png"
+click "${STOP[@]}"
+wait_record_lit no
+screenshot "$artifacts/3-stopped.png"
+press "${EXPORT_CSV[@]}"
+save_as "$CSV"
+cp "$CSV" "$artifacts/take.csv"
+press 1200 760
+press "${EXPORT_DAE[@]}"
+save_as "$DAE"
+cp "$DAE" "$artifacts/take.dae"
+screenshot "$artifacts/4-exported.png"
+
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
+if grep -q "lacks\|was lost" "$artifacts/stderr.txt"; then
+  fail "the runtime link failed: $(cat "$artifacts/stderr.txt")"
+fi
+
+# Every recorded head position lies on the fed circle, and the recording
+# went a good way round it (the head moved, the track is not one point).
+lines="$(wc -l <"$CSV")"
+[ "$lines" -gt 60 ] || fail "only $lines lines for three seconds of recording"
+tr -d '\r' <"$CSV" | awk -F, 'NR > 1 {
+    x = $23; y = $24; z = $25; w = $26
+    r = sqrt(x * x + z * z)
+    if (r < 0.499 || r > 0.501 || y < 1.5999 || y > 1.6001 || w < 0.9999) {
+      print "line " NR ": head at " x ", " y ", " z " (w " w ") is off the fed circle"; bad = 1; exit 1
+    }
+    if (NR == 2 || x < minx) minx = x
+    if (NR == 2 || x > maxx) maxx = x
+  }
+  END { if (bad) exit 1; if (maxx - minx < 0.2) { print "the head hardly moved: x from " minx " to " maxx; exit 1 } }' ||
+  fail "the exported head track does not follow the feeder"
+
+xmllint --noout "$DAE" || fail "the COLLADA export is not well-formed XML"
+grep -q '<animation' "$DAE" || fail "the COLLADA export holds no animation"
+# Closing the window ends the program normally, the runtime let go at exit.
+close_window "$win"
+wait_exit "$APP_PID" 30 || fail "the program did not end after its window was closed"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after closing the window"
+APP_PID=
+
+echo "exported $lines CSV lines and $(wc -c <"$DAE") bytes of COLLADA"

@@ -8,6 +8,7 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/gltf_export.h"
 #include "takes/take_file.h"
 
 namespace telvane {
@@ -53,7 +54,10 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
                          *line.DaePath, std::time(nullptr)));
   }
   if (line.GltfPath) {
-    report("glTF", *line.GltfPath, {false, "glTF export is not available in this build"});
+    announce("glTF", *line.GltfPath);
+    report("glTF", *line.GltfPath,
+           ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
+                      *line.GltfPath, nullptr));
   }
   return allOk ? 0 : 1;
 }

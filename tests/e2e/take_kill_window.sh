@@ -11,8 +11,6 @@ begin_test "$1" "$2/take_kill_window"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-# "Playback" placed apart from the other windows, as in record_export_csv.sh.
-printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
 takes="$work/takes"
 
 fail() {
@@ -36,11 +34,15 @@ grep -qx "telvane: $work/foreign.telvane is not a Telvane recording" "$artifacts
   fail "no clear message: $(cat "$artifacts/open-stderr.txt")"
 
 # 2. SIGKILL during a take.
-"$app" --recordings-dir "$takes" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" --recordings-dir "$takes" \
+  >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
 APP_PID=$!
 win="$(wait_window Telvane 30)"
-RECORD=(731 97)
-sleep 2
+wait_file "$report" 30 || fail "no layout report"
+# Where the program drew "Record" (client coordinates).
+read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
+sleep 1
 xdotool mousemove --window "$win" "${RECORD[@]}"
 sleep 0.2
 xdotool mousedown 1

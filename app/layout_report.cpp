@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace telvane {
 
@@ -46,6 +48,12 @@ void BeginLayoutReportFrame(LayoutReportState& state) {
     state.Frame = 0;
     state.Written = false;
   }
+  // A reader that wants the layout again deletes the report.
+  std::error_code error;
+  if (state.Written && !std::filesystem::exists(state.Path, error)) {
+    state.Frame = 0;
+    state.Written = false;
+  }
   if (state.Written) return;
   ++state.Frame;
   if (state.Frame == kLayoutReportFrame) {
@@ -65,12 +73,12 @@ void EndLayoutReportFrame(LayoutReportState& state) {
   const std::string partial = state.Path + ".partial";
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "Telvane: cannot write the layout report %s\n", state.Path.c_str());
+    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
     return;
   }
   const bool written = std::fwrite(json.data(), 1, json.size(), file) == json.size();
   if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), state.Path.c_str()) != 0) {
-    std::fprintf(stderr, "Telvane: cannot write the layout report %s\n", state.Path.c_str());
+    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
     std::remove(partial.c_str());
   }
 }

@@ -43,7 +43,7 @@ LayoutReportState CreateLayoutReportState(const char* path);
 // Call right after NewFrame and right before Render: in the reported frame,
 // the items drawn in between are recorded and the report written. The report
 // is written again, as many frames later, after each change of the display
-// size (the main window resized).
+// size (the main window resized) and after the report file was deleted.
 void BeginLayoutReportFrame(LayoutReportState& state);
 void EndLayoutReportFrame(LayoutReportState& state);
 

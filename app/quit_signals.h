@@ -1,6 +1,7 @@
 // The signals that end the program: closing the terminal (SIGHUP), Ctrl+C
-// (SIGINT) and SIGTERM ask the frame loop to quit after the frame in hand,
-// so that an export running in it is finished, and the program exits 0.
+// (SIGINT) and SIGTERM ask the frame loop to quit after the frame in hand;
+// the program then ends as when its window is closed (the save dialog ended,
+// a running export cancelled without a partial file) and exits 0.
 #pragma once
 
 #include <SDL.h>

@@ -1,17 +1,29 @@
-// One whole frame without a window: the recorder's update from the virtual
-// headset, every window, and the library's render into draw data. Goal: a
-// median of at most 200 microseconds. RecordingFrame records in every frame,
-// with the take kept on disk (kept:1, the window's way) or not (kept:0): the
-// writer's disk work is on its own thread and must not show in the frame.
+// One whole frame. WholeFrame, without a window: the recorder's update from
+// the virtual headset, every window, and the library's render into draw data;
+// goal: a median of at most 200 microseconds. WholeFrameDrawnAndPresented,
+// with a real window (needs a display, e.g. Xvfb): the same frame at
+// 1280 x 800 in the default layout, drawn by the OpenGL driver and presented,
+// in processor time of the whole process (the driver's threads included).
+// WholeFrameWhileExporting makes the same frames as WholeFrameWithRecording
+// while exports of a 216,000-sample recording run one after another on the
+// export worker: the frame's own (thread) processor time should not move.
+// The comparison with the library's own example program is
+// bench/imgui_example_compare.sh.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/frame_windows.h"
+#include "app/graphics.h"
+#include "app/heap_settings.h"
 #include "capture/recorder.h"
 #include "runtime/start_params.h"
 #include "runtime/virtual/virtual_headset.h"
@@ -30,7 +42,26 @@ void DrawFrame(AppState& app, ovrSession session) {
   ImGui::Render();
 }
 
-void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
+// Samples of a recording as the virtual headset would give them.
+void FillRecording(Recorder& recorder, std::size_t count) {
+  TrackingSample sample{};
+  for (std::size_t i = 0; i < count; ++i) {
+    sample.Time = static_cast<float>(static_cast<double>(i) * kFrameSeconds);
+    sample.TrackingState.HeadPose.ThePose.Orientation.w = 1.0f;
+    AppendSample(recorder, sample);
+  }
+}
+
+// Keeps an export running: asks for the next one as soon as the last ended.
+void KeepExporting(AppState& app, const std::string& path) {
+  if (app.Exports.Job == nullptr && app.Playback.Request.Kind == ExportKind::None) {
+    app.Playback.Request = ExportRequest{ExportKind::Csv, path};
+  }
+}
+
+// Whole frames; with `recorded` samples in the recording, and with exports of
+// it running one after another when `exporting`.
+void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
   SetVirtualHeadsetClock(clock);
@@ -48,40 +79,128 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
+  const std::string exportPath =
+      (std::filesystem::temp_directory_path() / "telvane-frame-bench.csv").string();
+  FillRecording(app->Recorder, recorded);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
-  char folder[] = "/tmp/telvane-frame-bench-XXXXXX";
-  if (kept) app->Takes.Folder = mkdtemp(folder);
-  if (recording) {
-    Clear(app->Recorder);
-    app->Recorder.Mode = RecorderMode::Recording;
-  }
 
+  std::int64_t exports = 0;
   for (auto _ : state) {
     clock += kFrameSeconds;  // the devices move from frame to frame
     SetVirtualHeadsetClock(clock);
+    if (exporting) {
+      if (app->Playback.ExportLine.rfind("Export failed", 0) == 0) {
+        state.SkipWithError(app->Playback.ExportLine.c_str());
+        break;
+      }
+      if (app->Exports.Job == nullptr) ++exports;
+      KeepExporting(*app, exportPath);
+    }
     DrawFrame(*app, session);
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
+  if (exporting) state.counters["exports"] = static_cast<double>(exports);
 
-  FinishAllTakes(app->Takes);
-  if (kept) std::filesystem::remove_all(folder);
+  EndExportRequests(app->Exports);
+  std::error_code ignored;
+  std::filesystem::remove(exportPath, ignored);
   StopHarness(harness);
   ovr_Destroy(session);
   ovr_Shutdown();
   ResetVirtualHeadset();
 }
 
-void WholeFrame(benchmark::State& state) { MeasureFrames(state, false, false); }
+void WholeFrameDrawnAndPresented(benchmark::State& state) {
+  KeepFreedHeapMemory();  // as the program does at start
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display (run under Xvfb)");
+    return;
+  }
+  SetGraphicsAttributes();
+  SDL_Window* window = SDL_CreateWindow("Telvane frame bench", 0, 0, 1280, 800, SDL_WINDOW_OPENGL);
+  GraphicsDevice graphics;
+  if (window == nullptr || !CreateGraphics(window, graphics)) {
+    state.SkipWithError("no OpenGL window");
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return;
+  }
+  SDL_GL_SetSwapInterval(0);  // measure the work, not the wait for a vertical blank
 
-void RecordingFrame(benchmark::State& state) { MeasureFrames(state, true, state.range(0) != 0); }
+  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
+  double clock = 0.0;
+  SetVirtualHeadsetClock(clock);
+  const ovrInitParams params = RuntimeStartParams();
+  ovrSession session = nullptr;
+  if (OVR_SUCCESS(ovr_Initialize(&params))) {
+    ovrGraphicsLuid luid{};
+    ovr_Create(&session, &luid);
+  }
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // the default layout, as on a first start
+  ImGui_ImplSDL2_InitForOpenGL(window, graphics.Context);
+  ImGui_ImplOpenGL3_Init(nullptr);
+  ImGui::StyleColorsDark();
+  auto app = std::make_unique<AppState>();
+  app->Recorder = CreateRecorder();
+
+  const auto frame = [&] {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) ImGui_ImplSDL2_ProcessEvent(&event);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    DrawFrameWindows(*app, session, kFrameSeconds, DialogOwner{});
+    ImGui::Render();
+    glClearColor(0.45f, 0.55f, 0.60f, 1.00f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) {
+    clock += kFrameSeconds;
+    SetVirtualHeadsetClock(clock);
+    frame();
+  }
+  glFinish();
+
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  app.reset();
+  if (session != nullptr) ovr_Destroy(session);
+  ovr_Shutdown();
+  ResetVirtualHeadset();
+  ReleaseGraphics(graphics);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
+void WholeFrame(benchmark::State& state) { RunFrames(state, 0, false); }
+// The same recording without and with an export running, so that the two
+// differ only in the export (and its progress bar in place of the buttons).
+void WholeFrameWithRecording(benchmark::State& state) {
+  RunFrames(state, kInitialRecordingSamples, false);
+}
+void WholeFrameWhileExporting(benchmark::State& state) {
+  RunFrames(state, kInitialRecordingSamples, true);
+}
 
 }  // namespace
 
+BENCHMARK(WholeFrameDrawnAndPresented)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(WholeFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(RecordingFrame)
-    ->ArgName("kept")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(WholeFrameWithRecording)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WholeFrameWhileExporting)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -9,6 +9,8 @@
 # the ratio Telvane / example.
 #
 # Usage: bash bench/imgui_example_compare.sh <path-to-telvane> [rounds] [seconds]
+# Telvane starts in an empty directory (its first-start layout) unless
+# TELVANE_INI names a window settings file to start it with.
 # Goal: Telvane's median at most 1.15 times the example's. The machine's
 # other load shows in the figures: compare minimums when it is busy.
 set -euo pipefail
@@ -83,6 +85,7 @@ measure() {
   stats="$dir/stats"
   if [ "$kind" = telvane ]; then
     title=Telvane
+    if [ -n "${TELVANE_INI:-}" ]; then cp "$TELVANE_INI" "$dir/imgui.ini"; fi
     (cd "$dir" && TELVANE_FRAME_STATS="$stats" exec "$program" >/dev/null 2>&1) &
   else
     title='Dear ImGui SDL2\+OpenGL3 example'  # a pattern: + escaped

@@ -19,6 +19,7 @@
 #include "capture/tracking_sample.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
+#include "runtime/start_params.h"
 #include "tests/support/imgui_harness.h"
 
 namespace telvane {
@@ -53,7 +54,7 @@ struct OpenXrSession {
 
 OpenXrSession StartOpenXr(benchmark::State& state) {
   SelectRuntimeLink(OpenXrRuntimeLink());
-  ovrInitParams params{ovrInit_Invisible, 26, nullptr, 0, 0};
+  const ovrInitParams params = RuntimeStartParams();
   OpenXrSession started;
   if (OVR_FAILURE(ovr_Initialize(&params))) {
     state.SkipWithError("the OpenXR runtime did not start (see XR_RUNTIME_JSON)");

@@ -39,9 +39,9 @@ TEST(QuitSignals, HangUpInterruptAndTerminateAskTheLoopToQuit) {
   }
 }
 
-// A signal that arrives while a frame exports: the export is finished whole,
-// then the loop ends at its next pass.
-TEST(QuitSignals, SignalDuringAnExportEndsTheLoopAfterTheExport) {
+// A signal that arrives while a frame writes an export: the frame's work is
+// finished whole, then the loop ends at its next pass.
+TEST(QuitSignals, SignalDuringAFrameEndsTheLoopAfterTheFrame) {
   const std::string path = testing::TempDir() + "telvane_signal_export.csv";
   for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
     std::remove(path.c_str());

@@ -23,7 +23,6 @@ wait_file "$report" 30 || { echo "no layout report" >&2; exit 1; }
 # "Record" clear of its text, and a point of the background.
 read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
-read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
 RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 CLEAR_COLOUR="#738C99"
@@ -80,6 +79,10 @@ screenshot "$artifacts/2-recording.png"
 click "${STOP[@]}"
 wait_record_lit no
 screenshot "$artifacts/3-stopped.png"
+# "Export CSV" shows once there is a recording: ask for the layout again.
+rm -f "$report"
+wait_file "$report" 30 || fail "no layout report after recording"
+read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 press "${EXPORT_CSV[@]}"
 
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"

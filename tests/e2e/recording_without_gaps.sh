@@ -11,13 +11,6 @@ begin_test "$1" "$2/recording_without_gaps"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-# "Playback" placed apart from the other windows, so that its buttons are at
-# known spots of the main window.
-printf '[Window][Playback]\nPos=700,60\nSize=400,200\nCollapsed=0\n\n' >"$work/imgui.ini"
-RECORD=(731 97)
-STOP=(828 97)
-EXPORT_CSV=(746 120)
-RECORD_FILL=(709 95)
 CLEAR_COLOUR="#738C99"
 LIT_COLOUR="#0000FF"
 # The largest gap allowed between samples. On a machine so loaded that frames
@@ -62,7 +55,7 @@ press() {
 # clicked button otherwise stays drawn as hovered, hiding its lit colour).
 click() {
   press "$1" "$2"
-  press 1200 760
+  press "${BACKGROUND[@]}"
 }
 
 # Types the destination $1 into the open save dialog $2 and confirms it.
@@ -106,10 +99,22 @@ check_no_gap() {
     fail "a gap of ${gap}s after ${at}s"
 }
 
+# Starts the program and reads where it drew the buttons (client
+# coordinates) from its layout report. "Export CSV" is drawn only once there
+# is a recording: it sits one row below "Record", at the same left edge.
 start_program() {
-  "$app" >"$artifacts/stdout-$1.txt" 2>"$artifacts/stderr-$1.txt" &
+  local report="$work/layout-$1.json"
+  rm -f "$report"
+  TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout-$1.txt" \
+    2>"$artifacts/stderr-$1.txt" &
   APP_PID=$!
   win="$(wait_window Telvane 30)"
+  wait_file "$report" 30 || fail "no layout report"
+  read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
+  read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
+  read -r -a BACKGROUND <<<"$(background_point "$report")"
+  RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
+  EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
   wait_record_lit no
 }
 

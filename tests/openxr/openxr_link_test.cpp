@@ -13,6 +13,7 @@
 
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/openxr/openxr_link_state.h"
+#include "runtime/start_params.h"
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
 
@@ -73,9 +74,7 @@ class OpenXrLinkTest : public ::testing::Test {
     // as in the program, a closed socket must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     SelectRuntimeLink(OpenXrRuntimeLink());
-    ovrInitParams params{};
-    params.Flags = ovrInit_Invisible;
-    params.RequestedMinorVersion = 26;
+    const ovrInitParams params = RuntimeStartParams();
     ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params))) << "the OpenXR runtime did not start";
     ovrGraphicsLuid luid{};
     ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&session_, &luid)));

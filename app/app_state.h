@@ -8,6 +8,7 @@
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
+#include "takes/take_keeper.h"
 
 namespace telvane {
 
@@ -22,6 +23,7 @@ struct AppState {
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
   ExportRequests Exports;
+  TakeKeeper Takes;  // every take kept on disk while it is recorded
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

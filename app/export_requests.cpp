@@ -11,7 +11,8 @@ namespace {
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
                  const std::string& path, const Recorder& recorder, ovrSession session) {
   requests.Job = std::make_unique<ExportJob>();
-  StartExportJob(*requests.Job, kind, path, ViewRecording(recorder), ovr_GetHmdDesc(session),
+  StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
+                 window.RecordingHeadset ? *window.RecordingHeadset : ovr_GetHmdDesc(session),
                  std::time(nullptr));
   window.Exporting = true;
   window.ExportProgress = 0.0f;
@@ -50,18 +51,26 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     const ExportKind kind = std::exchange(requests.DialogFor, ExportKind::None);
     window.ChoosingDestination = false;
     if (answer.Status == SaveDialogStatus::Chosen) {
-      StartExport(requests, window, kind, answer.Path, recorder, session);
+      if (kind == ExportKind::Open) {
+        // Served by the frame: opening replaces the recording.
+        window.Request = ExportRequest{ExportKind::Open, answer.Path};
+      } else {
+        StartExport(requests, window, kind, answer.Path, recorder, session);
+      }
     }
     return;
   }
 
+  // A take to open with its path is the frame's to serve.
+  if (window.Request.Kind == ExportKind::Open && !window.Request.Path.empty()) return;
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   if (request.Kind == ExportKind::None) return;
   if (!request.Path.empty()) {
     StartExport(requests, window, request.Kind, request.Path, recorder, session);
     return;
   }
-  const SaveFilter filter = request.Kind == ExportKind::Csv   ? SaveFilter::Csv
+  const SaveFilter filter = request.Kind == ExportKind::Open  ? SaveFilter::Take
+                            : request.Kind == ExportKind::Csv ? SaveFilter::Csv
                             : request.Kind == ExportKind::Dae ? SaveFilter::Dae
                                                               : SaveFilter::Gltf;
   const std::string searchPath =

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/layout_report.h"
+#include "app/take_opening.h"
 #include "app/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -15,6 +16,21 @@
 namespace telvane {
 
 namespace {
+
+// Hands the samples recorded since the last call to the take's writer and
+// follows the take's state into the Playback window.
+void KeepTakeOnDisk(AppState& state, ovrSession session) {
+  KeepTake(state.Takes, state.Recorder, session);
+  if (state.Recorder.Mode == RecorderMode::Recording) {
+    // A new take: its exports use the headset it is being recorded with.
+    state.Playback.RecordingHeadset = state.Takes.Headset;
+    state.Playback.OpenLine.clear();
+  }
+  if (state.Playback.TakeLine != state.Takes.StatusLine) {
+    state.Playback.TakeLine = state.Takes.StatusLine;
+    state.Playback.ScrollToEnd = true;
+  }
+}
 
 bool RuntimeLost(ovrSession session) {
   ovrSessionStatus status{};
@@ -46,6 +62,8 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  KeepTakeOnDisk(state, session);
+  ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
 }
 
@@ -61,6 +79,7 @@ void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) 
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
   AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  KeepTakeOnDisk(state, session);
 }
 
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,

@@ -3,7 +3,9 @@
 #include <span>
 
 #include "app/command_line.h"
+#include "app/export_command.h"
 #include "app/heap_settings.h"
+#include "app/record_command.h"
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
@@ -23,9 +25,9 @@ int main(int argc, char** argv) {
       KeepFreedHeapMemory();
       return RunShell(parsed.Line);
     case CommandKind::Record:
+      return RunRecordCommand(parsed.Line);
     case CommandKind::Export:
-      break;
+      return RunExportCommand(parsed.Line);
   }
-  std::fprintf(stderr, "telvane: this command is not available in this build\n");
   return kUsageExitCode;
 }

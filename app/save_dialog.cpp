@@ -17,6 +17,7 @@ namespace telvane {
 namespace {
 
 constexpr const char* kDialogTitle = "Select destination for export";
+constexpr const char* kOpenDialogTitle = "Open a recording";
 
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
@@ -78,6 +79,24 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
 std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
                                              const DialogOwner& owner) {
   std::vector<std::string> arguments{ProgramName(program)};
+  if (filter == SaveFilter::Take) {
+    if (program == DialogProgram::Zenity) {
+      arguments.insert(
+          arguments.end(),
+          {"--file-selection", std::string("--title=") + kOpenDialogTitle,
+           "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *"});
+      if (owner.X11Window != 0) {
+        arguments.push_back("--attach=" + std::to_string(owner.X11Window));
+      }
+    } else {
+      arguments.insert(arguments.end(), {"--title", kOpenDialogTitle, "--getopenfilename", ".",
+                                         "*.telvane|Telvane Recordings\n*|Any File"});
+      if (owner.X11Window != 0) {
+        arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
+      }
+    }
+    return arguments;
+  }
   if (program == DialogProgram::Zenity) {
     // No --confirm-overwrite: an existing file is replaced without a question.
     arguments.insert(arguments.end(),

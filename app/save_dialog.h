@@ -16,7 +16,9 @@ struct DialogOwner {
   unsigned long X11Window = 0;
 };
 
-enum class SaveFilter { Csv, Dae, Gltf };
+// Csv, Dae and Gltf ask for an export's destination; Take asks for a
+// recording to open (an existing *.telvane file).
+enum class SaveFilter { Csv, Dae, Gltf, Take };
 
 // The dialog programs understood, in order of preference.
 enum class DialogProgram { Zenity, Kdialog };

@@ -23,10 +23,13 @@
 #include "app/graphics.h"
 #include "app/quit_signals.h"
 #include "app/shell_resources.h"
+#include "app/take_description.h"
+#include "app/take_opening.h"
 #include "capture/recorder.h"
 #include "capture/transport.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
+#include "takes/take_writer.h"
 
 namespace telvane {
 
@@ -228,6 +231,16 @@ int RunShell(const CommandLine& commandLine) {
   CreateSession(session);
   state->HeadsetWindowState.HudMode = ovr_GetInt(session.Session, OVR_PERF_HUD_MODE, 0);
 
+  // Every take is kept on disk while it is recorded.
+  state->Takes.Folder =
+      RecordingsFolder(commandLine.RecordingsDir ? commandLine.RecordingsDir->c_str() : nullptr,
+                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  state->Takes.Describe = DescribeTakes();
+  if (commandLine.OpenPath &&
+      !OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
+    std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
+  }
+
   const DialogOwner owner = DialogOwnerOf(window.Window);
   LoopPacing pacing;
   pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
@@ -258,6 +271,8 @@ int RunShell(const CommandLine& commandLine) {
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
+  // A take still being recorded ends with the window, complete on disk.
+  FinishAllTakes(state->Takes);
   WriteFrameStats(pacing, window.Window);
   return 0;
 }

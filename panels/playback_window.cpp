@@ -32,6 +32,17 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   if (LitButton("Pause", paused)) paused = !paused;
 }
 
+// Opening replaces the recording: not while one is being made, nor while a
+// dialog or another request is pending.
+void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
+  if (recorder.Mode == RecorderMode::Recording || state.ChoosingDestination ||
+      state.Request.Kind != ExportKind::None) {
+    return;
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Open")) state.Request = ExportRequest{ExportKind::Open, {}};
+}
+
 void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path) {
   state.Request = ExportRequest{kind, std::move(path)};
   state.ExportLine.clear();
@@ -66,6 +77,8 @@ const char* PromptText(ExportKind kind) {
       return "Save DAE export as:";
     case ExportKind::Gltf:
       return "Save glTF export as:";
+    case ExportKind::Open:
+      return "Open recording:";
     case ExportKind::None:
       break;
   }
@@ -75,9 +88,10 @@ const char* PromptText(ExportKind kind) {
 // Where no dialog program exists: the destination is typed in the window.
 void DrawPathPrompt(PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
+  const bool opening = state.PromptFor == ExportKind::Open;
   ImGui::TextUnformatted(PromptText(state.PromptFor));
   ImGui::InputText("Path", &state.PromptPath);
-  if (ImGui::Button("Save") && !state.PromptPath.empty()) {
+  if (ImGui::Button(opening ? "Open file" : "Save") && !state.PromptPath.empty()) {
     AskForExport(state, state.PromptFor, state.PromptPath);
     state.PromptFor = ExportKind::None;
   }
@@ -104,6 +118,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   ImGui::Begin("Playback");
 
   DrawTransportButtons(recorder, playbackTime, paused);
+  DrawOpenButton(recorder, state);
   DrawExportButtons(recorder, state);
 
   ImGui::LabelText("Mode", "%s", ModeText(recorder.Mode));
@@ -121,6 +136,8 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
 
   DrawPathPrompt(state);
   if (!state.ExportLine.empty()) ImGui::TextUnformatted(state.ExportLine.c_str());
+  if (!state.TakeLine.empty()) ImGui::TextUnformatted(state.TakeLine.c_str());
+  if (!state.OpenLine.empty()) ImGui::TextUnformatted(state.OpenLine.c_str());
   if (state.ScrollToEnd) {
     ImGui::SetScrollHereY(1.0f);
     state.ScrollToEnd = false;

@@ -1,13 +1,17 @@
 // The "Playback" window: transport buttons, exports and the recording clock.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "capture/recorder.h"
+#include "runtime/ovr_api.h"
 
 namespace telvane {
 
-enum class ExportKind { None, Csv, Dae, Gltf };
+// What a request or the in-window path prompt is for: an export, or opening
+// a take (Open).
+enum class ExportKind { None, Csv, Dae, Gltf, Open };
 
 // An export the window asks for. An empty Path asks for the destination
 // first.
@@ -42,6 +46,13 @@ struct PlaybackWindowState {
   // scrolls to its end once, so that they are seen even when the window was
   // sized before they existed.
   bool ScrollToEnd = false;
+  // The headset the recording was made with: the COLLADA head camera's. Unset:
+  // the connected headset's.
+  std::optional<ovrHmdDesc> RecordingHeadset;
+  // Whether the current take is kept on disk ("Saved as <file>" or why not).
+  std::string TakeLine;
+  // The result of opening a take: "Opened <file>" or why it could not be.
+  std::string OpenLine;
 };
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,

@@ -19,7 +19,8 @@ namespace telvane {
 namespace {
 
 constexpr const char* kItems =
-    "[ Record ] [ Play ] [ Stop ] [ Pause ]\n[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n"
+    "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
+    "[ Export glTF ]\n"
     "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
 
 // The argument list without the program's name, as the program receives it.

@@ -96,6 +96,18 @@ TEST(SaveDialog, ArgumentListsAskForASaveDestinationWithTheFilters) {
        7,
        {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
         "*.dae|DAE Files\n*|Any File", "--attach", "7"}},
+      // Opening a recording: an existing file, no --save.
+      {DialogProgram::Zenity,
+       SaveFilter::Take,
+       5,
+       {"zenity", "--file-selection", "--title=Open a recording",
+        "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *",
+        "--attach=5"}},
+      {DialogProgram::Kdialog,
+       SaveFilter::Take,
+       0,
+       {"kdialog", "--title", "Open a recording", "--getopenfilename", ".",
+        "*.telvane|Telvane Recordings\n*|Any File"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SaveDialogArguments(c.Program, c.Filter, DialogOwner{c.Owner}), c.Expected);

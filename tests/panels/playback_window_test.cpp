@@ -20,7 +20,10 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n";
+// While recording, or while a dialog or request is pending, there is no
+// "Open": it would replace the recording.
+constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
 constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n";
 
 TrackingSample SampleAt(float time) {
@@ -180,7 +183,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -189,7 +192,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
@@ -286,11 +289,11 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
     // Until the request is served, and while the destination is chosen, no
     // second export is offered.
     RunFrame(harness, Window());
-    EXPECT_EQ(Text(), std::string(kTransport) + "Choosing the export destination...\n" + after);
+    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
     state.Request = {};
     state.ChoosingDestination = true;
     RunFrame(harness, Window());
-    EXPECT_EQ(Text(), std::string(kTransport) + "Choosing the export destination...\n" + after);
+    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
     state.ChoosingDestination = false;
     RunFrame(harness, Window());
     EXPECT_EQ(Text(), std::string(kTransport) + kExports + after);

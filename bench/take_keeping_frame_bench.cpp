@@ -1,0 +1,86 @@
+// Whole frames without a window while recording, with the take kept on disk
+// (kept:1, the window's way) or not (kept:0): the take writer's disk work is
+// on its own thread and must not show in the frame's time.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/frame_windows.h"
+#include "capture/recorder.h"
+#include "runtime/start_params.h"
+#include "runtime/virtual/virtual_headset.h"
+#include "tests/support/imgui_harness.h"
+
+namespace telvane {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 90.0;
+
+// As the frame loop makes a frame between its platform calls.
+void DrawFrame(AppState& app, ovrSession session) {
+  ImGui::NewFrame();
+  DrawFrameWindows(app, session, kFrameSeconds, DialogOwner{});
+  ImGui::Render();
+}
+
+void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
+  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
+  double clock = 0.0;
+  SetVirtualHeadsetClock(clock);
+  const ovrInitParams params = RuntimeStartParams();
+  if (OVR_FAILURE(ovr_Initialize(&params))) {
+    state.SkipWithError("the virtual headset did not start");
+    return;
+  }
+  ovrSession session = nullptr;
+  ovrGraphicsLuid luid{};
+  ovr_Create(&session, &luid);
+
+  ImGuiHarness harness;
+  StartHarness(harness);
+  auto app = std::make_unique<AppState>();
+  app->Recorder = CreateRecorder();
+  app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
+  for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
+  char folder[] = "/tmp/telvane-frame-bench-XXXXXX";
+  if (kept) app->Takes.Folder = mkdtemp(folder);
+  if (recording) {
+    Clear(app->Recorder);
+    app->Recorder.Mode = RecorderMode::Recording;
+  }
+
+  for (auto _ : state) {
+    clock += kFrameSeconds;  // the devices move from frame to frame
+    SetVirtualHeadsetClock(clock);
+    DrawFrame(*app, session);
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+  }
+
+  FinishAllTakes(app->Takes);
+  if (kept) std::filesystem::remove_all(folder);
+  StopHarness(harness);
+  ovr_Destroy(session);
+  ovr_Shutdown();
+  ResetVirtualHeadset();
+}
+
+void RecordingFrame(benchmark::State& state) { MeasureFrames(state, true, state.range(0) != 0); }
+
+}  // namespace
+
+BENCHMARK(RecordingFrame)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace telvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+// A take on disk: one SQLite database per take (extension ".telvane") holding
+// its metadata and its samples, bit for bit. The schema is described in
+// docs/recording-format.md.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture/tracking_sample.h"
+#include "runtime/ovr_api.h"
+
+struct sqlite3;
+
+namespace telvane {
+
+inline constexpr const char* kTakeExtension = ".telvane";
+// The format this program writes, and the newest it reads.
+inline constexpr int64_t kTakeFormatVersion = 1;
+// SQLite's application id of a take file: "TVLN".
+inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
+// Samples per row of the samples table. A row is rewritten while it fills, so
+// it is kept small enough to rewrite at every commit.
+inline constexpr int64_t kSamplesPerChunk = 256;
+
+struct TakeInfo {
+  int64_t FormatVersion = kTakeFormatVersion;
+  std::string ProgramVersion;
+  std::string CreatedUtc;      // ISO 8601, e.g. "2026-12-17T04:36:22Z"
+  std::string RuntimeLink;     // the runtime link the take was recorded from
+  std::string RuntimeVersion;  // that runtime's version text
+  ovrHmdDesc HmdDesc{};        // the headset the take was recorded with
+  int64_t SampleCount = 0;
+  double Duration = 0.0;  // the last sample's Time, seconds
+};
+
+struct Take {
+  TakeInfo Info;
+  std::vector<TrackingSample> Samples;
+};
+
+struct TakeReadResult {
+  bool Ok = false;
+  std::string Error;  // one line, when not Ok
+};
+
+// Reads the take at path: its description into info and its samples into
+// the storage that allocate(count) returns (called once, after the metadata
+// has been checked). On failure info is left as it was and Error says why;
+// the storage may have been written.
+TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
+                            const std::function<TrackingSample*(std::size_t count)>& allocate);
+
+// Reads the take at path into take. On failure take is left as it was and
+// Error says why: the file cannot be opened, is not a recording, is of a
+// newer format, or is damaged.
+TakeReadResult ReadTake(const std::string& path, Take& take);
+
+// The writing side, used by the take writer; every call returns the SQLite
+// error text, empty on success.
+
+// Creates the schema and the metadata in db, an empty database just opened.
+std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info);
+
+// Writes (or rewrites) row `chunk` of the samples table with the encoded
+// records of the samples from firstSample on, and sets the metadata's sample
+// count and duration. Runs inside the caller's transaction.
+std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                           const std::vector<std::byte>& records, int64_t sampleCount,
+                           double duration);
+
+// Runs one statement with no result rows.
+std::string ExecuteSql(sqlite3* db, const char* sql);
+
+// Writes a whole take at once (tests and tools): the file must not exist.
+std::string WriteTake(const std::string& path, const TakeInfo& info,
+                      const std::vector<TrackingSample>& samples);
+
+// The current UTC time as ISO 8601 text with seconds.
+std::string UtcTimeText(int64_t unixSeconds);
+
+}  // namespace telvane

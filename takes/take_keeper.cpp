@@ -1,0 +1,72 @@
+#include "takes/take_keeper.h"
+
+#include <algorithm>
+
+namespace telvane {
+
+namespace {
+
+void UpdateStatusLine(TakeKeeper& keeper, const TakeWriter& writer) {
+  const TakeWriterStatus status = TakeStatus(writer);
+  if (status.State == TakeWriterState::NotKept) {
+    keeper.StatusLine = NotKeptLine(status.Reason);
+  } else if (status.State == TakeWriterState::Saved) {
+    keeper.StatusLine = "Saved as " + status.Path;
+  }
+}
+
+void EndCurrentTake(TakeKeeper& keeper) {
+  if (!keeper.Current) return;
+  FinishTake(*keeper.Current);
+  keeper.Finishing.push_back(std::move(keeper.Current));
+  keeper.Sent = 0;
+}
+
+}  // namespace
+
+std::string NotKeptLine(const std::string& reason) {
+  return "This take is no longer being kept on disk: " + reason;
+}
+
+void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) {
+  if (keeper.Folder.empty()) return;
+  const bool recording = recorder.Mode == RecorderMode::Recording;
+  const std::size_t size = recorder.Samples.size();
+  // A recording that shrank is a new one (only a new recording empties it).
+  if (keeper.Current && (!recording || size < keeper.Sent)) EndCurrentTake(keeper);
+
+  if (recording && !keeper.Current) {
+    TakeInfo info = keeper.Describe;
+    info.HmdDesc = ovr_GetHmdDesc(session);
+    keeper.Headset = info.HmdDesc;
+    keeper.Current = StartTakeWriter({keeper.Folder, {}}, info, std::chrono::system_clock::now());
+    keeper.Sent = 0;
+    keeper.StatusLine.clear();
+  }
+  if (keeper.Current) {
+    for (; keeper.Sent < size; ++keeper.Sent) {
+      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent]);
+    }
+    UpdateStatusLine(keeper, *keeper.Current);
+  }
+
+  // Completed takes report their result (the last one to end wins the line)
+  // and are let go.
+  for (auto& writer : keeper.Finishing) {
+    if (!TakeWriterDone(*writer)) continue;
+    if (!keeper.Current) UpdateStatusLine(keeper, *writer);
+    writer.reset();
+  }
+  std::erase_if(keeper.Finishing, [](const TakeWriterHandle& w) { return !w; });
+}
+
+void FinishAllTakes(TakeKeeper& keeper) {
+  EndCurrentTake(keeper);
+  for (auto& writer : keeper.Finishing) {
+    WaitForTake(*writer);
+    UpdateStatusLine(keeper, *writer);
+  }
+  keeper.Finishing.clear();
+}
+
+}  // namespace telvane

@@ -1,0 +1,38 @@
+// Keeps every take of the window on disk: watches the recorder once a frame,
+// starts a take writer when a recording starts, hands it the samples
+// appended since the last frame and finishes it when the recording ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "capture/recorder.h"
+#include "takes/take_writer.h"
+
+namespace telvane {
+
+struct TakeKeeper {
+  std::string Folder;  // where new takes go
+  TakeInfo Describe;   // program and runtime texts for new takes
+  TakeWriterHandle Current;
+  ovrHmdDesc Headset{};  // the headset of the latest take
+  std::size_t Sent = 0;  // samples of the recording handed to Current
+  // Takes that ended and are still being completed on disk.
+  std::vector<TakeWriterHandle> Finishing;
+  // What the Playback window says about the last take: empty, "Saved as
+  // <file>", or why the take is not kept.
+  std::string StatusLine;
+};
+
+// Called once a frame after the recorder may have changed; reads the
+// connected headset's description from session when a take starts. Keeps
+// nothing while Folder is empty.
+void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session);
+
+// Finishes the current take and waits until every take is complete on disk.
+void FinishAllTakes(TakeKeeper& keeper);
+
+// The line the Playback window shows for a take that stopped being kept.
+std::string NotKeptLine(const std::string& reason);
+
+}  // namespace telvane

@@ -1,0 +1,264 @@
+#include "takes/take_writer.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "takes/take_record.h"
+
+namespace telvane {
+
+struct TakeWriter {
+  TakeDestination Destination;
+  TakeInfo Info;
+  std::chrono::system_clock::time_point Start;
+
+  mutable std::mutex Lock;
+  std::condition_variable Wake;
+  std::vector<TrackingSample> Pending;  // handed over, not yet written
+  bool Finishing = false;
+  TakeWriterStatus Status;
+
+  std::atomic<bool> Done{false};
+  std::thread Thread;
+
+  // Owned by the thread.
+  sqlite3* Db = nullptr;
+  std::vector<std::byte> Chunk;  // encoded records of the row being filled
+  int64_t ChunkIndex = 0;
+  int64_t ChunkFirst = 0;
+  int64_t Written = 0;
+};
+
+namespace {
+
+constexpr int kMaxNameAttempts = 1000;
+
+std::string SystemError(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+// mkdir -p
+std::string MakeFolders(const std::string& folder) {
+  std::string partial;
+  std::size_t from = 0;
+  while (from <= folder.size()) {
+    std::size_t slash = folder.find('/', from);
+    if (slash == std::string::npos) slash = folder.size();
+    partial = folder.substr(0, slash);
+    from = slash + 1;
+    if (partial.empty()) continue;
+    if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+      return SystemError("cannot create the folder", partial);
+    }
+  }
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return SystemError("cannot use the folder", folder);
+  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
+  return {};
+}
+
+// Creates the take's file (never replacing one) and sets path to it.
+std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
+  const auto create = [](const std::string& candidate) {
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  };
+  if (!writer.Destination.Path.empty()) {
+    path = writer.Destination.Path;
+    if (create(path)) return {};
+    return SystemError("cannot create", path);
+  }
+  const std::string& folder = writer.Destination.Folder;
+  std::string error = MakeFolders(folder);
+  if (!error.empty()) return error;
+  const std::string stem = folder + "/" + TakeFileStem(writer.Start);
+  for (int n = 1; n <= kMaxNameAttempts; ++n) {
+    path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + kTakeExtension;
+    if (create(path)) return {};
+    if (errno != EEXIST) return SystemError("cannot create", path);
+  }
+  return "cannot create a new file in " + folder + ": too many takes started in one second";
+}
+
+void SetStatus(TakeWriter& writer, TakeWriterState state, const std::string& reason) {
+  std::lock_guard lock(writer.Lock);
+  writer.Status.State = state;
+  writer.Status.Reason = reason;
+}
+
+std::string OpenTake(TakeWriter& writer) {
+  std::string path;
+  std::string error = CreateTakeFile(writer, path);
+  if (!error.empty()) return error;
+  {
+    std::lock_guard lock(writer.Lock);
+    writer.Status.Path = path;
+  }
+  const int opened = sqlite3_open_v2(path.c_str(), &writer.Db, SQLITE_OPEN_READWRITE, nullptr);
+  if (opened != SQLITE_OK) {
+    return writer.Db != nullptr ? sqlite3_errmsg(writer.Db) : "out of memory";
+  }
+  sqlite3_extended_result_codes(writer.Db, 1);
+  return CreateTakeSchema(writer.Db, writer.Info);
+}
+
+// Writes the batch into the current row (and the rows it fills) and commits.
+std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch) {
+  if (batch.empty()) return {};
+  const std::size_t recordSize = SampleRecordSize();
+  std::string error = ExecuteSql(writer.Db, "BEGIN;");
+  for (const TrackingSample& sample : batch) {
+    if (!error.empty()) break;
+    const std::size_t at = writer.Chunk.size();
+    writer.Chunk.resize(at + recordSize);
+    EncodeSample(sample, writer.Chunk.data() + at);
+    ++writer.Written;
+    if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
+      error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                             writer.Written, static_cast<double>(sample.Time));
+      writer.Chunk.clear();
+      ++writer.ChunkIndex;
+      writer.ChunkFirst = writer.Written;
+    }
+  }
+  if (error.empty() && !writer.Chunk.empty()) {
+    error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                           writer.Written, static_cast<double>(batch.back().Time));
+  }
+  if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
+  if (!error.empty()) ExecuteSql(writer.Db, "ROLLBACK;");
+  return error;
+}
+
+void CloseTake(TakeWriter& writer) {
+  sqlite3_close_v2(writer.Db);
+  writer.Db = nullptr;
+}
+
+void RunWriter(TakeWriter& writer) {
+  bool kept = true;
+  std::string error = OpenTake(writer);
+  if (!error.empty()) {
+    kept = false;
+    CloseTake(writer);
+    SetStatus(writer, TakeWriterState::NotKept, error);
+  }
+  std::vector<TrackingSample> batch;
+  batch.reserve(256);
+  for (;;) {
+    bool finishing = false;
+    {
+      std::unique_lock lock(writer.Lock);
+      writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
+      batch.swap(writer.Pending);
+      finishing = writer.Finishing;
+    }
+    if (kept) {
+      error = WriteBatch(writer, batch);
+      if (!error.empty()) {
+        kept = false;
+        CloseTake(writer);
+        SetStatus(writer, TakeWriterState::NotKept, error);
+      }
+    }
+    batch.clear();
+    if (finishing) break;
+  }
+  if (kept) {
+    // Hand back the pages of rows rewritten while they filled, and move the
+    // log into the file so that the take is one file again.
+    error = ExecuteSql(writer.Db, "PRAGMA incremental_vacuum; PRAGMA wal_checkpoint(TRUNCATE);");
+    CloseTake(writer);
+    if (error.empty()) {
+      SetStatus(writer, TakeWriterState::Saved, {});
+    } else {
+      SetStatus(writer, TakeWriterState::NotKept, error);
+    }
+  }
+  writer.Done = true;
+}
+
+}  // namespace
+
+void TakeWriterDeleter::operator()(TakeWriter* writer) const {
+  FinishTake(*writer);
+  WaitForTake(*writer);
+  delete writer;
+}
+
+TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeInfo& info,
+                                 std::chrono::system_clock::time_point start) {
+  TakeWriterHandle writer(new TakeWriter);
+  writer->Destination = destination;
+  writer->Info = info;
+  writer->Info.SampleCount = 0;
+  writer->Info.Duration = 0.0;
+  if (writer->Info.CreatedUtc.empty()) {
+    writer->Info.CreatedUtc = UtcTimeText(std::chrono::system_clock::to_time_t(start));
+  }
+  writer->Start = start;
+  writer->Pending.reserve(256);
+  writer->Chunk.reserve(SampleRecordSize() * static_cast<std::size_t>(kSamplesPerChunk));
+  writer->Thread = std::thread([w = writer.get()] { RunWriter(*w); });
+  return writer;
+}
+
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample) {
+  std::lock_guard lock(writer.Lock);
+  if (writer.Finishing) return;
+  writer.Pending.push_back(sample);
+}
+
+void FinishTake(TakeWriter& writer) {
+  {
+    std::lock_guard lock(writer.Lock);
+    writer.Finishing = true;
+  }
+  writer.Wake.notify_one();
+}
+
+bool TakeWriterDone(const TakeWriter& writer) { return writer.Done; }
+
+void WaitForTake(TakeWriter& writer) {
+  if (writer.Thread.joinable()) writer.Thread.join();
+}
+
+TakeWriterStatus TakeStatus(const TakeWriter& writer) {
+  std::lock_guard lock(writer.Lock);
+  return writer.Status;
+}
+
+std::string TakeFileStem(std::chrono::system_clock::time_point start) {
+  const std::time_t time = std::chrono::system_clock::to_time_t(start);
+  std::tm utc{};
+  char text[32] = "take";
+  if (gmtime_r(&time, &utc) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%SZ", &utc);
+  }
+  return text;
+}
+
+std::string RecordingsFolder(const char* override, const char* xdgDataHome, const char* home) {
+  if (override != nullptr && override[0] != '\0') return override;
+  std::string base;
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+    base = xdgDataHome;
+  } else {
+    base = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return base + "/telvane/recordings";
+}
+
+}  // namespace telvane

@@ -1,0 +1,280 @@
+// Takes kept on disk from the window: saved and reported, refused with the
+// reason shown while the recording goes on, and exported from the command
+// line exactly as the window's buttons export them.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/export_command.h"
+#include "app/frame_windows.h"
+#include "app/take_opening.h"
+#include "takes/take_file.h"
+#include "takes/take_record.h"
+#include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
+
+namespace telvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+  fs::path Path;
+  TempFolder() {
+    char name[] = "/tmp/telvane-keep-XXXXXX";
+    Path = mkdtemp(name);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+};
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct TakeKeepingTest : ::testing::Test {
+  void SetUp() override {
+    state = std::make_unique<AppState>();
+    state->Recorder = CreateRecorder();
+    state->Exports.DialogSearchPath = "";  // never start a dialog program
+    state->Takes.Describe.ProgramVersion = "test";
+    state->Takes.Describe.RuntimeLink = "Virtual headset";
+    StartHarness(harness);
+    session = OpenVirtualSession(VirtualHeadsetScenario{});
+    ASSERT_NE(session, nullptr);
+  }
+  void TearDown() override {
+    FinishAllTakes(state->Takes);
+    StopHarness(harness);
+    CloseVirtualSession(session);
+  }
+
+  void Frame() {
+    RunFrame(harness, [&] { DrawFrameWindows(*state, session, 1.0 / 90.0, DialogOwner{}); });
+  }
+  void Record(int frames) {
+    Clear(state->Recorder);
+    state->Recorder.Mode = RecorderMode::Recording;
+    for (int i = 0; i < frames; ++i) Frame();
+  }
+  // Frames (each after a short wait, as a real frame loop would make them)
+  // until the Playback window shows a line about the take.
+  std::string WaitForTakeLine(int frames = 500) {
+    for (int i = 0; i < frames && state->Playback.TakeLine.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Frame();
+    }
+    Frame();
+    return state->Playback.TakeLine;
+  }
+
+  // An export as the window's buttons make it, served by the frames.
+  void WindowExport(AppState& app, ExportKind kind, const std::string& path) {
+    app.Playback.Request = ExportRequest{kind, path};
+    app.Playback.ExportLine.clear();
+    for (int i = 0; i < 3000 && (app.Playback.Request.Kind != ExportKind::None ||
+                                 app.Playback.Exporting || app.Playback.ExportLine.empty());
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      RunFrame(harness, [&] { DrawFrameWindows(app, session, 1.0 / 90.0, DialogOwner{}); });
+    }
+    ASSERT_EQ(app.Playback.ExportLine.rfind("Exported ", 0), 0u) << app.Playback.ExportLine;
+  }
+
+  std::unique_ptr<AppState> state;
+  ovrSession session = nullptr;
+  ImGuiHarness harness;
+};
+
+TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
+  TempFolder folder;
+  state->Takes.Folder = folder.Path.string();
+  Record(60);
+  state->Recorder.Mode = RecorderMode::Live;
+  const std::string line = WaitForTakeLine();
+  ASSERT_EQ(line.rfind("Saved as " + folder.Path.string() + "/", 0), 0u) << line;
+  EXPECT_TRUE(HasLine(harness, line));
+
+  Take take;
+  const TakeReadResult read = ReadTake(line.substr(9), take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  ASSERT_EQ(take.Samples.size(), state->Recorder.Samples.size());
+  std::vector<std::byte> saved(SampleRecordSize()), recorded(SampleRecordSize());
+  for (std::size_t i = 0; i < take.Samples.size(); ++i) {
+    EncodeSample(take.Samples[i], saved.data());
+    EncodeSample(state->Recorder.Samples[i], recorded.data());
+    ASSERT_EQ(saved, recorded) << "sample " << i;
+  }
+  EXPECT_EQ(std::memcmp(&take.Info.HmdDesc, &state->Takes.Headset, sizeof(ovrHmdDesc)), 0);
+
+  // The next take starts with no line and goes into a file of its own.
+  Record(1);
+  EXPECT_EQ(state->Playback.TakeLine, "");
+  FinishAllTakes(state->Takes);
+}
+
+// Mounts a small tmpfs on folder; false (with the reason) where that is not
+// permitted.
+bool MountTmpfs(const fs::path& folder, unsigned long flags, const char* options,
+                std::string& why) {
+  if (mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0) return true;
+  why = std::string("cannot mount a tmpfs here (") + std::strerror(errno) + ")";
+  return false;
+}
+
+struct Unmount {
+  std::vector<fs::path> Folders;
+  ~Unmount() {
+    for (const fs::path& folder : Folders) umount2(folder.c_str(), MNT_DETACH);
+  }
+};
+
+TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) {
+  TempFolder folder;
+  const fs::path notAFolder = folder.Path / "file";
+  std::ofstream(notAFolder) << "x";
+
+  struct Case {
+    const char* Name;
+    std::string Folder;
+    std::string Reason;
+  };
+  std::vector<Case> cases = {
+      {"folder under a file", (notAFolder / "takes").string(),
+       "cannot create the folder " + (notAFolder / "takes").string() + ": Not a directory"},
+  };
+  Unmount mounts;
+  std::string why;
+  const fs::path readOnly = folder.Path / "read-only";
+  const fs::path full = folder.Path / "full";
+  fs::create_directory(readOnly);
+  fs::create_directory(full);
+  if (MountTmpfs(readOnly, MS_RDONLY, "size=1m", why)) {
+    mounts.Folders.push_back(readOnly);
+    cases.push_back({"read-only folder", readOnly.string(), ": Read-only file system"});
+  } else if (geteuid() != 0) {
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    cases.push_back({"read-only folder", readOnly.string(), ": Permission denied"});
+  }
+  // Room for the start of a take only: the disk fills during the take.
+  const bool fullDisk = MountTmpfs(full, 0, "size=96k", why);
+  if (fullDisk) {
+    mounts.Folders.push_back(full);
+    cases.push_back({"full disk", full.string(), "database or disk is full"});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    state->Takes.Folder = c.Folder;
+    Record(1);
+    const std::string line = WaitForTakeLine(2000);
+    EXPECT_EQ(line.rfind("This take is no longer being kept on disk: ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.Reason), std::string::npos) << line;
+    EXPECT_TRUE(HasLine(harness, line));
+    // The recording goes on in memory.
+    const std::size_t recorded = state->Recorder.Samples.size();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
+    EXPECT_EQ(state->Recorder.Samples.size(), recorded + 30);
+    EXPECT_TRUE(HasLine(harness, line));
+    state->Recorder.Mode = RecorderMode::Live;
+    Frame();
+    FinishAllTakes(state->Takes);
+  }
+  if (!fullDisk) GTEST_SKIP() << "full disk not tried: " << why;
+}
+
+TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
+  TempFolder folder;
+  state->Takes.Folder = (folder.Path / "takes").string();
+  Record(120);
+  state->Recorder.Mode = RecorderMode::Live;
+  const std::string line = WaitForTakeLine();
+  ASSERT_EQ(line.rfind("Saved as ", 0), 0u) << line;
+  const std::string takePath = line.substr(9);
+
+  // The COLLADA document carries the export time in seconds: the exports
+  // are repeated in the rare case that a second boundary fell between them.
+  const fs::path out = folder.Path;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The fresh take, exported by the window.
+    WindowExport(*state, ExportKind::Csv, (out / "fresh.csv").string());
+    WindowExport(*state, ExportKind::Dae, (out / "fresh.dae").string());
+    // The take opened in the window, exported by the window.
+    auto opened = std::make_unique<AppState>();
+    opened->Recorder = CreateRecorder();
+    opened->Exports.DialogSearchPath = "";
+    opened->Playback.Request = ExportRequest{ExportKind::Open, takePath};
+    Frame();
+    RunFrame(harness, [&] { DrawFrameWindows(*opened, session, 1.0 / 90.0, DialogOwner{}); });
+    ASSERT_EQ(opened->Playback.OpenLine, "Opened " + takePath);
+    WindowExport(*opened, ExportKind::Csv, (out / "opened.csv").string());
+    WindowExport(*opened, ExportKind::Dae, (out / "opened.dae").string());
+    // The same take exported from the command line.
+    CommandLine command;
+    command.Command = CommandKind::Export;
+    command.TakePath = takePath;
+    command.CsvPath = (out / "headless.csv").string();
+    command.DaePath = (out / "headless.dae").string();
+    std::FILE* errors = std::tmpfile();
+    ASSERT_EQ(ExportTake(command, errors, false), 0);
+    std::fclose(errors);
+    if (FileText(out / "fresh.dae") == FileText(out / "headless.dae")) break;
+  }
+  const std::string csv = FileText(out / "fresh.csv");
+  const std::string dae = FileText(out / "fresh.dae");
+  ASSERT_GT(csv.size(), 1000u);
+  EXPECT_EQ(FileText(out / "opened.csv"), csv);
+  EXPECT_EQ(FileText(out / "headless.csv"), csv);
+  EXPECT_EQ(FileText(out / "opened.dae"), dae);
+  EXPECT_EQ(FileText(out / "headless.dae"), dae);
+}
+
+TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
+  TempFolder folder;
+  std::vector<TrackingSample> samples(5);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = 0.1f * static_cast<float>(i);
+  const std::string take = (folder.Path / "take.telvane").string();
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+
+  CommandLine command;
+  command.Command = CommandKind::Export;
+  command.TakePath = take;
+  command.CsvPath = (folder.Path / "missing-folder/out.csv").string();
+  command.DaePath = (folder.Path / "out.dae").string();
+  std::FILE* errors = std::tmpfile();
+  EXPECT_EQ(ExportTake(command, errors, false), 1);
+  std::rewind(errors);
+  char text[4096] = "";
+  text[std::fread(text, 1, sizeof text - 1, errors)] = '\0';
+  std::fclose(errors);
+  EXPECT_EQ(std::string(text),
+            "telvane: CSV export failed: " + *command.CsvPath + ": No such file or directory\n");
+  EXPECT_TRUE(fs::exists(*command.DaePath));  // the other export still ran
+
+  command.TakePath = (folder.Path / "out.dae").string();  // not a recording
+  errors = std::tmpfile();
+  EXPECT_EQ(ExportTake(command, errors, false), 1);
+  std::rewind(errors);
+  text[std::fread(text, 1, sizeof text - 1, errors)] = '\0';
+  std::fclose(errors);
+  EXPECT_EQ(std::string(text), "telvane: " + command.TakePath + " is not a Telvane recording\n");
+}
+
+}  // namespace
+
+}  // namespace telvane

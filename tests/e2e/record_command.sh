@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# "telvane record" with no display: a timed take, a take ended by SIGINT and
+# a take killed with SIGKILL all open and export; the killed one holds all but
+# at most the last half second. Also: it never replaces an existing file.
+# Usage: record_command.sh <telvane> <artifacts-dir>
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+app=$(realpath "$1")
+artifacts=$(realpath -m "${2:-.}")/record_command
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+unset DISPLAY WAYLAND_DISPLAY TELVANE_SCENARIO
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+check() { /usr/bin/python3 "$here/take_check.py" "$1"; }
+
+# 1. Timed: about 90 samples a second, complete on disk, exportable.
+"$app" record --seconds 1.5 --out timed.telvane 2>"$artifacts/timed.err" ||
+  fail "record --seconds failed: $(cat "$artifacts/timed.err")"
+read -r count last <<<"$(check timed.telvane)"
+[ "$count" -ge 100 ] && [ "$count" -le 140 ] || fail "1.5 s gave $count samples"
+[ ! -s timed.telvane-wal ] || fail "the write-ahead log was left beside the take"
+"$app" export timed.telvane --csv timed.csv --dae timed.dae 2>"$artifacts/export.err" ||
+  fail "export failed: $(cat "$artifacts/export.err")"
+[ "$(wc -l <timed.csv)" -eq $((count + 1)) ] || fail "CSV lines do not match $count samples"
+[ ! -s "$artifacts/export.err" ] || fail "export wrote to stderr when it is not a terminal"
+
+# 2. An existing file is never replaced.
+before=$(sha256sum timed.telvane)
+if "$app" record --seconds 1 --out timed.telvane 2>"$artifacts/exists.err"; then
+  fail "record replaced an existing file"
+fi
+grep -q "File exists" "$artifacts/exists.err" || fail "no reason given: $(cat "$artifacts/exists.err")"
+[ "$(sha256sum timed.telvane)" = "$before" ] || fail "the existing take changed"
+
+# 3. SIGINT ends the take normally.
+"$app" record --out interrupted.telvane 2>"$artifacts/int.err" &
+pid=$!
+sleep 2
+kill -INT "$pid"
+code=0
+wait "$pid" || code=$?
+[ "$code" -eq 0 ] || fail "record ended by SIGINT exited $code: $(cat "$artifacts/int.err")"
+read -r count last <<<"$(check interrupted.telvane)"
+[ "$count" -gt 20 ] || fail "SIGINT take holds $count samples"
+
+# 4. SIGKILL: the take opens and holds all but at most the last 0.5 s. Once
+# the file shows a commit (time t0 on the take's clock, at wall time w0), the
+# take at the kill holds at least t0 + (w1 - w0) seconds.
+"$app" record --out killed.telvane 2>"$artifacts/kill.err" &
+pid=$!
+t0=""
+for _ in $(seq 1 100); do
+  if [ -f killed.telvane ] && out=$(check killed.telvane 2>/dev/null) && [ "${out%% *}" -gt 0 ]; then
+    t0=${out##* }
+    w0=$(date +%s.%N)
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$t0" ] || fail "no commit appeared in the take"
+sleep 2.5
+w1=$(date +%s.%N)
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+read -r count last <<<"$(check killed.telvane)"
+echo "killed take: $count samples, last at $last s; at least $t0 + ($w1 - $w0) s were recorded"
+awk -v last="$last" -v t0="$t0" -v w0="$w0" -v w1="$w1" \
+  'BEGIN { exit !(last >= t0 + (w1 - w0) - 0.5) }' ||
+  fail "the killed take lost more than 0.5 s (last sample at $last s)"
+"$app" export killed.telvane --csv killed.csv 2>"$artifacts/killed-export.err" ||
+  fail "the killed take does not export: $(cat "$artifacts/killed-export.err")"
+[ "$(wc -l <killed.csv)" -eq $((count + 1)) ] || fail "killed take exported wrong line count"
+
+# 5. Files that are not takes: one line on stderr, non-zero exit.
+echo "not a take" >foreign.telvane
+if "$app" export foreign.telvane --csv foreign.csv 2>"$artifacts/foreign.err"; then
+  fail "exporting a foreign file succeeded"
+fi
+[ "$(cat "$artifacts/foreign.err")" = "telvane: foreign.telvane is not a Telvane recording" ] ||
+  fail "unexpected message: $(cat "$artifacts/foreign.err")"
+[ ! -e foreign.csv ] || fail "an export was written from a foreign file"
+echo "record command: all checks passed"

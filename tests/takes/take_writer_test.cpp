@@ -1,0 +1,183 @@
+#include "takes/take_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "capture/recorder.h"
+#include "takes/take_keeper.h"
+#include "takes/take_record.h"
+
+namespace telvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TempFolder {
+  fs::path Path;
+  TempFolder() {
+    char name[] = "/tmp/telvane-writer-XXXXXX";
+    Path = mkdtemp(name);
+  }
+  ~TempFolder() { fs::remove_all(Path); }
+  std::string operator/(const char* name) const { return (Path / name).string(); }
+};
+
+TrackingSample NumberedSample(int i) {
+  TrackingSample sample{};
+  sample.Time = static_cast<float>(i) / 90.0f;
+  sample.RemoteButtons = static_cast<uint32_t>(i);
+  sample.TrackingState.HeadPose.TimeInSeconds = -0.0;
+  sample.TrackerCount = 2;
+  sample.TrackerDescs[3].FrustumFarZInMeters = 123.0f;  // behind the count
+  return sample;
+}
+
+TakeInfo Info() {
+  TakeInfo info;
+  info.ProgramVersion = "1.0";
+  info.RuntimeLink = "Virtual headset";
+  info.RuntimeVersion = "1.26.0";
+  return info;
+}
+
+void ExpectNumberedTake(const Take& take, int count) {
+  ASSERT_EQ(take.Samples.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const TrackingSample expected = NumberedSample(i);
+    ASSERT_EQ(std::memcmp(&take.Samples[i].Time, &expected.Time, sizeof(float)), 0);
+    ASSERT_EQ(take.Samples[i].RemoteButtons, expected.RemoteButtons);
+    ASSERT_TRUE(std::signbit(take.Samples[i].TrackingState.HeadPose.TimeInSeconds));
+    ASSERT_EQ(take.Samples[i].TrackerDescs[3].FrustumFarZInMeters, 123.0f);
+  }
+}
+
+TEST(TakeWriter, KeepsEverySampleAndCompletesTheFile) {
+  TempFolder folder;
+  const std::string path = folder / "take.telvane";
+  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+  const int count = static_cast<int>(kSamplesPerChunk) * 3 + 11;
+  for (int i = 0; i < count; ++i) AppendToTake(*writer, NumberedSample(i));
+  FinishTake(*writer);
+  WaitForTake(*writer);
+  const TakeWriterStatus status = TakeStatus(*writer);
+  EXPECT_EQ(status.State, TakeWriterState::Saved) << status.Reason;
+  EXPECT_EQ(status.Path, path);
+  // The write-ahead log has been moved into the file.
+  EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+
+  Take take;
+  const TakeReadResult read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  ExpectNumberedTake(take, count);
+  EXPECT_EQ(take.Info.SampleCount, count);
+  EXPECT_EQ(take.Info.RuntimeLink, "Virtual headset");
+}
+
+TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
+  TempFolder folder;
+  const std::string path = folder / "take.telvane";
+  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+  for (int i = 0; i < 300; ++i) AppendToTake(*writer, NumberedSample(i));
+  // Without finishing, the samples become readable by another reader.
+  Take take;
+  for (int attempt = 0; attempt < 100 && take.Samples.size() < 300; ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    ReadTake(path, take);
+  }
+  ExpectNumberedTake(take, 300);
+}
+
+TEST(TakeWriter, ReportsWhyATakeCannotBeKept) {
+  TempFolder folder;
+  const std::string existing = folder / "existing.telvane";
+  std::ofstream(existing) << "keep me";
+  const std::string notAFolder = folder / "file";
+  std::ofstream(notAFolder) << "x";
+
+  struct Case {
+    TakeDestination Destination;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {{{}, existing}, "cannot create " + existing + ": File exists"},
+      {{notAFolder + "/recordings", {}},
+       "cannot create the folder " + notAFolder + "/recordings: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    TakeWriterHandle writer =
+        StartTakeWriter(c.Destination, Info(), std::chrono::system_clock::now());
+    AppendToTake(*writer, NumberedSample(0));
+    FinishTake(*writer);
+    WaitForTake(*writer);
+    const TakeWriterStatus status = TakeStatus(*writer);
+    EXPECT_EQ(status.State, TakeWriterState::NotKept);
+    EXPECT_EQ(status.Reason, c.Reason);
+  }
+  std::ifstream in(existing);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+}
+
+TEST(TakeWriter, NamesTakesByTheirStartTimeWithoutCollisions) {
+  TempFolder folder;
+  const auto start = std::chrono::system_clock::from_time_t(1'797'482'182);  // 2026-12-17
+  EXPECT_EQ(TakeFileStem(start), "2026-12-17T04-36-22Z");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    TakeWriterHandle writer = StartTakeWriter({(folder / "a/b"), {}}, Info(), start);
+    FinishTake(*writer);
+    WaitForTake(*writer);
+    paths.push_back(TakeStatus(*writer).Path);
+  }
+  const std::string stem = (folder / "a/b") + "/2026-12-17T04-36-22Z";
+  EXPECT_EQ(paths, (std::vector<std::string>{stem + ".telvane", stem + "-2.telvane",
+                                             stem + "-3.telvane"}));
+}
+
+TEST(TakeWriter, RecordingsFolderFollowsTheDataHome) {
+  EXPECT_EQ(RecordingsFolder("/r", "/x", "/home/u"), "/r");
+  EXPECT_EQ(RecordingsFolder(nullptr, "/x", "/home/u"), "/x/telvane/recordings");
+  EXPECT_EQ(RecordingsFolder("", "", "/home/u"), "/home/u/.local/share/telvane/recordings");
+  EXPECT_EQ(RecordingsFolder(nullptr, "relative", "/home/u"),
+            "/home/u/.local/share/telvane/recordings");
+}
+
+TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
+  TempFolder folder;
+  TakeKeeper keeper;
+  keeper.Folder = folder.Path.string();
+  keeper.Describe = Info();
+  Recorder recorder = CreateRecorder();
+
+  // Live: nothing is kept.
+  KeepTake(keeper, recorder, nullptr);
+  EXPECT_FALSE(keeper.Current);
+
+  for (int take = 0; take < 2; ++take) {
+    Clear(recorder);
+    recorder.Mode = RecorderMode::Recording;
+    for (int i = 0; i < 50 + take; ++i) {
+      AppendSample(recorder, NumberedSample(i));
+      KeepTake(keeper, recorder, nullptr);
+    }
+    recorder.Mode = RecorderMode::Live;
+    KeepTake(keeper, recorder, nullptr);
+    FinishAllTakes(keeper);
+    ASSERT_EQ(keeper.StatusLine.rfind("Saved as " + keeper.Folder + "/", 0), 0u)
+        << keeper.StatusLine;
+    Take saved;
+    ASSERT_TRUE(ReadTake(keeper.StatusLine.substr(9), saved).Ok);
+    ExpectNumberedTake(saved, 50 + take);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 2);
+}
+
+}  // namespace
+}  // namespace telvane

@@ -13,11 +13,13 @@ namespace {
 // longest texts: the headset's capability list, the controllers' four-number
 // orientations ("-0.92, -0.11, -0.37, -0.00") beside labels such as
 // "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
-// rows each window shows.
+// rows each window shows; the Playback window has room for a finished
+// take's rows (its exports and the outcome lines) and its transport row with
+// "Open".
 const WindowPlacement kDefaultPlacements[] = {
-    {"Playback", {8, 27}, {231, 215}},       {"Controllers", {247, 27}, {231, 215}},
-    {"Headset", {8, 250}, {470, 330}},       {"VR Object 0", {8, 588}, {290, 100}},
-    {"Runtime", {8, 696}, {290, 61}},        {"Remote", {306, 588}, {172, 169}},
+    {"Playback", {8, 27}, {275, 250}},       {"Controllers", {291, 27}, {187, 250}},
+    {"Headset", {8, 285}, {470, 330}},       {"VR Object 0", {8, 623}, {290, 100}},
+    {"Runtime", {8, 731}, {290, 61}},        {"Remote", {306, 623}, {172, 169}},
     {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
     {"Room Layout", {1082, 27}, {190, 765}},
 };

@@ -84,6 +84,20 @@ struct LoopPacing {
   int64_t FirstFrameEnd = 0;
 };
 
+// Sleeps until the pacer's next period at the given rate; returns whether
+// it slept.
+bool SleepToNextPeriod(LoopPacing& pacing, int rate, int64_t now) {
+  if (rate != pacing.Rate) {
+    pacing.Pacer = CreateFramePacer(rate, pacing.Frequency, now);
+    pacing.Rate = rate;
+  }
+  const int64_t wait = TicksToWait(pacing.Pacer, now);
+  if (wait <= 0) return false;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(
+      static_cast<double>(wait) * 1e9 / static_cast<double>(pacing.Frequency))));
+  return true;
+}
+
 void PaceAfterFrame(LoopPacing& pacing, SDL_Window* window) {
   const int64_t now = ReadCounter();
   const int rate = PacingRate(DisplayRefreshRate(window));
@@ -94,17 +108,8 @@ void PaceAfterFrame(LoopPacing& pacing, SDL_Window* window) {
         rate);
   }
   int64_t end = now;
-  if (pacing.Probe.Decided && pacing.Probe.NeedsPacing) {
-    if (rate != pacing.Rate) {
-      pacing.Pacer = CreateFramePacer(rate, pacing.Frequency, now);
-      pacing.Rate = rate;
-    }
-    const int64_t wait = TicksToWait(pacing.Pacer, now);
-    if (wait > 0) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(
-          static_cast<double>(wait) * 1e9 / static_cast<double>(pacing.Frequency))));
-      end = ReadCounter();
-    }
+  if (pacing.Probe.Decided && pacing.Probe.NeedsPacing && SleepToNextPeriod(pacing, rate, now)) {
+    end = ReadCounter();
   }
   pacing.LastFrameEnd = end;
   if (pacing.Frames++ == 0) pacing.FirstFrameEnd = end;
@@ -127,17 +132,7 @@ void WriteFrameStats(const LoopPacing& pacing, SDL_Window* window) {
 // Sleeps until the next period of the pacing rate, whatever the vertical
 // blank does: the passes of a minimised recording draw nothing to wait on.
 void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
-  const int64_t now = ReadCounter();
-  const int rate = PacingRate(DisplayRefreshRate(window));
-  if (rate != pacing.Rate) {
-    pacing.Pacer = CreateFramePacer(rate, pacing.Frequency, now);
-    pacing.Rate = rate;
-  }
-  const int64_t wait = TicksToWait(pacing.Pacer, now);
-  if (wait > 0) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(
-        static_cast<double>(wait) * 1e9 / static_cast<double>(pacing.Frequency))));
-  }
+  SleepToNextPeriod(pacing, PacingRate(DisplayRefreshRate(window)), ReadCounter());
   // The probe judges drawn frames only.
   pacing.LastFrameEnd = 0;
 }

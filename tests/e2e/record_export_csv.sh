@@ -5,6 +5,7 @@
 # Usage: record_export_csv.sh <telvane> <artifacts-dir>
 set -euo pipefail
 source "$(dirname "$0")/lib_xvfb.sh"
+source "$(dirname "$0")/lib_playback.sh"
 begin_test "$1" "$2/record_export_csv"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
@@ -25,49 +26,11 @@ read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
 RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
-CLEAR_COLOUR="#738C99"
-LIT_COLOUR="#0000FF"
 
 fail() {
   screenshot "$artifacts/failure.png"
   echo "$1" >&2
   exit 1
-}
-
-# The colour of one pixel of the main window's client area, as #RRGGBB.
-pixel() {
-  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
-}
-
-# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
-wait_record_lit() {
-  local want="$1" colour i
-  for i in $(seq 1 150); do
-    colour="$(pixel "${RECORD_FILL[@]}")"
-    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
-      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
-      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
-    fi
-    sleep 0.2
-  done
-  fail "\"Record\" did not become lit=$want (colour $colour)"
-}
-
-press() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.2
-}
-
-# Clicks a button, then the empty background: without a window manager the
-# clicked button otherwise stays drawn as hovered, hiding its lit colour.
-click() {
-  press "$1" "$2"
-  press "${BACKGROUND[@]}"
 }
 
 wait_record_lit no  # the window is drawn

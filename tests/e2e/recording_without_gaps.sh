@@ -8,12 +8,11 @@
 # Usage: recording_without_gaps.sh <telvane> <artifacts-dir>
 set -euo pipefail
 source "$(dirname "$0")/lib_xvfb.sh"
+source "$(dirname "$0")/lib_playback.sh"
 begin_test "$1" "$2/recording_without_gaps"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-CLEAR_COLOUR="#738C99"
-LIT_COLOUR="#0000FF"
 # The largest gap allowed between samples. On a machine so loaded that frames
 # themselves take longer, TELVANE_E2E_MAX_GAP raises it for a local run.
 MAX_GAP="${TELVANE_E2E_MAX_GAP:-0.1}"
@@ -22,41 +21,6 @@ fail() {
   screenshot "$artifacts/failure.png"
   echo "FAIL: $*" >&2
   exit 1
-}
-
-pixel() {
-  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
-}
-
-# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
-wait_record_lit() {
-  local want="$1" colour="" i
-  for i in $(seq 1 150); do
-    colour="$(pixel "${RECORD_FILL[@]}")"
-    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
-      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
-      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
-    fi
-    sleep 0.2
-  done
-  fail "\"Record\" did not become lit=$want (colour $colour)"
-}
-
-press() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.2
-}
-
-# Clicks a button, then the empty background (without a window manager the
-# clicked button otherwise stays drawn as hovered, hiding its lit colour).
-click() {
-  press "$1" "$2"
-  press "${BACKGROUND[@]}"
 }
 
 # Types the destination $1 into the open save dialog $2 and confirms it.

@@ -6,6 +6,7 @@
 # Usage: e2e_record_export.sh <telvane> <artifacts-dir> <feeder>
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib_xvfb.sh"
+source "$(dirname "$0")/../e2e/lib_playback.sh"
 feeder_program=$(realpath "$3")
 begin_test "$1" "$2/openxr_record_export"
 mkdir -p "$artifacts"
@@ -30,49 +31,11 @@ RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 # The export buttons appear once there is a recording, on the rows below.
 EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
 EXPORT_DAE=($((RECORD[0] + 15)) $((RECORD[1] + 45)))
-CLEAR_COLOUR="#738C99"
-LIT_COLOUR="#0000FF"
 
 fail() {
   screenshot "$artifacts/failure.png"
   echo "$1" >&2
   exit 1
-}
-
-# The colour of one pixel of the main window's client area, as #RRGGBB.
-pixel() {
-  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
-}
-
-# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
-wait_record_lit() {
-  local want="$1" colour i
-  for i in $(seq 1 150); do
-    colour="$(pixel "${RECORD_FILL[@]}")"
-    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
-      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
-      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
-    fi
-    sleep 0.2
-  done
-  fail "\"Record\" did not become lit=$want (colour $colour)"
-}
-
-press() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.2
-}
-
-# Clicks a button, then the empty background: without a window manager the
-# clicked button otherwise stays drawn as hovered, hiding its lit colour.
-click() {
-  press "$1" "$2"
-  press "${BACKGROUND[@]}"
 }
 
 # Types a destination into the save dialog and waits for the file.

@@ -14,7 +14,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(scenario_fuzz csv_export_fuzz collada_export_fuzz gltf_export_fuzz euler_fuzz)
+  targets=(scenario_fuzz take_read_fuzz csv_export_fuzz collada_export_fuzz gltf_export_fuzz euler_fuzz)
 fi
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANE_FUZZ=ON \

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/moving_take.h"
 #include "capture/tracking_sample.h"
 #include "export/gltf_export.h"
 #include "export/unbuffered_file.h"
@@ -23,49 +24,9 @@ namespace telvane {
 
 namespace {
 
-constexpr size_t kSamples = 216000;
-constexpr uint32_t kSensors = 4;
 constexpr int kRounds = 15;
 
-ovrQuatf Turn(double yaw, double pitch, double roll) {
-  const double cy = std::cos(yaw / 2), sy = std::sin(yaw / 2);
-  const double cp = std::cos(pitch / 2), sp = std::sin(pitch / 2);
-  const double cr = std::cos(roll / 2), sr = std::sin(roll / 2);
-  return {static_cast<float>(cy * sp * cr + sy * cp * sr),
-          static_cast<float>(sy * cp * cr - cy * sp * sr),
-          static_cast<float>(cy * cp * sr - sy * sp * cr),
-          static_cast<float>(cy * cp * cr + sy * sp * sr)};
-}
-
-ovrPosef Moving(double t, double phase) {
-  const ovrVector3f position = {static_cast<float>(0.8 * std::sin(0.7 * t + phase)),
-                                static_cast<float>(1.5 + 0.2 * std::sin(1.3 * t + phase)),
-                                static_cast<float>(-0.6 * std::cos(0.5 * t + phase))};
-  return {Turn(2.5 * std::sin(0.3 * t + phase), 0.6 * std::sin(0.9 * t + phase),
-               0.4 * std::cos(1.1 * t + phase)),
-          position};
-}
-
-const std::vector<TrackingSample>& Recording() {
-  static const std::vector<TrackingSample> recording = [] {
-    std::vector<TrackingSample> samples(kSamples, TrackingSample{});
-    for (size_t k = 0; k < samples.size(); ++k) {
-      TrackingSample& s = samples[k];
-      const double t = k / 90.0;
-      s.Time = static_cast<float>(t);
-      s.TrackingState.HandPoses[0].ThePose = Moving(t, 0.0);
-      s.TrackingState.HandPoses[1].ThePose = Moving(t, 1.0);
-      s.TrackingState.HeadPose.ThePose = Moving(t, 2.0);
-      s.TrackerCount = kSensors;
-      for (uint32_t i = 0; i < kSensors; ++i) {
-        s.TrackerPoses[i].Pose = Moving(t * 0.01, 3.0 + i);
-        s.TrackerDescs[i] = {1.745f, 1.3f, 0.4f, 2.5f};
-      }
-    }
-    return samples;
-  }();
-  return recording;
-}
+const std::vector<TrackingSample>& Recording() { return MovingTake(); }
 
 ovrHmdDesc Headset() {
   ovrHmdDesc hmd{};

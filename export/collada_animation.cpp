@@ -131,6 +131,13 @@ void WriteSamplerInput(ColladaStream& stream, std::string_view semantic, std::st
 
 double Degrees(float radians) { return static_cast<double>(radians) * kDegreesPerRadian; }
 
+// The single-precision angles, in radians, of one orientation.
+struct EulerAngles {
+  float Yaw;
+  float Pitch;
+  float Roll;
+};
+
 }  // namespace
 
 std::string ColladaNodeName(int node) {
@@ -159,18 +166,45 @@ const ovrPosef& ColladaNodePose(const TrackingSample& sample, int node) {
   }
 }
 
-void ComputeNodeAngles(std::span<const TrackingSample> recording, int node, std::size_t first,
-                       std::span<EulerAngles> angles) {
+NodeKeys MakeNodeKeys(std::size_t count) {
+  NodeKeys keys;
+  for (std::unique_ptr<float[]>& values : keys.Location) {
+    values = std::make_unique_for_overwrite<float[]>(count);
+  }
+  for (std::unique_ptr<double[]>& values : keys.Rotation) {
+    values = std::make_unique_for_overwrite<double[]>(count);
+  }
+  return keys;
+}
+
+void GatherNodeKeys(std::span<const TrackingSample> recording, int node, std::size_t first,
+                    std::size_t count, NodeKeys& keys) {
+  float* const x = keys.Location[0].get();
+  float* const minusZ = keys.Location[1].get();
+  float* const y = keys.Location[2].get();
+  double* const pitch = keys.Rotation[0].get();
+  double* const minusRoll = keys.Rotation[1].get();
+  double* const yaw = keys.Rotation[2].get();
   // A key with the same orientation bits as the one before it has the same
   // angles: still sensors and controllers repeat theirs for thousands of keys.
   const ovrQuatf* previous = nullptr;
-  for (std::size_t k = 0; k < angles.size(); ++k) {
-    const ovrQuatf& q = ColladaNodePose(recording[first + k], node).Orientation;
-    EulerAngles& a = angles[k];
+  const std::size_t end = first + count;
+  for (std::size_t k = first; k < end; ++k) {
+    const ovrPosef& pose = ColladaNodePose(recording[k], node);
+    x[k] = pose.Position.x;
+    minusZ[k] = -pose.Position.z;
+    y[k] = pose.Position.y;
+    const ovrQuatf& q = pose.Orientation;
     if (previous != nullptr && std::memcmp(previous, &q, sizeof q) == 0) {
-      a = angles[k - 1];
+      pitch[k] = pitch[k - 1];
+      minusRoll[k] = minusRoll[k - 1];
+      yaw[k] = yaw[k - 1];
     } else {
+      EulerAngles a;
       EulerFromQuaternion(q, &a.Yaw, &a.Pitch, &a.Roll);
+      pitch[k] = Degrees(a.Pitch);
+      minusRoll[k] = Degrees(-a.Roll);
+      yaw[k] = Degrees(a.Yaw);
     }
     previous = &q;
   }
@@ -210,27 +244,15 @@ void WriteAnimationStart(ColladaStream& stream, std::string_view node, ColladaCh
   WriteSourceStart(stream, id, "-output", "float_array", count);
 }
 
-void PutChannelValues(ColladaStream& stream, std::span<const TrackingSample> recording, int node,
-                      ColladaChannel channel, std::span<const EulerAngles> angles,
+void PutChannelValues(ColladaStream& stream, const NodeKeys& keys, ColladaChannel channel,
                       std::size_t first, std::size_t count) {
-  auto pose = [&](std::size_t k) -> const ovrPosef& {
-    return ColladaNodePose(recording[first + k], node);
-  };
-  auto angle = [&](std::size_t k) -> const EulerAngles& { return angles[first + k]; };
-  switch (channel) {
-    case ColladaChannel::LocationX:
-      return PutNumberList(stream, count, [&](std::size_t k) { return pose(k).Position.x; });
-    case ColladaChannel::LocationY:
-      return PutNumberList(stream, count, [&](std::size_t k) { return -pose(k).Position.z; });
-    case ColladaChannel::LocationZ:
-      return PutNumberList(stream, count, [&](std::size_t k) { return pose(k).Position.y; });
-    case ColladaChannel::RotationX:
-      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(angle(k).Pitch); });
-    case ColladaChannel::RotationY:
-      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(-angle(k).Roll); });
-    case ColladaChannel::RotationZ:
-      return PutNumberList(stream, count, [&](std::size_t k) { return Degrees(angle(k).Yaw); });
+  const int index = static_cast<int>(channel);
+  if (index < 3) {
+    const float* values = keys.Location[index].get() + first;
+    return PutNumberList(stream, count, [values](std::size_t k) { return values[k]; });
   }
+  const double* values = keys.Rotation[index - 3].get() + first;
+  PutNumberList(stream, count, [values](std::size_t k) { return values[k]; });
 }
 
 void WriteAnimationEnd(ColladaStream& stream, std::string_view node, ColladaChannel channel,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,16 +41,21 @@ std::string ColladaNodeName(int node);
 // whatever the sample's TrackerCount.
 const ovrPosef& ColladaNodePose(const TrackingSample& sample, int node);
 
-// The single-precision angles, in radians, of one key's orientation.
-struct EulerAngles {
-  float Yaw;
-  float Pitch;
-  float Roll;
+// A node's key values, one array per channel in the type it is written in,
+// gathered in one pass over the recording: formatting then reads each
+// channel in order instead of striding across the large samples six times.
+struct NodeKeys {
+  std::unique_ptr<float[]> Location[3];   // x, -z, y: the runtime's y axis (up) becomes Z
+  std::unique_ptr<double[]> Rotation[3];  // degrees: pitch, negated roll, yaw
 };
 
-// The angles of keys [first, first + angles.size()) of node.
-void ComputeNodeAngles(std::span<const TrackingSample> recording, int node, std::size_t first,
-                       std::span<EulerAngles> angles);
+// Room for count keys in every array, left unwritten: the gathering threads
+// touch the memory first, side by side.
+NodeKeys MakeNodeKeys(std::size_t count);
+
+// The values of keys [first, first + count) of node.
+void GatherNodeKeys(std::span<const TrackingSample> recording, int node, std::size_t first,
+                    std::size_t count, NodeKeys& keys);
 
 // The key times of samples [first, first + count), each followed by one
 // blank: one run of every input array.
@@ -65,11 +71,8 @@ void WriteAnimationStart(ColladaStream& stream, std::string_view node, ColladaCh
                          std::size_t keys, const std::vector<std::string>& keyTimes);
 
 // The values of keys [first, first + count) of the output array, each
-// followed by one blank. angles holds the node's angles of every key (read
-// only for the rotations). The runtime's y axis (up) becomes Z and its z
-// axis becomes -Y; rotations are in degrees: pitch, negated roll and yaw.
-void PutChannelValues(ColladaStream& stream, std::span<const TrackingSample> recording, int node,
-                      ColladaChannel channel, std::span<const EulerAngles> angles,
+// followed by one blank.
+void PutChannelValues(ColladaStream& stream, const NodeKeys& keys, ColladaChannel channel,
                       std::size_t first, std::size_t count);
 
 // The end of the output array line and the rest of the animation.

@@ -63,22 +63,23 @@ void WriteSensorCameras(ColladaStream& stream, const TrackingSample& first, int 
   }
 }
 
-// The keys of every array are formatted in runs of this many: about 0.15 MB
-// of text, so that a Cancel is seen within a few milliseconds.
+// The keys of every array are formatted in runs of at most this many: about
+// 0.4 MB of text, so that a Cancel is seen within a few milliseconds.
 constexpr std::size_t kKeysPerRun = 16384;
 
 // The document as a sequence of blocks, R being the number of runs of keys:
 //   0                    the head: asset, cameras, start of the animations
 //   1 .. R               the runs of key times every input array shares
-//   per node, 7 R blocks: the runs of the node's Euler angles, then for each
+//   per node, 7 R blocks: the runs gathering the node's keys, then for each
 //                        channel its R runs of output values, the first run
 //                        opening the animation and the last one closing it
 //   last                 end of the animations and the visual scene
-// The angles of node n go to buffer n % 2. The rotation runs come at least
-// 4 R blocks after the angle runs they read, and the angle runs of node n + 2
-// come 7 R blocks after the last reader of node n; the pipeline formats a
-// block only once every block kBlockPipelineDepth before it is written.
-static_assert(kBlockPipelineDepth <= 4);
+// The keys of node n are gathered into buffer n % 2. The pipeline formats a
+// block only once every block kBlockPipelineDepth before it has been
+// written, so R is at least that depth: every output run then comes at least
+// R blocks after the gathering run it reads, and the gathering runs of node
+// n + 2 come 7 R blocks after the last reader of node n.
+constexpr std::size_t kMinimumRuns = kBlockPipelineDepth;
 
 struct ColladaDocument {
   std::span<const TrackingSample> Recording;
@@ -88,15 +89,14 @@ struct ColladaDocument {
   std::size_t Runs = 1;
   std::vector<std::string> KeyTimes;  // one text per run
   std::string Interpolations;
-  std::vector<EulerAngles> Angles[2];
+  NodeKeys Keys[2];
 
   int Nodes() const { return kFirstSensorNode + SensorCount; }
   std::size_t BlocksPerNode() const { return (1 + kColladaChannels) * Runs; }
   std::size_t BlockCount() const { return 1 + Runs + Nodes() * BlocksPerNode() + 1; }
-  std::size_t RunStart(std::size_t run) const { return run * kKeysPerRun; }
-  std::size_t RunSize(std::size_t run) const {
-    return std::min(kKeysPerRun, Recording.size() - RunStart(run));
-  }
+  // The runs split the keys evenly; a short recording has empty runs.
+  std::size_t RunStart(std::size_t run) const { return Recording.size() * run / Runs; }
+  std::size_t RunSize(std::size_t run) const { return RunStart(run + 1) - RunStart(run); }
 };
 
 void WriteHead(ColladaStream& stream, const ColladaDocument& doc) {
@@ -122,11 +122,10 @@ void WriteTail(ColladaStream& stream, const ColladaDocument& doc) {
 }
 
 void FormatNodeBlock(ColladaDocument& doc, int node, std::size_t offset, TextBlock& block) {
-  std::vector<EulerAngles>& angles = doc.Angles[node % 2];
+  NodeKeys& keys = doc.Keys[node % 2];
   if (offset < doc.Runs) {
     const std::size_t run = offset;
-    ComputeNodeAngles(doc.Recording, node, doc.RunStart(run),
-                      std::span(angles).subspan(doc.RunStart(run), doc.RunSize(run)));
+    GatherNodeKeys(doc.Recording, node, doc.RunStart(run), doc.RunSize(run), keys);
     return;
   }
   const auto channel = static_cast<ColladaChannel>((offset - doc.Runs) / doc.Runs);
@@ -134,8 +133,7 @@ void FormatNodeBlock(ColladaDocument& doc, int node, std::size_t offset, TextBlo
   const std::string name = ColladaNodeName(node);
   ColladaStream stream{block};
   if (run == 0) WriteAnimationStart(stream, name, channel, doc.Recording.size(), doc.KeyTimes);
-  PutChannelValues(stream, doc.Recording, node, channel, angles, doc.RunStart(run),
-                   doc.RunSize(run));
+  PutChannelValues(stream, keys, channel, doc.RunStart(run), doc.RunSize(run));
   if (run + 1 == doc.Runs) {
     WriteAnimationEnd(stream, name, channel, doc.Recording.size(), doc.Interpolations);
   }
@@ -172,11 +170,10 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrH
 
   ColladaDocument doc{recording, desc, utcTime};
   doc.SensorCount = SensorCount(recording);
-  // An empty recording still has one (empty) run per array.
-  doc.Runs = std::max<std::size_t>(1, (recording.size() + kKeysPerRun - 1) / kKeysPerRun);
+  doc.Runs = std::max(kMinimumRuns, (recording.size() + kKeysPerRun - 1) / kKeysPerRun);
   doc.KeyTimes.resize(doc.Runs);
   doc.Interpolations = FormatInterpolations(recording.size());
-  for (std::vector<EulerAngles>& angles : doc.Angles) angles.resize(recording.size());
+  for (NodeKeys& keys : doc.Keys) keys = MakeNodeKeys(recording.size());
 
   const std::uint64_t unitsPerSample = static_cast<std::uint64_t>(doc.Nodes()) * kColladaChannels;
   result =

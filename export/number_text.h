@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -125,19 +126,26 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Two digits as they lie in memory, first digit in the low byte.
+inline uint64_t DigitPair(uint32_t value) {
+  uint16_t pair;
+  std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+  return pair;
+}
+
 // The text of the six digits with the decimal exponent of the first, in the
 // notation %g picks for it (exponent from -7 to 5): at most 12 characters.
-// Copies are made in whole words of 8 bytes, so it needs 16 bytes of room.
+// The digits are kept in one 64-bit word, first digit in the low byte, and
+// copied out as whole words (so it needs 16 bytes of room): assembling them
+// in a small array instead makes every 8-byte copy wait for the array's
+// 2-byte stores, which dominated the export's formatting time.
 inline char* WriteSixDigits(char* first, bool negative, uint32_t digits, int exponent) {
-  char text[16];
+  static_assert(std::endian::native == std::endian::little);
   const uint32_t high = digits / 10000;  // 10 to 99
   const uint32_t low = digits % 10000;
   const uint32_t middle = low / 100;
   const uint32_t last = low % 100;
-  std::memcpy(text, kDigitPairs + 2 * high, 2);
-  std::memcpy(text + 2, kDigitPairs + 2 * middle, 2);
-  std::memcpy(text + 4, kDigitPairs + 2 * last, 2);
-  std::memset(text + 6, '0', 10);
+  const uint64_t text = DigitPair(high) | DigitPair(middle) << 16 | DigitPair(last) << 32;
   // Trailing zeros are dropped.
   int length;
   if (last != 0) {
@@ -147,13 +155,16 @@ inline char* WriteSixDigits(char* first, bool negative, uint32_t digits, int exp
   } else {
     length = high % 10 != 0 ? 2 : 1;
   }
+  // The digits from the n-th on.
+  auto from = [text](int n) { return text >> (8 * n); };
   *first = '-';
   first += negative ? 1 : 0;
   if (exponent < -4) {  // -7 to -5 here: "1.5e-05"
-    *first++ = text[0];
+    *first++ = static_cast<char>(text);
     if (length > 1) {
       *first++ = '.';
-      std::memcpy(first, text + 1, 8);
+      const uint64_t rest = from(1);
+      std::memcpy(first, &rest, 8);
       first += length - 1;
     }
     const char exponentText[] = {'e', '-', '0', static_cast<char>('0' - exponent)};
@@ -163,16 +174,17 @@ inline char* WriteSixDigits(char* first, bool negative, uint32_t digits, int exp
   if (exponent < 0) {  // "0.000123457"
     std::memcpy(first, "0.000000", 8);
     first += 1 - exponent;
-    std::memcpy(first, text, 8);
+    std::memcpy(first, &text, 8);
     return first + length;
   }
   // "12.3457", "524288": exponent + 1 digits before the point.
   const int whole = exponent + 1;
-  std::memcpy(first, text, 8);
+  std::memcpy(first, &text, 8);
   first += whole;
   if (length > whole) {
     *first++ = '.';
-    std::memcpy(first, text + whole, 8);
+    const uint64_t rest = from(whole);
+    std::memcpy(first, &rest, 8);
     first += length - whole;
   }
   return first;

@@ -15,13 +15,15 @@ namespace {
 
 std::atomic<int> formattingThreads{0};
 
-int ThreadsToUse(std::size_t count) {
+// Formatting threads besides the writing thread, which formats too while
+// the block it is to write next is still in the making.
+int HelpersToUse(std::size_t count) {
   int threads = formattingThreads.load();
   if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
   // More formatters than slots would only wait; a sequence of one or two
   // blocks is not worth a thread.
   threads = std::clamp(threads, 1, static_cast<int>(kBlockPipelineDepth) - 1);
-  return count <= 2 ? 1 : threads;
+  return count <= 2 ? 0 : threads - 1;
 }
 
 bool Cancelled(const ExportControl* control) {
@@ -85,34 +87,48 @@ struct Pipeline {
   bool Stop = false;
 };
 
-void FormatBlocks(Pipeline& pipeline, const FormatBlockFunction& format) {
+// Formats the next unclaimed block if its slot is free; false when there is
+// none to claim now. Called with the lock held, which it drops meanwhile.
+bool FormatNextBlock(Pipeline& pipeline, std::unique_lock<std::mutex>& lock,
+                     const FormatBlockFunction& format) {
+  const std::size_t index = pipeline.NextToClaim;
+  if (pipeline.Stop || index >= pipeline.Count ||
+      index >= pipeline.WrittenCount + kBlockPipelineDepth) {
+    return false;
+  }
+  ++pipeline.NextToClaim;
+  TextBlock& block = pipeline.Slots[index % kBlockPipelineDepth];
+  lock.unlock();
+  ClearBlock(block);
+  format(index, block);
+  lock.lock();
+  pipeline.Ready[index % kBlockPipelineDepth] = true;
+  pipeline.Formatted.notify_one();
+  return true;
+}
+
+// A helper thread: formats blocks in order of claim until none are left.
+// Blocks are claimed in order, so the earliest unfinished block always has a
+// thread and nothing it waits for lies behind it.
+void HelpFormat(Pipeline& pipeline, const FormatBlockFunction& format) {
   std::unique_lock lock(pipeline.Mutex);
   for (;;) {
-    // Blocks are claimed in order, so the earliest unfinished block always
-    // has a thread and nothing it waits for lies behind it.
     if (pipeline.Stop || pipeline.NextToClaim >= pipeline.Count) return;
-    const std::size_t index = pipeline.NextToClaim++;
-    pipeline.Written.wait(
-        lock, [&] { return pipeline.Stop || index < pipeline.WrittenCount + kBlockPipelineDepth; });
-    if (pipeline.Stop) return;
-    TextBlock& block = pipeline.Slots[index % kBlockPipelineDepth];
-    lock.unlock();
-    ClearBlock(block);
-    format(index, block);
-    lock.lock();
-    pipeline.Ready[index % kBlockPipelineDepth] = true;
-    pipeline.Formatted.notify_one();
+    if (!FormatNextBlock(pipeline, lock, format)) pipeline.Written.wait(lock);
   }
 }
 
 ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress& progress,
-                                  ExportControl* control) {
+                                  ExportControl* control, const FormatBlockFunction& format) {
   std::string reason;
   for (std::size_t index = 0; index < pipeline.Count; ++index) {
     const std::size_t slot = index % kBlockPipelineDepth;
     {
+      // While the block is not ready, format a later one rather than wait.
       std::unique_lock lock(pipeline.Mutex);
-      pipeline.Formatted.wait(lock, [&] { return pipeline.Ready[slot]; });
+      while (!pipeline.Ready[slot]) {
+        if (!FormatNextBlock(pipeline, lock, format)) pipeline.Formatted.wait(lock);
+      }
     }
     if (Cancelled(control)) return Cancellation();
     // The slot is not touched by a formatter until it is handed back below.
@@ -133,28 +149,26 @@ ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress
 ExportResult WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
                          ExportControl* control, const FormatBlockFunction& format) {
   Progress progress{control, std::max<std::uint64_t>(unitsPerSample, 1)};
-  const int threads = ThreadsToUse(count);
-  if (threads <= 1) return WriteOnOneThread(file, count, progress, control, format);
+  const int helpers = HelpersToUse(count);
+  if (helpers <= 0) return WriteOnOneThread(file, count, progress, control, format);
 
   Pipeline pipeline;
   pipeline.Count = count;
-  std::vector<std::thread> formatters;
-  for (int t = 0; t < threads; ++t) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < helpers; ++t) {
     try {
-      formatters.emplace_back(FormatBlocks, std::ref(pipeline), std::cref(format));
+      threads.emplace_back(HelpFormat, std::ref(pipeline), std::cref(format));
     } catch (const std::system_error&) {
       break;  // fewer threads than asked for still finish the work
     }
   }
-  ExportResult result = formatters.empty()
-                            ? WriteOnOneThread(file, count, progress, control, format)
-                            : WriteFormattedBlocks(file, pipeline, progress, control);
+  ExportResult result = WriteFormattedBlocks(file, pipeline, progress, control, format);
   {
     std::lock_guard lock(pipeline.Mutex);
     pipeline.Stop = true;
   }
   pipeline.Written.notify_all();
-  for (std::thread& formatter : formatters) formatter.join();
+  for (std::thread& thread : threads) thread.join();
   return result;
 }
 

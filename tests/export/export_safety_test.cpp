@@ -291,22 +291,26 @@ TEST(ExportSafety, ProgressReachesTheSampleCount) {
 }
 
 // The blocks are formatted side by side but written in order: one thread
-// and several write the same bytes, over several runs of keys and blocks.
+// and several write the same bytes, over several runs of keys and blocks,
+// and over a take so short that blocks reading each other's work lie close
+// together.
 TEST(ExportSafety, FormattingThreadsDoNotChangeTheBytes) {
-  const Recording recording = MovingRecording(70001);
-  for (const Exporter& exporter : Exporters()) {
-    SCOPED_TRACE(exporter.Name);
-    ScratchDir dir;
-    SetFormattingThreads(1);
-    const ExportResult alone = exporter.Run(recording, (dir.Path / "alone").string(), nullptr);
-    SetFormattingThreads(3);
-    const ExportResult together =
-        exporter.Run(recording, (dir.Path / "together").string(), nullptr);
-    SetFormattingThreads(0);
-    ASSERT_TRUE(alone.Ok && together.Ok);
-    const std::string text = ReadFile(dir.Path / "alone");
-    EXPECT_GT(text.size(), 10'000'000u);
-    EXPECT_TRUE(text == ReadFile(dir.Path / "together"));
+  for (const std::size_t samples : {5, 70001}) {
+    const Recording recording = MovingRecording(samples);
+    for (const Exporter& exporter : Exporters()) {
+      SCOPED_TRACE(std::string(exporter.Name) + ", " + std::to_string(samples) + " samples");
+      ScratchDir dir;
+      SetFormattingThreads(1);
+      const ExportResult alone = exporter.Run(recording, (dir.Path / "alone").string(), nullptr);
+      SetFormattingThreads(3);
+      const ExportResult together =
+          exporter.Run(recording, (dir.Path / "together").string(), nullptr);
+      SetFormattingThreads(0);
+      ASSERT_TRUE(alone.Ok && together.Ok);
+      const std::string text = ReadFile(dir.Path / "alone");
+      EXPECT_GT(text.size(), samples * 100);
+      EXPECT_TRUE(text == ReadFile(dir.Path / "together"));
+    }
   }
 }
 

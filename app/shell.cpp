@@ -18,6 +18,7 @@
 #include "app/event_trace.h"
 #include "app/frame_loop.h"
 #include "app/frame_pacing.h"
+#include "app/frame_present.h"
 #include "app/frame_timer.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
@@ -138,21 +139,21 @@ void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
 }
 
 void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const DialogOwner& owner,
-               double seconds, LoopPacing& pacing) {
+               double seconds, LoopPacing& pacing, FramePresenting& presenting) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   DrawFrameWindows(state, session, seconds, owner);
   ImGui::Render();
-  const float* c = state.ClearColor;
-  glClearColor(c[0], c[1], c[2], c[3]);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  SDL_GL_SwapWindow(window);
+  // Where the loop paces itself, presenting does not wait for the vertical
+  // blank, and the back buffer can be kept and drawn in part.
+  const bool paced = pacing.Probe.Decided && pacing.Probe.NeedsPacing;
+  DrawAndPresent(presenting, window, *ImGui::GetDrawData(), state.ClearColor, paced);
   PaceAfterFrame(pacing, window);
 }
 
-void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevice& graphics) {
+void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevice& graphics,
+                 FramePresenting& presenting) {
   // The backend's result only says whether it read the event (see
   // event_trace.h): every event goes on to the trace and to our handling.
   ImGui_ImplSDL2_ProcessEvent(&event);
@@ -160,6 +161,7 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
   if (graphics.Context != nullptr && ResizesViewport(event, IsMinimised(window))) {
     ResizeViewport(window);
   }
+  if (UncoversWindow(event)) presenting.BackBufferLost = true;
 }
 
 }  // namespace
@@ -241,10 +243,12 @@ int RunShell(const CommandLine& commandLine) {
   pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
+  FramePresenting presenting = CreateFramePresenting(window.Window);
+
   FrameLoopHooks hooks;
   hooks.PollEvent = PollEventOrQuit;
   hooks.HandleEvent = [&](const SDL_Event& event) {
-    HandleEvent(event, window.Window, graphics.Device);
+    HandleEvent(event, window.Window, graphics.Device, presenting);
   };
   hooks.Tick = [&] { return Tick(state->FrameTimer); };
   hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
@@ -260,7 +264,7 @@ int RunShell(const CommandLine& commandLine) {
     PaceCapture(pacing, window.Window);
   };
   hooks.MakeFrame = [&](double seconds) {
-    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing);
+    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing, presenting);
   };
   RunFrameLoop(hooks);
 

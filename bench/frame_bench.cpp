@@ -3,7 +3,10 @@
 // goal: a median of at most 200 microseconds. WholeFrameDrawnAndPresented,
 // with a real window (needs a display, e.g. Xvfb): the same frame at
 // 1280 x 800 in the default layout, drawn by the OpenGL driver and presented,
-// in processor time of the whole process (the driver's threads included).
+// in processor time of the whole process (the driver's threads included);
+// with partial:1 as the program presents where the swap does not wait for a
+// vertical blank (only the changed tiles drawn and shown), with partial:0
+// whole and swapped.
 // WholeFrameWhileExporting makes the same frames as WholeFrameWithRecording
 // while exports of a 216,000-sample recording run one after another on the
 // export worker: the frame's own (thread) processor time should not move.
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/frame_present.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
 #include "app/heap_settings.h"
@@ -143,6 +147,8 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   ImGui::StyleColorsDark();
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
+  FramePresenting presenting = CreateFramePresenting(window);
+  const bool partial = state.range(0) != 0;
 
   const auto frame = [&] {
     SDL_Event event;
@@ -152,10 +158,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
     ImGui::NewFrame();
     DrawFrameWindows(*app, session, kFrameSeconds, DialogOwner{});
     ImGui::Render();
-    glClearColor(0.45f, 0.55f, 0.60f, 1.00f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window);
+    DrawAndPresent(presenting, window, *ImGui::GetDrawData(), app->ClearColor, partial);
   };
   for (int i = 0; i < 10; ++i) frame();
   for (auto _ : state) {
@@ -190,6 +193,9 @@ void WholeFrameWhileExporting(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(WholeFrameDrawnAndPresented)
+    ->ArgName("partial")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->Repetitions(5)

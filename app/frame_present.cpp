@@ -1,0 +1,80 @@
+#include "app/frame_present.h"
+
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+
+namespace telvane {
+
+namespace {
+
+void Clear(const float clearColour[4]) {
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Clears the rectangles alone, leaving the rest of the back buffer as it is.
+void ClearRects(const std::vector<PixelRect>& rects, int framebufferHeight,
+                const float clearColour[4]) {
+  glEnable(GL_SCISSOR_TEST);
+  for (const PixelRect& rect : rects) {
+    glScissor(rect.X, framebufferHeight - (rect.Y + rect.Height), rect.Width, rect.Height);
+    Clear(clearColour);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+FramePresenting CreateFramePresenting(SDL_Window* window) {
+  FramePresenting presenting;
+  presenting.Presenter = CreateSubBufferPresenter(window);
+  presenting.Check = CreateRedrawCheck();
+  return presenting;
+}
+
+void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData& frame,
+                    const float clearColour[4], bool partial) {
+  if (!partial || !Available(presenting.Presenter)) {
+    Clear(clearColour);
+    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    SDL_GL_SwapWindow(window);
+    presenting.BackBufferLost = true;  // a swapped back buffer holds no known pixels
+    return;
+  }
+  const RedrawDamage damage =
+      FindRedrawDamage(frame, clearColour, presenting.Tiles, presenting.BackBufferLost);
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (damage.Everything) {
+    Clear(clearColour);
+    ImGui_ImplOpenGL3_RenderDrawData(&frame);
+    PresentRects(presenting.Presenter, {{0, 0, width, height}}, height);
+    presenting.BackBufferLost = false;
+    return;
+  }
+  if (damage.Rects.empty()) return;  // the window already shows this frame
+  if (presenting.Check.Enabled) KeepWholeFrame(presenting.Check, frame);
+  ClearRects(damage.Rects, height, clearColour);
+  RestrictToRects(frame, damage.Rects, presenting.Tiles);
+  ImGui_ImplOpenGL3_RenderDrawData(&frame);
+  if (presenting.Check.Enabled) {
+    CompareWithWholeFrame(presenting.Check, frame, clearColour, width, height);
+  }
+  PresentRects(presenting.Presenter, damage.Rects, height);
+}
+
+bool UncoversWindow(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace telvane

@@ -1,0 +1,34 @@
+// Drawing the frame's ImGui output and showing it. Where presenting does not
+// wait for the vertical blank anyway and the driver can show part of the back
+// buffer, the back buffer is kept from frame to frame and only the tiles that
+// changed are drawn and shown; otherwise the whole frame is drawn and swapped.
+#pragma once
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include "app/redraw_check.h"
+#include "app/redraw_damage.h"
+#include "app/sub_buffer_present.h"
+
+namespace telvane {
+
+struct FramePresenting {
+  SubBufferPresenter Presenter;
+  RedrawTiles Tiles;
+  bool BackBufferLost = true;  // after a swap, at the start, or when the window was uncovered
+  RedrawCheck Check;           // a test's comparison of each partial frame with a whole one
+};
+
+// Prepares presenting for the window's current context.
+FramePresenting CreateFramePresenting(SDL_Window* window);
+
+// Draws the frame and shows it. partial: presenting need not wait for the
+// vertical blank (the loop paces itself), so the back buffer may be kept.
+void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData& frame,
+                    const float clearColour[4], bool partial);
+
+// Whether the event leaves the window's content to be shown again whole.
+bool UncoversWindow(const SDL_Event& event);
+
+}  // namespace telvane

@@ -22,14 +22,6 @@ bool HasExtension(const char* extensions, const char* name) {
   return false;
 }
 
-// One wrapper type for the stored pointer, so that the header needs no X
-// headers.
-CopySubBufferFunction copySubBuffer = nullptr;
-
-void CallCopySubBuffer(void* display, unsigned long drawable, int x, int y, int width, int height) {
-  copySubBuffer(static_cast<Display*>(display), drawable, x, y, width, height);
-}
-
 }  // namespace
 
 SubBufferPresenter CreateSubBufferPresenter(SDL_Window* window) {
@@ -47,20 +39,22 @@ SubBufferPresenter CreateSubBufferPresenter(SDL_Window* window) {
                     "GLX_MESA_copy_sub_buffer")) {
     return {};
   }
-  copySubBuffer = reinterpret_cast<CopySubBufferFunction>(
+  const auto copySubBuffer = reinterpret_cast<void*>(
       glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
   if (copySubBuffer == nullptr) return {};
-  return {display, info.info.x11.window, CallCopySubBuffer};
+  return {display, info.info.x11.window, copySubBuffer};
 }
 
 bool Available(const SubBufferPresenter& presenter) { return presenter.CopySubBuffer != nullptr; }
 
 void PresentRects(const SubBufferPresenter& presenter, const std::vector<PixelRect>& rects,
                   int framebufferHeight) {
+  const auto copy = reinterpret_cast<CopySubBufferFunction>(presenter.CopySubBuffer);
+  auto* const display = static_cast<Display*>(presenter.Display);
   for (const PixelRect& rect : rects) {
     // The extension counts rows from the bottom, as OpenGL does.
-    presenter.CopySubBuffer(presenter.Display, presenter.Drawable, rect.X,
-                            framebufferHeight - (rect.Y + rect.Height), rect.Width, rect.Height);
+    copy(display, presenter.Drawable, rect.X, framebufferHeight - (rect.Y + rect.Height),
+         rect.Width, rect.Height);
   }
 }
 

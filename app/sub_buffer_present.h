@@ -12,11 +12,11 @@
 
 namespace telvane {
 
+// Held without X types, so that only the implementation needs X headers.
 struct SubBufferPresenter {
-  void* Display = nullptr;  // the X display of the window; null when not available
+  void* Display = nullptr;  // the window's X display
   unsigned long Drawable = 0;
-  void (*CopySubBuffer)(void* display, unsigned long drawable, int x, int y, int width,
-                        int height) = nullptr;
+  void* CopySubBuffer = nullptr;  // glXCopySubBufferMESA; null when not available
 };
 
 // The presenter for the window's current OpenGL context, or one that is not

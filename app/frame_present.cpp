@@ -43,16 +43,20 @@ void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData&
   }
   const RedrawDamage damage =
       FindRedrawDamage(frame, clearColour, presenting.Tiles, presenting.BackBufferLost);
-  int width = 0;
-  int height = 0;
-  SDL_GL_GetDrawableSize(window, &width, &height);
   if (damage.Everything) {
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     Clear(clearColour);
     ImGui_ImplOpenGL3_RenderDrawData(&frame);
-    PresentRects(presenting.Presenter, {{0, 0, width, height}}, height);
+    PresentRects(presenting.Presenter, {{0, 0, drawableWidth, drawableHeight}}, drawableHeight);
     presenting.BackBufferLost = false;
     return;
   }
+  // Rows are counted from the bottom of the framebuffer the renderer draws
+  // this frame for, as its own scissor boxes are.
+  const int width = static_cast<int>(frame.DisplaySize.x * frame.FramebufferScale.x);
+  const int height = static_cast<int>(frame.DisplaySize.y * frame.FramebufferScale.y);
   if (damage.Rects.empty()) return;  // the window already shows this frame
   if (presenting.Check.Enabled) KeepWholeFrame(presenting.Check, frame);
   ClearRects(damage.Rects, height, clearColour);

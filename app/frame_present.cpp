@@ -34,11 +34,12 @@ FramePresenting CreateFramePresenting(SDL_Window* window) {
 
 void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData& frame,
                     const float clearColour[4], bool partial) {
-  if (!partial || !Available(presenting.Presenter)) {
+  if (!partial || !Available(presenting.Presenter) || presenting.SwapsAfterResize > 0) {
     Clear(clearColour);
     ImGui_ImplOpenGL3_RenderDrawData(&frame);
     SDL_GL_SwapWindow(window);
     presenting.BackBufferLost = true;  // a swapped back buffer holds no known pixels
+    if (presenting.SwapsAfterResize > 0) --presenting.SwapsAfterResize;
     return;
   }
   const RedrawDamage damage =
@@ -68,16 +69,22 @@ void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData&
   PresentRects(presenting.Presenter, damage.Rects, height);
 }
 
-bool UncoversWindow(const SDL_Event& event) {
-  if (event.type != SDL_WINDOWEVENT) return false;
+void FollowWindowEvent(FramePresenting& presenting, const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // The frame drawn right after the change may still go to the buffer
+      // of the old size; the one after the swap goes to the new one.
+      presenting.SwapsAfterResize = 2;
+      presenting.BackBufferLost = true;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      return true;
+      presenting.BackBufferLost = true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 

@@ -17,7 +17,11 @@ struct FramePresenting {
   SubBufferPresenter Presenter;
   RedrawTiles Tiles;
   bool BackBufferLost = true;  // after a swap, at the start, or when the window was uncovered
-  RedrawCheck Check;           // a test's comparison of each partial frame with a whole one
+  // Frames still to be swapped whole after the window changed size: the
+  // driver gives the back buffer the new size only on a swap, and until then
+  // parts copied from it would land shifted.
+  int SwapsAfterResize = 0;
+  RedrawCheck Check;  // a test's comparison of each partial frame with a whole one
 };
 
 // Prepares presenting for the window's current context.
@@ -28,7 +32,7 @@ FramePresenting CreateFramePresenting(SDL_Window* window);
 void DrawAndPresent(FramePresenting& presenting, SDL_Window* window, ImDrawData& frame,
                     const float clearColour[4], bool partial);
 
-// Whether the event leaves the window's content to be shown again whole.
-bool UncoversWindow(const SDL_Event& event);
+// Follows the window events that leave its content to be shown again whole.
+void FollowWindowEvent(FramePresenting& presenting, const SDL_Event& event);
 
 }  // namespace telvane

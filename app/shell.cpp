@@ -161,7 +161,7 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
   if (graphics.Context != nullptr && ResizesViewport(event, IsMinimised(window))) {
     ResizeViewport(window);
   }
-  if (UncoversWindow(event)) presenting.BackBufferLost = true;
+  FollowWindowEvent(presenting, event);
 }
 
 }  // namespace

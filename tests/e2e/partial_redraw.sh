@@ -81,17 +81,34 @@ check="$work/still-check"
 export TELVANE_SCENARIO="$here/../../runtime/virtual/scenarios/still.json"
 start "$check" still
 wait_record_lit no
-press "${SHOW_SERIAL[@]}"
-press "${BACKGROUND[@]}"
+
+# Toggles "Show Serial" (drawn in part), lets the frames settle and compares
+# what the window shows with the last frame drawn whole; $1 names the step.
+compare_window() {
+  rm -f "$check.ppm"
+  press "${SHOW_SERIAL[@]}"
+  press "${BACKGROUND[@]}"
+  sleep 1
+  wait_file "$check.ppm" 10 || fail "no partial frame was drawn ($1)"
+  import -window "$win" "$artifacts/$1-window.png"
+  convert "$check.ppm" "$artifacts/$1-whole.png"
+  local differing
+  differing=$(compare -metric AE "$artifacts/$1-window.png" "$artifacts/$1-whole.png" \
+    null: 2>&1 || true)
+  echo "$1: the window and the whole frame differ in $differing pixels"
+  [ "$differing" = 0 ] || fail "the window shows $differing pixels other than the whole frame ($1)"
+}
+
+compare_window 3-still
+# The window's buffers take a new size only as they are swapped.
+xdotool windowsize "$win" 1000 640
 sleep 1
-wait_file "$check.ppm" 10 || fail "no partial frame was drawn"
-import -window "$win" "$artifacts/3-still-window.png"
-convert "$check.ppm" "$artifacts/3-still-whole.png"
-differing=$(compare -metric AE "$artifacts/3-still-window.png" "$artifacts/3-still-whole.png" \
-  null: 2>&1 || true)
+compare_window 4-still-shrunk
+xdotool windowsize "$win" 1280 800
+sleep 1
+compare_window 5-still-grown
 stop
 read -r frames mismatches <<<"$(check_counts "$check")"
-echo "still headset: $frames partial frames, $mismatches differed; window and whole frame differ in $differing pixels"
+echo "still headset: $frames partial frames compared, $mismatches differed"
 [ "$mismatches" = 0 ] || fail "$mismatches partial frames differ from the whole frame"
-[ "$differing" = 0 ] || fail "the window shows $differing pixels other than the whole frame"
 echo "PASS"

@@ -22,7 +22,7 @@
 #include "export/collada_export.h"
 #include "math/euler.h"
 #include "runtime/ovr_api.h"
-#include "runtime/start_params.h"
+#include "tests/support/virtual_session.h"
 
 namespace telvane {
 
@@ -35,10 +35,8 @@ const std::vector<TrackingSample>& Recording() { return MovingTake(); }
 
 ovrSession Session() {
   static const ovrSession session = [] {
-    ovrSession s = nullptr;
-    ovrGraphicsLuid luid;
-    const ovrInitParams params = RuntimeStartParams();
-    if (!OVR_SUCCESS(ovr_Initialize(&params)) || !OVR_SUCCESS(ovr_Create(&s, &luid))) {
+    const ovrSession s = OpenVirtualSession(VirtualHeadsetScenario{});
+    if (s == nullptr) {
       std::fprintf(stderr, "no runtime session\n");
       std::abort();
     }

@@ -29,9 +29,9 @@
 #include "app/graphics.h"
 #include "app/heap_settings.h"
 #include "capture/recorder.h"
-#include "runtime/start_params.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace telvane {
 
@@ -66,17 +66,13 @@ void KeepExporting(AppState& app, const std::string& path) {
 // Whole frames; with `recorded` samples in the recording, and with exports of
 // it running one after another when `exporting`.
 void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
-  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
-  SetVirtualHeadsetClock(clock);
-  const ovrInitParams params = RuntimeStartParams();
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
+  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{}, clock);
+  if (session == nullptr) {
     state.SkipWithError("the virtual headset did not start");
+    CloseVirtualSession(session);
     return;
   }
-  ovrSession session = nullptr;
-  ovrGraphicsLuid luid{};
-  ovr_Create(&session, &luid);
 
   ImGuiHarness harness;
   StartHarness(harness);
@@ -109,9 +105,7 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   std::error_code ignored;
   std::filesystem::remove(exportPath, ignored);
   StopHarness(harness);
-  ovr_Destroy(session);
-  ovr_Shutdown();
-  ResetVirtualHeadset();
+  CloseVirtualSession(session);
 }
 
 void WholeFrameDrawnAndPresented(benchmark::State& state) {
@@ -131,15 +125,8 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   }
   SDL_GL_SetSwapInterval(0);  // measure the work, not the wait for a vertical blank
 
-  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
-  SetVirtualHeadsetClock(clock);
-  const ovrInitParams params = RuntimeStartParams();
-  ovrSession session = nullptr;
-  if (OVR_SUCCESS(ovr_Initialize(&params))) {
-    ovrGraphicsLuid luid{};
-    ovr_Create(&session, &luid);
-  }
+  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{}, clock);
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the default layout, as on a first start
   ImGui_ImplSDL2_InitForOpenGL(window, graphics.Context);
@@ -172,9 +159,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   app.reset();
-  if (session != nullptr) ovr_Destroy(session);
-  ovr_Shutdown();
-  ResetVirtualHeadset();
+  CloseVirtualSession(session);
   ReleaseGraphics(graphics);
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -17,7 +17,7 @@
 #include "bench/moving_take.h"
 #include "capture/tracking_sample.h"
 #include "export/gltf_export.h"
-#include "export/unbuffered_file.h"
+#include "export/output_file.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -69,16 +69,16 @@ void BM_ExportGltf(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
-// The floor: a file of the same size created and written in one call from a
-// buffer that is already filled.
+// The floor: a file of the same size written in one call from a buffer that
+// is already filled, through the exports' own output file.
 void BM_OneLargeWrite(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench-write");
   const std::vector<char> bytes(ExportSize(), 'x');
   for (auto _ : state) {
     std::string reason;
-    UnbufferedFile file;
-    if (!OpenForWriting(file, path, reason) ||
-        !WriteAll(file, bytes.data(), bytes.size(), reason) || !Close(file, reason)) {
+    OutputFile file;
+    if (!OpenOutputFile(file, path, reason) ||
+        !WriteOutput(file, bytes.data(), bytes.size(), reason) || !FinishOutputFile(file, reason)) {
       state.SkipWithError(reason.c_str());
     }
   }

@@ -11,9 +11,9 @@
 #include "app/app_state.h"
 #include "app/frame_windows.h"
 #include "capture/recorder.h"
-#include "runtime/start_params.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/virtual_session.h"
 
 namespace telvane {
 
@@ -29,17 +29,13 @@ void DrawFrame(AppState& app, ovrSession session) {
 }
 
 void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
-  SetVirtualHeadsetScenario(VirtualHeadsetScenario{});
   double clock = 0.0;
-  SetVirtualHeadsetClock(clock);
-  const ovrInitParams params = RuntimeStartParams();
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
+  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{}, clock);
+  if (session == nullptr) {
     state.SkipWithError("the virtual headset did not start");
+    CloseVirtualSession(session);
     return;
   }
-  ovrSession session = nullptr;
-  ovrGraphicsLuid luid{};
-  ovr_Create(&session, &luid);
 
   ImGuiHarness harness;
   StartHarness(harness);
@@ -64,9 +60,7 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   FinishAllTakes(app->Takes);
   if (kept) std::filesystem::remove_all(folder);
   StopHarness(harness);
-  ovr_Destroy(session);
-  ovr_Shutdown();
-  ResetVirtualHeadset();
+  CloseVirtualSession(session);
 }
 
 void RecordingFrame(benchmark::State& state) { MeasureFrames(state, true, state.range(0) != 0); }

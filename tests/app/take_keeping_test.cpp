@@ -21,6 +21,7 @@
 #include "takes/take_file.h"
 #include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -28,18 +29,6 @@ namespace telvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path Path;
-  TempFolder() {
-    char name[] = "/tmp/telvane-keep-XXXXXX";
-    Path = mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-};
 
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -101,7 +90,7 @@ struct TakeKeepingTest : ::testing::Test {
 };
 
 TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
-  TempFolder folder;
+  TempFolder folder("telvane-keep");
   state->Takes.Folder = folder.Path.string();
   Record(60);
   state->Recorder.Mode = RecorderMode::Live;
@@ -144,7 +133,7 @@ struct Unmount {
 };
 
 TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) {
-  TempFolder folder;
+  TempFolder folder("telvane-keep");
   const fs::path notAFolder = folder.Path / "file";
   std::ofstream(notAFolder) << "x";
 
@@ -199,7 +188,7 @@ TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) 
 }
 
 TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
-  TempFolder folder;
+  TempFolder folder("telvane-keep");
   state->Takes.Folder = (folder.Path / "takes").string();
   Record(120);
   state->Recorder.Mode = RecorderMode::Live;
@@ -245,7 +234,7 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
 }
 
 TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
-  TempFolder folder;
+  TempFolder folder("telvane-keep");
   std::vector<TrackingSample> samples(5);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = 0.1f * static_cast<float>(i);
   const std::string take = (folder.Path / "take.telvane").string();

@@ -10,6 +10,7 @@
 
 #include "export/collada_export.h"
 #include "tests/export/collada_test_recordings.h"
+#include "tests/export/run_command.h"
 
 namespace telvane {
 
@@ -29,27 +30,6 @@ constexpr const char* kPython = "/usr/bin/python3";
   return ::testing::AssertionFailure() << path << " is missing: install the Debian package "
                                        << package << " (scripts/install-deps.sh)";
 }
-
-struct CommandResult {
-  int Status = -1;
-  std::string Output;  // standard output and standard error
-};
-
-// Runs a command line built only from fixed tool paths and files this test
-// created; every argument is single-quoted.
-CommandResult RunCommand(const std::string& commandLine) {
-  CommandResult result;
-  FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> chunk;
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-    result.Output.append(chunk.data(), got);
-  result.Status = ::pclose(pipe);
-  return result;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class ColladaValidationTest : public ColladaSessionTest {};
 

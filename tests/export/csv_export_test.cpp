@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/output_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -34,20 +35,6 @@ std::string Fixture(const std::string& name) {
   EXPECT_TRUE(fs::exists(path)) << path;
   return ReadFile(path);
 }
-
-// A fresh directory for the files of one test, removed afterwards.
-struct ScratchDir {
-  fs::path Path;
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "telvane_csv_XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    Path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-};
 
 // Every byte 0x44, so each float reads 785.067: a field the file must not
 // hold (thumbsticks, velocities, leveled poses, entries past TrackerCount...)
@@ -190,7 +177,7 @@ std::vector<FileCase> FileCases() {
 TEST(CsvExport, WritesFilesByteForByte) {
   for (const FileCase& c : FileCases()) {
     SCOPED_TRACE(c.Name);
-    ScratchDir dir;
+    TempFolder dir("telvane_csv");
     const fs::path path = dir.Path / "out.csv";
     const ExportResult result = ExportCsv(RecorderOf(c.Samples), path.string());
     EXPECT_TRUE(result.Ok) << result.Reason;
@@ -208,7 +195,7 @@ TEST(CsvExport, HeaderHasItsExactShape) {
 }
 
 TEST(CsvExport, ReplacesALongerExistingFile) {
-  ScratchDir dir;
+  TempFolder dir("telvane_csv");
   const fs::path path = dir.Path / "old.csv";
   {
     std::ofstream old(path, std::ios::binary);
@@ -224,7 +211,7 @@ TEST(CsvExport, ReplacesALongerExistingFile) {
 TEST(CsvExport, WritesEverySampleOfAFullSizeRecording) {
   Recorder recorder = CreateRecorder();
   for (std::size_t i = 0; i < kInitialRecordingSamples; ++i) AppendSample(recorder, {});
-  ScratchDir dir;
+  TempFolder dir("telvane_csv");
   const fs::path path = dir.Path / "full.csv";
   ASSERT_TRUE(ExportCsv(recorder, path.string()).Ok);
 
@@ -248,7 +235,7 @@ struct FailureCase {
 };
 
 TEST(CsvExport, ReportsTheSystemsReasonWhenItCannotWrite) {
-  ScratchDir dir;
+  TempFolder dir("telvane_csv");
   const std::vector<FailureCase> cases = {
       {"missing directory", (dir.Path / "no-such-dir" / "out.csv").string(), std::strerror(ENOENT)},
       {"path is a directory", dir.Path.string(), std::strerror(EISDIR)},

@@ -34,6 +34,7 @@
 #include "export/csv_export.h"
 #include "export/export_control.h"
 #include "export/output_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -81,19 +82,6 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-struct ScratchDir {
-  fs::path Path;
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "telvane_safety_XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    Path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-};
-
 // Poses that move, with four sensors, so that every kind of number text
 // and the repeated-value shortcut both occur.
 Recording MovingRecording(std::size_t samples) {
@@ -140,7 +128,7 @@ ExportResult RunWithoutHanging(const Exporter& exporter, const Recording& record
 }
 
 TEST(ExportSafety, RefusesWhatIsNotARegularFileOrANewName) {
-  ScratchDir dir;
+  TempFolder dir("telvane_safety");
   const fs::path fifo = dir.Path / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(dir.Path / "folder");
@@ -198,7 +186,7 @@ TEST(ExportSafety, AFailedWriteRemovesItsFileAndKeepsTheExistingOne) {
   const Recording recording = MovingRecording(20000);
   for (const Exporter& exporter : Exporters()) {
     SCOPED_TRACE(exporter.Name);
-    ScratchDir dir;
+    TempFolder dir("telvane_safety");
     const fs::path path = dir.Path / "take.out";
     WriteFile(path, "the previous export\r\n");
     ExportResult result;
@@ -221,7 +209,7 @@ TEST(ExportSafety, AFullDiskRemovesTheFileAndKeepsTheExistingOne) {
   const Recording recording = MovingRecording(20000);
   for (const Exporter& exporter : Exporters()) {
     SCOPED_TRACE(exporter.Name);
-    ScratchDir dir;
+    TempFolder dir("telvane_safety");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -251,7 +239,7 @@ TEST(ExportSafety, ACancelledExportLeavesNothingAndKeepsTheExistingFile) {
   for (const Exporter& exporter : Exporters()) {
     for (const bool beforeStart : {true, false}) {
       SCOPED_TRACE(std::string(exporter.Name) + (beforeStart ? ", before start" : ", midway"));
-      ScratchDir dir;
+      TempFolder dir("telvane_safety");
       const fs::path existing = dir.Path / "existing.out";
       const fs::path fresh = dir.Path / "fresh.out";
       WriteFile(existing, "keep me");
@@ -278,7 +266,7 @@ TEST(ExportSafety, ProgressReachesTheSampleCount) {
   for (const Exporter& exporter : Exporters()) {
     for (const std::size_t samples : {0, 1, 40000}) {
       SCOPED_TRACE(std::string(exporter.Name) + ", " + std::to_string(samples) + " samples");
-      ScratchDir dir;
+      TempFolder dir("telvane_safety");
       ExportControl control;
       const ExportResult result =
           exporter.Run(MovingRecording(samples), (dir.Path / "out").string(), &control);
@@ -299,7 +287,7 @@ TEST(ExportSafety, FormattingThreadsDoNotChangeTheBytes) {
     const Recording recording = MovingRecording(samples);
     for (const Exporter& exporter : Exporters()) {
       SCOPED_TRACE(std::string(exporter.Name) + ", " + std::to_string(samples) + " samples");
-      ScratchDir dir;
+      TempFolder dir("telvane_safety");
       SetFormattingThreads(1);
       const ExportResult alone = exporter.Run(recording, (dir.Path / "alone").string(), nullptr);
       SetFormattingThreads(3);
@@ -320,7 +308,7 @@ TEST(ExportSafety, AReplacedFileKeepsItsModeAndItsLinks) {
   const Recording recording = MovingRecording(2);
   for (const Exporter& exporter : Exporters()) {
     SCOPED_TRACE(exporter.Name);
-    ScratchDir dir;
+    TempFolder dir("telvane_safety");
     const fs::path target = dir.Path / "target.out";
     const fs::path link = dir.Path / "link.out";
     WriteFile(target, "old");

@@ -14,6 +14,7 @@
 
 #include "export/gltf_export.h"
 #include "tests/export/gltf_test_takes.h"
+#include "tests/export/run_command.h"
 
 namespace telvane {
 
@@ -26,27 +27,6 @@ constexpr const char* kNode = "/usr/bin/node";
 const std::string kValidatorDir =
     std::string(TELVANE_SOURCE_DIR) + "/.tools/node_modules/gltf-validator";
 const std::string kScript = std::string(TELVANE_SOURCE_DIR) + "/tests/export/gltf_validate.js";
-
-struct CommandResult {
-  int Status = -1;
-  std::string Output;
-};
-
-// Runs a command line built only from fixed tool paths and files this test
-// created; every argument is single-quoted.
-CommandResult RunCommand(const std::string& commandLine) {
-  CommandResult result;
-  FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> chunk;
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-    result.Output.append(chunk.data(), got);
-  result.Status = ::pclose(pipe);
-  return result;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A moving take of n samples at 90 Hz with the given number of sensors.
 std::vector<TrackingSample> MovingTake(size_t n, uint32_t sensors) {

@@ -15,21 +15,12 @@
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "takes/take_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path Path;
-  TempFolder() {
-    char name[] = "/tmp/telvane-take-XXXXXX";
-    Path = mkdtemp(name);
-  }
-  ~TempFolder() { fs::remove_all(Path); }
-  std::string operator/(const char* name) const { return (Path / name).string(); }
-};
 
 // Bit patterns that a lossy store would change: NaNs with payloads (quiet
 // and signalling, either sign), -0, infinities, the smallest subnormal.
@@ -132,7 +123,7 @@ TEST(TakeRecord, CoversEveryFieldOfTheSample) {
 }
 
 TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
-  TempFolder folder;
+  TempFolder folder("telvane-take");
   // More than one row of the samples table, the last one partly filled.
   const std::vector<TrackingSample> samples = AwkwardTake(2 * kSamplesPerChunk + 7);
   const TakeInfo info = ExampleInfo();
@@ -169,7 +160,7 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
 }
 
 TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
-  TempFolder folder;
+  TempFolder folder("telvane-take");
   const std::vector<TrackingSample> samples = AwkwardTake(900);  // ten seconds
   ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
   const double raw = static_cast<double>(samples.size() * SampleRecordSize());
@@ -184,7 +175,7 @@ void Sql(const std::string& path, const char* sql) {
 }
 
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
-  TempFolder folder;
+  TempFolder folder("telvane-take");
   const std::string good = folder / "good.telvane";
   ASSERT_EQ(WriteTake(good, ExampleInfo(), AwkwardTake(600)), "");
   const std::string goodBytes = FileText(good);

@@ -11,22 +11,13 @@
 #include "capture/recorder.h"
 #include "takes/take_keeper.h"
 #include "takes/take_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct TempFolder {
-  fs::path Path;
-  TempFolder() {
-    char name[] = "/tmp/telvane-writer-XXXXXX";
-    Path = mkdtemp(name);
-  }
-  ~TempFolder() { fs::remove_all(Path); }
-  std::string operator/(const char* name) const { return (Path / name).string(); }
-};
 
 TrackingSample NumberedSample(int i) {
   TrackingSample sample{};
@@ -58,7 +49,7 @@ void ExpectNumberedTake(const Take& take, int count) {
 }
 
 TEST(TakeWriter, KeepsEverySampleAndCompletesTheFile) {
-  TempFolder folder;
+  TempFolder folder("telvane-writer");
   const std::string path = folder / "take.telvane";
   TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
   const int count = static_cast<int>(kSamplesPerChunk) * 3 + 11;
@@ -80,7 +71,7 @@ TEST(TakeWriter, KeepsEverySampleAndCompletesTheFile) {
 }
 
 TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
-  TempFolder folder;
+  TempFolder folder("telvane-writer");
   const std::string path = folder / "take.telvane";
   TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
   for (int i = 0; i < 300; ++i) AppendToTake(*writer, NumberedSample(i));
@@ -94,7 +85,7 @@ TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
 }
 
 TEST(TakeWriter, ReportsWhyATakeCannotBeKept) {
-  TempFolder folder;
+  TempFolder folder("telvane-writer");
   const std::string existing = folder / "existing.telvane";
   std::ofstream(existing) << "keep me";
   const std::string notAFolder = folder / "file";
@@ -126,7 +117,7 @@ TEST(TakeWriter, ReportsWhyATakeCannotBeKept) {
 }
 
 TEST(TakeWriter, NamesTakesByTheirStartTimeWithoutCollisions) {
-  TempFolder folder;
+  TempFolder folder("telvane-writer");
   const auto start = std::chrono::system_clock::from_time_t(1'797'482'182);  // 2026-12-17
   EXPECT_EQ(TakeFileStem(start), "2026-12-17T04-36-22Z");
   std::vector<std::string> paths;
@@ -150,7 +141,7 @@ TEST(TakeWriter, RecordingsFolderFollowsTheDataHome) {
 }
 
 TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
-  TempFolder folder;
+  TempFolder folder("telvane-writer");
   TakeKeeper keeper;
   keeper.Folder = folder.Path.string();
   keeper.Describe = Info();

@@ -25,11 +25,16 @@ std::string FormatFloats(const char* format, double a, double b, double c) {
 }
 
 // One checkbox per word, each bound to a boolean set from word just before.
-void DrawWordCheckboxes(uint32_t word, std::span<const FlagWord> list) {
+// The group has an ID scope of its own: a word may also label a slider of the
+// same window ("Index"), and two widgets sharing an ID make Dear ImGui's
+// button logic read the slider's activation as a click with no mouse button.
+void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWord> list) {
   std::array<bool, kMaxWords> flags{};
   const std::size_t count = std::min(list.size(), flags.size());
   SetFlagsFromWord(word, list.first(count), std::span<bool>(flags.data(), count));
+  ImGui::PushID(group);
   for (std::size_t i = 0; i < count; ++i) ImGui::Checkbox(list[i].Word, &flags[i]);
+  ImGui::PopID();
 }
 
 void DrawPoseLines(const ovrPoseStatef& pose) {
@@ -52,7 +57,7 @@ void DrawObjectWindow(ovrSession session) {
 
 void DrawRemoteWindow(const TrackingSample& sample) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Remote), nullptr, 0);
-  DrawWordCheckboxes(sample.RemoteButtons, RemoteButtonWords);
+  DrawWordCheckboxes("Buttons", sample.RemoteButtons, RemoteButtonWords);
   ImGui::End();
 }
 
@@ -77,9 +82,9 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   ImGui::SliderFloat("Thumb Y Raw", &sample.ThumbstickRaw[h].y, -1.0f, 1.0f, kFormat, kLinear);
 
   ImGui::Text("Buttons");
-  DrawWordCheckboxes(sample.TouchButtons, touch.Buttons);
+  DrawWordCheckboxes("Buttons", sample.TouchButtons, touch.Buttons);
   ImGui::Text("Touches");
-  DrawWordCheckboxes(sample.TouchTouches, touch.Sensors);
+  DrawWordCheckboxes("Touches", sample.TouchTouches, touch.Sensors);
 
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());

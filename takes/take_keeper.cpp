@@ -22,6 +22,12 @@ void EndCurrentTake(TakeKeeper& keeper) {
   keeper.Sent = 0;
 }
 
+void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder) {
+  for (; keeper.Sent < recorder.Samples.size(); ++keeper.Sent) {
+    AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent]);
+  }
+}
+
 }  // namespace
 
 std::string NotKeptLine(const std::string& reason) {
@@ -32,7 +38,11 @@ void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) 
   if (keeper.Folder.empty()) return;
   const bool recording = recorder.Mode == RecorderMode::Recording;
   const std::size_t size = recorder.Samples.size();
-  // A recording that shrank is a new one (only a new recording empties it).
+  // The frame that ends a recording has appended its last sample before the
+  // transport stopped, so that sample still goes to the take. A recording
+  // that shrank is a new one (only a new recording empties it): what it
+  // holds belongs to the next take.
+  if (keeper.Current && size >= keeper.Sent) SendNewSamples(keeper, recorder);
   if (keeper.Current && (!recording || size < keeper.Sent)) EndCurrentTake(keeper);
 
   if (recording && !keeper.Current) {
@@ -44,9 +54,7 @@ void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) 
     keeper.StatusLine.clear();
   }
   if (keeper.Current) {
-    for (; keeper.Sent < size; ++keeper.Sent) {
-      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent]);
-    }
+    SendNewSamples(keeper, recorder);
     UpdateStatusLine(keeper, *keeper.Current);
   }
 

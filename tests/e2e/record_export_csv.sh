@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records about a second of the virtual headset, stops, exports the recording
 # as CSV through the desktop's save dialog (typing the destination) and checks
-# the file: its header line and that it holds the recorded frames.
+# the file: its header line, that it holds the recorded frames, and that the
+# take kept on disk exports the very same file (every sample recorded kept).
 # Usage: record_export_csv.sh <telvane> <artifacts-dir>
 set -euo pipefail
 source "$(dirname "$0")/lib_xvfb.sh"
@@ -9,6 +10,7 @@ source "$(dirname "$0")/lib_playback.sh"
 begin_test "$1" "$2/record_export_csv"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 OUT="$work/export dir/take one.csv"
 mkdir -p "$(dirname "$OUT")"
@@ -81,3 +83,14 @@ first_time="$(sed -n 2p "$OUT" | cut -d, -f1)"
 awk -v t="$first_time" 'BEGIN { exit !(t > 0 && t < 1) }' ||
   fail "first sample's time is $first_time"
 echo "exported $lines lines to $OUT"
+
+# The take the window kept holds the same samples as the window's recording
+# (read once the program has ended, so the take is complete).
+close_window "$win"
+wait_exit "$APP_PID" 20 || fail "the program did not end when its window closed"
+takes=("$XDG_DATA_HOME"/telvane/recordings/*.telvane)
+[ "${#takes[@]}" -eq 1 ] && [ -f "${takes[0]}" ] || fail "expected one take, found: ${takes[*]}"
+"$app" export "${takes[0]}" --csv "$work/from-take.csv" >/dev/null 2>"$artifacts/export-stderr.txt" ||
+  fail "telvane export of the take failed: $(cat "$artifacts/export-stderr.txt")"
+cmp -s "$OUT" "$work/from-take.csv" ||
+  fail "the take exports $(($(wc -l <"$work/from-take.csv") - 1)) samples, the window $((lines - 1))"

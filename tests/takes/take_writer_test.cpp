@@ -156,10 +156,11 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
     recorder.Mode = RecorderMode::Recording;
     for (int i = 0; i < 50 + take; ++i) {
       AppendSample(recorder, NumberedSample(i));
+      // As in the window: the frame that stops the recording appends its
+      // sample first, and the keeper sees both at once.
+      if (i == 49 + take) recorder.Mode = RecorderMode::Live;
       KeepTake(keeper, recorder, nullptr);
     }
-    recorder.Mode = RecorderMode::Live;
-    KeepTake(keeper, recorder, nullptr);
     FinishAllTakes(keeper);
     ASSERT_EQ(keeper.StatusLine.rfind("Saved as " + keeper.Folder + "/", 0), 0u)
         << keeper.StatusLine;

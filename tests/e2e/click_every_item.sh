@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Presses, right-clicks and drags every item of every window the layout report
+# lists, in Live, while recording and in Playback: the program survives all of
+# them. The transport buttons only change the mode between passes, and the
+# buttons that open a dialog are left to the dialog tests.
+# Usage: click_every_item.sh <telvane> <artifacts-dir>
+set -euo pipefail
+source "$(dirname "$0")/lib_xvfb.sh"
+source "$(dirname "$0")/lib_playback.sh"
+begin_test "$1" "$2/click_every_item"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+
+report="$work/layout.json"
+TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+APP_PID=$!
+
+win="$(wait_window Telvane 30)"
+wait_file "$report" 30 || fail "no layout report"
+
+fail() {
+  screenshot "$artifacts/failure.png"
+  echo "FAIL: $*" >&2
+  tail -n 5 "$artifacts/stderr.txt" >&2 || true
+  exit 1
+}
+
+alive() {
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1"
+}
+
+fresh_report() {
+  rm -f "$report"
+  wait_file "$report" 30 || fail "no layout report"
+}
+
+# Prints "window<TAB>label<TAB>x<TAB>y" for every item to exercise.
+items_to_click() {
+  /usr/bin/python3 - "$report" <<'PY'
+import json, sys
+skip = {"Record", "Play", "Stop", "Pause", "Open", "Export CSV", "Export DAE", "Export glTF",
+        "Open Take", "Export"}
+for item in json.load(open(sys.argv[1]))["items"]:
+    if item["kind"] == "Button" and item["label"] in skip:
+        continue
+    if item["w"] < 1 or item["h"] < 1:
+        continue
+    x = round(item["x"] + item["w"] / 2)
+    y = round(item["y"] + item["h"] / 2)
+    print(f'{item["window"]}\t{item["label"]}\t{x}\t{y}')
+PY
+}
+
+# Every item: a press, a right click, and a drag to the right and back.
+exercise_all() {
+  local mode="$1" count=0 window label x y
+  while IFS=$'\t' read -r window label x y; do
+    xdotool mousemove --window "$win" "$x" "$y" click 1 click 3 \
+      mousedown 1 mousemove_relative 40 0 mousemove_relative -- -80 0 mouseup 1 key Escape
+    alive "$mode: '$label' in '$window'"
+    count=$((count + 1))
+  done < <(items_to_click)
+  [ "$count" -gt 20 ] || fail "$mode: only $count items to exercise"
+  press "${BACKGROUND[@]}"
+  sleep 0.3
+  alive "$mode"
+  screenshot "$artifacts/$mode.png"
+  echo "$mode: exercised $count items"
+}
+
+read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
+read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
+read -r -a PLAY <<<"$(item_centre "$report" Playback Play)"
+read -r -a BACKGROUND <<<"$(background_point "$report")"
+RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
+wait_record_lit no
+
+exercise_all live
+
+click "${RECORD[@]}"
+wait_record_lit yes
+fresh_report
+exercise_all recording
+click "${STOP[@]}"
+wait_record_lit no
+
+click "${PLAY[@]}"
+fresh_report
+exercise_all playback
+click "${STOP[@]}"
+
+close_window "$win"
+wait_exit "$APP_PID" 20 || fail "the program did not end when its window closed"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"

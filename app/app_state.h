@@ -1,6 +1,7 @@
 // The values the program keeps from frame to frame for the whole run.
 #pragma once
 
+#include "app/capture_exchange.h"
 #include "app/export_requests.h"
 #include "app/frame_timer.h"
 #include "app/layout_report.h"
@@ -28,6 +29,7 @@ struct AppState {
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;
   LayoutReportState LayoutReport;
+  CaptureExchange Capture;  // the frame loop's side of the capture thread
 };
 
 }  // namespace telvane

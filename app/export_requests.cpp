@@ -9,10 +9,11 @@ namespace telvane {
 namespace {
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
-                 const std::string& path, const Recorder& recorder, ovrSession session) {
+                 const std::string& path, const Recorder& recorder,
+                 const ovrHmdDesc& connectedHeadset) {
   requests.Job = std::make_unique<ExportJob>();
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
-                 window.RecordingHeadset ? *window.RecordingHeadset : ovr_GetHmdDesc(session),
+                 window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
                  std::time(nullptr));
   window.Exporting = true;
   window.ExportProgress = 0.0f;
@@ -39,7 +40,8 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
 }  // namespace
 
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
-                         const Recorder& recorder, ovrSession session, const DialogOwner& owner) {
+                         const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
+                         const DialogOwner& owner) {
   if (requests.Job) {
     FollowExport(requests, window);
     if (requests.Job) return;  // one export at a time
@@ -55,7 +57,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
         // Served by the frame: opening replaces the recording.
         window.Request = ExportRequest{ExportKind::Open, answer.Path};
       } else {
-        StartExport(requests, window, kind, answer.Path, recorder, session);
+        StartExport(requests, window, kind, answer.Path, recorder, connectedHeadset);
       }
     }
     return;
@@ -66,7 +68,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   if (request.Kind == ExportKind::None) return;
   if (!request.Path.empty()) {
-    StartExport(requests, window, request.Kind, request.Path, recorder, session);
+    StartExport(requests, window, request.Kind, request.Path, recorder, connectedHeadset);
     return;
   }
   const SaveFilter filter = request.Kind == ExportKind::Open  ? SaveFilter::Take

@@ -28,7 +28,8 @@ struct ExportRequests {
 // prompt where no dialog program exists), and starts the export on the
 // recording as it stands when a destination arrives.
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
-                         const Recorder& recorder, ovrSession session, const DialogOwner& owner);
+                         const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
+                         const DialogOwner& owner);
 
 // Closes an open save dialog and cancels a running export, waiting for both
 // (at the program's end).

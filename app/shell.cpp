@@ -25,6 +25,8 @@
 #include "app/shell_resources.h"
 #include "app/take_description.h"
 #include "app/take_opening.h"
+#include "capture/capture_rate.h"
+#include "capture/capture_thread.h"
 #include "capture/recorder.h"
 #include "capture/transport.h"
 #include "runtime/openxr/openxr_link.h"
@@ -137,12 +139,22 @@ void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
   pacing.LastFrameEnd = 0;
 }
 
-void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const DialogOwner& owner,
-               double seconds, LoopPacing& pacing, FramePresenting& presenting) {
+// Stops the capture thread on every way out, before the session goes.
+struct CaptureGuard {
+  CaptureGuard() = default;
+  CaptureGuard(const CaptureGuard&) = delete;
+  CaptureGuard& operator=(const CaptureGuard&) = delete;
+  ~CaptureGuard() { StopCaptureThread(Capture); }
+  CaptureThread Capture;
+};
+
+void MakeFrame(AppState& state, SDL_Window* window, CaptureShared* capture,
+               const DialogOwner& owner, double seconds, LoopPacing& pacing,
+               FramePresenting& presenting) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  DrawFrameWindows(state, session, seconds, owner);
+  DrawFrameWindows(state, capture, seconds, owner);
   ImGui::Render();
   // Where the loop paces itself, presenting does not wait for the vertical
   // blank, and the back buffer can be kept and drawn in part.
@@ -232,6 +244,18 @@ int RunShell(const CommandLine& commandLine) {
       RecordingsFolder(commandLine.RecordingsDir ? commandLine.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  // From here on the capture thread alone calls the runtime.
+  CaptureGuard capture;
+  CaptureShared* shared = nullptr;
+  if (session.Session != nullptr) {
+    state->Playback.CaptureRate = commandLine.Rate.value_or(
+        DefaultCaptureRate(ovr_GetHmdDesc(session.Session).DisplayRefreshRate));
+    CaptureRequests requests;
+    requests.Rate = state->Playback.CaptureRate;
+    requests.PixelDensity = state->HeadsetWindowState.PixelDensity;
+    StartCaptureThread(capture.Capture, session.Session, requests);
+    shared = capture.Capture.Shared.get();
+  }
   if (commandLine.OpenPath &&
       !OpenTake(*commandLine.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
@@ -252,24 +276,27 @@ int RunShell(const CommandLine& commandLine) {
   hooks.Tick = [&] { return Tick(state->FrameTimer); };
   hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
   hooks.IsRecording = [&] {
-    return session.Session != nullptr && state->Recorder.Mode == RecorderMode::Recording;
+    return shared != nullptr && state->Recorder.Mode == RecorderMode::Recording;
   };
   hooks.Sleep = [&](int milliseconds) {
     SDL_Delay(static_cast<Uint32>(milliseconds));
     pacing.LastFrameEnd = 0;
   };
   hooks.CaptureOnly = [&](double seconds) {
-    CaptureWithoutDrawing(*state, session.Session, seconds);
+    CaptureWithoutDrawing(*state, shared, seconds);
     PaceCapture(pacing, window.Window);
   };
   hooks.MakeFrame = [&](double seconds) {
-    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing, presenting);
+    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting);
   };
   RunFrameLoop(hooks);
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
-  // A take still being recorded ends with the window, complete on disk.
+  // A take still being recorded ends with the window, complete on disk,
+  // after the capture thread's last sample.
+  StopCaptureThread(capture.Capture);
+  if (shared != nullptr) CaptureWithoutDrawing(*state, shared, 0.0);
   FinishAllTakes(state->Takes);
   WriteFrameStats(pacing, window.Window);
   return 0;

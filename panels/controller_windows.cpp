@@ -44,14 +44,9 @@ void DrawPoseLines(const ovrPoseStatef& pose) {
   ImGui::LabelText("Vel", "%s", texts.Vel.c_str());
 }
 
-void DrawObjectWindow(ovrSession session) {
+void DrawObjectWindow(const RuntimeState& runtime) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
-  ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
-                                    ovrTrackedDevice_Object2, ovrTrackedDevice_Object3};
-  // Cleared so that a failed query shows a zero pose.
-  ovrPoseStatef poses[4] = {};
-  ovr_GetDevicePoses(session, devices, 4, 0.0, poses);  // result not consulted
-  DrawPoseLines(poses[0]);
+  DrawPoseLines(runtime.Object0);
   ImGui::End();
 }
 
@@ -150,9 +145,9 @@ PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose) {
   return texts;
 }
 
-void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
+void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample) {
   ImGui::Begin("Controllers", nullptr, 0);
-  const unsigned int mask = ovr_GetConnectedControllerTypes(session);
+  const unsigned int mask = runtime.ConnectedControllers;
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
   for (std::size_t i = 0; i < kConnectionCount; ++i) {
@@ -166,7 +161,7 @@ void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
   for (std::size_t i = 0; i < windows.Count; ++i) {
     switch (windows.Windows[i]) {
       case DeviceWindow::Object0:
-        DrawObjectWindow(session);
+        DrawObjectWindow(runtime);
         break;
       case DeviceWindow::Remote:
         DrawRemoteWindow(sample);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
 #include "runtime/ovr_api.h"
@@ -13,7 +14,7 @@
 namespace telvane {
 
 // The sliders are bound to the sample's trigger and thumbstick fields.
-void DrawControllerWindows(ovrSession session, TrackingSample& sample);
+void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample);
 
 // Checkbox labels of the connected-controller mask, in checkbox order.
 inline constexpr FlagWord ConnectionWords[] = {

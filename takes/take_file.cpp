@@ -51,6 +51,15 @@ auto Text(const std::string& text) {
 auto Integer(int64_t value) {
   return [value](sqlite3_stmt* s, int i) { sqlite3_bind_int64(s, i, value); };
 }
+auto OptionalReal(const std::optional<double>& value) {
+  return [value](sqlite3_stmt* s, int i) {
+    if (value && !std::isnan(*value)) {
+      sqlite3_bind_double(s, i, *value);
+    } else {
+      sqlite3_bind_null(s, i);
+    }
+  };
+}
 auto Duration(double value) {
   // SQLite stores a NaN as NULL; the duration is only informative (the
   // samples hold the exact times), so a value that is not a number is NULL.
@@ -135,7 +144,7 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
                      "BEGIN;"
                      "CREATE TABLE metadata(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
                      "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT "
-                     "NULL, sample_count INTEGER NOT NULL, records BLOB NOT NULL);");
+                     "NULL, sample_count INTEGER NOT NULL, records BLOB NOT NULL, timing BLOB);");
   if (!error.empty()) return error;
 
   std::vector<std::byte> hmd(HmdDescRecordSize());
@@ -153,7 +162,9 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "sample_record_size", Integer(static_cast<int64_t>(SampleRecordSize()))),
         SetMetadata(db, "samples_per_chunk", Integer(kSamplesPerChunk)),
         SetMetadata(db, "sample_count", Integer(info.SampleCount)),
-        SetMetadata(db, "duration", Duration(info.Duration))}) {
+        SetMetadata(db, "duration", Duration(info.Duration)),
+        SetMetadata(db, "capture_rate", OptionalReal(info.CaptureRate)),
+        SetMetadata(db, "clock_origin", OptionalReal(info.ClockOrigin))}) {
     if (!failed.empty()) {
       ExecuteSql(db, "ROLLBACK;");
       return failed;
@@ -163,16 +174,18 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
 }
 
 std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                           const std::vector<std::byte>& records, int64_t sampleCount,
+                           const std::vector<std::byte>& records,
+                           const std::vector<std::byte>& timing, int64_t sampleCount,
                            double duration) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
-                                "records) VALUES (?1, ?2, ?3, ?4)");
+                                "records, timing) VALUES (?1, ?2, ?3, ?4, ?5)");
   if (!statement) return sqlite3_errmsg(db);
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, static_cast<int64_t>(records.size() / SampleRecordSize()));
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
+  sqlite3_bind_blob64(statement.get(), 5, timing.data(), timing.size(), SQLITE_STATIC);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
   std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (error.empty()) error = SetMetadata(db, "duration", Duration(duration));
@@ -180,7 +193,8 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
 }
 
 std::string WriteTake(const std::string& path, const TakeInfo& info,
-                      const std::vector<TrackingSample>& samples) {
+                      const std::vector<TrackingSample>& samples,
+                      const std::vector<SampleTiming>& timing) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
@@ -195,18 +209,22 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
   error = ExecuteSql(db.get(), "BEGIN;");
   const std::size_t recordSize = SampleRecordSize();
   std::vector<std::byte> records;
+  std::vector<std::byte> timingRecords;
   for (std::size_t first = 0; error.empty() && first < samples.size();
        first += static_cast<std::size_t>(kSamplesPerChunk)) {
     const std::size_t count =
         std::min(samples.size() - first, static_cast<std::size_t>(kSamplesPerChunk));
     records.resize(count * recordSize);
+    timingRecords.assign(count * kTimingRecordSize, std::byte{0});
     for (std::size_t i = 0; i < count; ++i) {
       EncodeSample(samples[first + i], records.data() + i * recordSize);
+      if (first + i < timing.size())
+        EncodeTiming(timing[first + i], timingRecords.data() + i * kTimingRecordSize);
     }
-    error =
-        WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                       static_cast<int64_t>(first), records, static_cast<int64_t>(first + count),
-                       static_cast<double>(samples[first + count - 1].Time));
+    error = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                           static_cast<int64_t>(first), records, timingRecords,
+                           static_cast<int64_t>(first + count),
+                           static_cast<double>(samples[first + count - 1].Time));
   }
   if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
   if (error.empty()) error = ExecuteSql(db.get(), "PRAGMA wal_checkpoint(TRUNCATE);");
@@ -216,18 +234,24 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
 TakeReadResult ReadTake(const std::string& path, Take& take) {
   TakeInfo info;
   std::vector<TrackingSample> samples;
-  const TakeReadResult read = ReadTakeInto(path, info, [&](std::size_t count) {
-    samples.resize(count);
-    return samples.data();
-  });
+  std::vector<SampleTiming> timing;
+  const TakeReadResult read = ReadTakeInto(
+      path, info,
+      [&](std::size_t count) {
+        samples.resize(count);
+        return samples.data();
+      },
+      &timing);
   if (!read.Ok) return read;
   take.Info = std::move(info);
   take.Samples = std::move(samples);
+  take.Timing = std::move(timing);
   return read;
 }
 
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
+                            const std::function<TrackingSample*(std::size_t count)>& allocate,
+                            std::vector<SampleTiming>* timing) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return CannotOpen(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return NotATake(path);
@@ -310,6 +334,12 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   info.RuntimeLink = TextOf(link);
   info.RuntimeVersion = TextOf(runtimeVersion);
   DecodeHmdDesc(static_cast<const std::byte*>(sqlite3_value_blob(headsetValue)), info.HmdDesc);
+  // Absent (format version 1) or NULL: one sample per drawn frame.
+  if (const sqlite3_value* rate = metadata.Find("capture_rate", SQLITE_FLOAT))
+    info.CaptureRate = sqlite3_value_double(const_cast<sqlite3_value*>(rate));
+  if (const sqlite3_value* origin = metadata.Find("clock_origin", SQLITE_FLOAT))
+    info.ClockOrigin = sqlite3_value_double(const_cast<sqlite3_value*>(origin));
+  const bool timed = info.FormatVersion >= 2;
 
   // A damaged count must not make the reader ask for more memory than the
   // file (and its write-ahead log) could hold.
@@ -319,9 +349,12 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
     return Damaged(path, "fewer samples than its metadata says");
   }
   TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
-  statement = Prepare(db.get(),
-                      "SELECT chunk, first_sample, sample_count, records FROM samples ORDER BY "
-                      "chunk");
+  std::vector<SampleTiming> timings;
+  if (timed && timing != nullptr) timings.resize(static_cast<std::size_t>(info.SampleCount));
+  statement = Prepare(db.get(), timed ? "SELECT chunk, first_sample, sample_count, records, timing "
+                                        "FROM samples ORDER BY chunk"
+                                      : "SELECT chunk, first_sample, sample_count, records FROM "
+                                        "samples ORDER BY chunk");
   if (!statement) return Damaged(path, sqlite3_errmsg(db.get()));
   int64_t expectedChunk = 0;
   int64_t total = 0;
@@ -343,6 +376,18 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
       DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes,
                    samples[static_cast<std::size_t>(total + i)]);
     }
+    if (!timings.empty()) {
+      const auto* timingIn = static_cast<const std::byte*>(sqlite3_column_blob(s, 4));
+      if (static_cast<std::size_t>(sqlite3_column_bytes(s, 4)) !=
+              static_cast<std::size_t>(n) * kTimingRecordSize ||
+          timingIn == nullptr) {
+        return Damaged(path, "sample timing of the wrong size");
+      }
+      for (int64_t i = 0; i < n; ++i) {
+        DecodeTiming(timingIn + static_cast<std::size_t>(i) * kTimingRecordSize,
+                     timings[static_cast<std::size_t>(total + i)]);
+      }
+    }
     total += n;
     lastWasPartial = n < chunkSize;
     ++expectedChunk;
@@ -351,6 +396,7 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
   info.Duration = total == 0 ? 0.0 : static_cast<double>(samples[total - 1].Time);
   result = std::move(info);
+  if (timing != nullptr) *timing = std::move(timings);
   return {true, {}};
 }
 

@@ -25,7 +25,8 @@ struct TakeWriter {
 
   mutable std::mutex Lock;
   std::condition_variable Wake;
-  std::vector<TrackingSample> Pending;  // handed over, not yet written
+  std::vector<TrackingSample> Pending;      // handed over, not yet written
+  std::vector<SampleTiming> PendingTiming;  // their timing, one each
   bool Finishing = false;
   TakeWriterStatus Status;
 
@@ -34,7 +35,8 @@ struct TakeWriter {
 
   // Owned by the thread.
   sqlite3* Db = nullptr;
-  std::vector<std::byte> Chunk;  // encoded records of the row being filled
+  std::vector<std::byte> Chunk;        // encoded records of the row being filled
+  std::vector<std::byte> ChunkTiming;  // and their encoded timing
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
   int64_t Written = 0;
@@ -115,27 +117,34 @@ std::string OpenTake(TakeWriter& writer) {
 }
 
 // Writes the batch into the current row (and the rows it fills) and commits.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch) {
+std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch,
+                       const std::vector<SampleTiming>& batchTiming) {
   if (batch.empty()) return {};
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
-  for (const TrackingSample& sample : batch) {
+  for (std::size_t i = 0; i < batch.size(); ++i) {
     if (!error.empty()) break;
+    const TrackingSample& sample = batch[i];
     const std::size_t at = writer.Chunk.size();
     writer.Chunk.resize(at + recordSize);
     EncodeSample(sample, writer.Chunk.data() + at);
+    const std::size_t timingAt = writer.ChunkTiming.size();
+    writer.ChunkTiming.resize(timingAt + kTimingRecordSize);
+    EncodeTiming(batchTiming[i], writer.ChunkTiming.data() + timingAt);
     ++writer.Written;
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
       error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                             writer.Written, static_cast<double>(sample.Time));
+                             writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
       writer.Chunk.clear();
+      writer.ChunkTiming.clear();
       ++writer.ChunkIndex;
       writer.ChunkFirst = writer.Written;
     }
   }
   if (error.empty() && !writer.Chunk.empty()) {
-    error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                           writer.Written, static_cast<double>(batch.back().Time));
+    error =
+        WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                       writer.ChunkTiming, writer.Written, static_cast<double>(batch.back().Time));
   }
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
   if (!error.empty()) ExecuteSql(writer.Db, "ROLLBACK;");
@@ -156,6 +165,7 @@ void RunWriter(TakeWriter& writer) {
     SetStatus(writer, TakeWriterState::NotKept, error);
   }
   std::vector<TrackingSample> batch;
+  std::vector<SampleTiming> batchTiming;
   batch.reserve(256);
   for (;;) {
     bool finishing = false;
@@ -163,10 +173,11 @@ void RunWriter(TakeWriter& writer) {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
       batch.swap(writer.Pending);
+      batchTiming.swap(writer.PendingTiming);
       finishing = writer.Finishing;
     }
     if (kept) {
-      error = WriteBatch(writer, batch);
+      error = WriteBatch(writer, batch, batchTiming);
       if (!error.empty()) {
         kept = false;
         CloseTake(writer);
@@ -174,6 +185,7 @@ void RunWriter(TakeWriter& writer) {
       }
     }
     batch.clear();
+    batchTiming.clear();
     if (finishing) break;
   }
   if (kept) {
@@ -210,15 +222,18 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
   }
   writer->Start = start;
   writer->Pending.reserve(256);
+  writer->PendingTiming.reserve(256);
   writer->Chunk.reserve(SampleRecordSize() * static_cast<std::size_t>(kSamplesPerChunk));
+  writer->ChunkTiming.reserve(kTimingRecordSize * static_cast<std::size_t>(kSamplesPerChunk));
   writer->Thread = std::thread([w = writer.get()] { RunWriter(*w); });
   return writer;
 }
 
-void AppendToTake(TakeWriter& writer, const TrackingSample& sample) {
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing) {
   std::lock_guard lock(writer.Lock);
   if (writer.Finishing) return;
   writer.Pending.push_back(sample);
+  writer.PendingTiming.push_back(timing);
 }
 
 void FinishTake(TakeWriter& writer) {

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kItems =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
     "[ Export glTF ]\n"
-    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+    "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 } Time\n";
 
 // The argument list without the program's name, as the program receives it.
 std::vector<std::string> Received(std::vector<std::string> arguments) {
@@ -55,7 +55,7 @@ class ExportRequestsTest : public ::testing::Test {
   std::function<void()> Frame() {
     return [this] {
       DrawPlaybackWindow(recorder, playbackTime, paused, 0.0, window);
-      ServeExportRequests(requests, window, recorder, session, owner);
+      ServeExportRequests(requests, window, recorder, ovr_GetHmdDesc(session), owner);
     };
   }
   bool Busy() const { return requests.DialogFor != ExportKind::None || requests.Job != nullptr; }

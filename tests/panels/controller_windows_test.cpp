@@ -59,7 +59,11 @@ class ControllerWindowsTest : public ::testing::Test {
   }
 
   std::function<void()> Draw() {
-    return [this] { DrawControllerWindows(session_, sample_); };
+    return [this] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, 1.0f, runtime);
+      DrawControllerWindows(runtime, sample_);
+    };
   }
 
   ovrSession session_ = nullptr;

@@ -105,7 +105,7 @@ TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -183,7 +183,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n90 Hz Rate\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -192,7 +192,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports +
+                        "Recording Mode\n90 Hz Rate\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
@@ -200,8 +201,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
-                        "{ 0.117 } Time\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
+                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 } Time\n");
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -260,7 +261,7 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
   recorder.Mode = RecorderMode::Live;
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
 }
 
 TEST_F(PlaybackWindowTest, TheClockAdvancesInDoubleAndIsStoredInSingle) {
@@ -277,7 +278,7 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+  const std::string after = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 } Time\n";
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -313,8 +314,8 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
-  const std::string items =
-      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n";
+  const std::string items = std::string(kTransport) + kExports +
+                            "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n" + "{ 0.000 } Time\n";
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n");

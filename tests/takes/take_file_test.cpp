@@ -201,9 +201,9 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
       {"newer.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
-         Sql(p, "UPDATE metadata SET value = 2 WHERE key = 'format_version';");
+         Sql(p, "UPDATE metadata SET value = 3 WHERE key = 'format_version';");
        },
-       "% was recorded in format version 2, newer than this program reads (1)"},
+       "% was recorded in format version 3, newer than this program reads (2)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);

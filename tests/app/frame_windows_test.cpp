@@ -1,10 +1,16 @@
 #include "app/frame_windows.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <thread>
 
 #include "capture/recorder.h"
 #include "runtime/runtime_link.h"
@@ -133,6 +139,99 @@ TEST_F(FrameWindowsTest, ALostRuntimeStopsTheRecordingAndKeepsIt) {
   EXPECT_FALSE(state->Capture.Seen.Appending);
   EXPECT_EQ(std::memcmp(&state->Recorder.Samples[2], &last, sizeof(last)), 0);
   EXPECT_EQ(harness.WindowText["Runtime"], "The runtime was lost\n");
+}
+
+// Every runtime call notes the name of the thread that made it.
+static std::mutex callersLock;
+static std::set<std::string> callers;
+
+static void NoteCaller() {
+  char name[32] = "";
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  std::lock_guard lock(callersLock);
+  callers.insert(name);
+}
+
+TEST_F(FrameWindowsTest, WhileTheCaptureThreadRunsOnlyItCallsTheRuntime) {
+  RuntimeLink noting = VirtualRuntimeLink();
+  noting.GetSessionStatus = [](ovrSession s, ovrSessionStatus* st) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetSessionStatus(s, st);
+  };
+  noting.GetVersionString = [] {
+    NoteCaller();
+    return VirtualRuntimeLink().GetVersionString();
+  };
+  noting.GetHmdDesc = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetHmdDesc(s);
+  };
+  noting.SetInt = [](ovrSession s, const char* name, int value) {
+    NoteCaller();
+    return VirtualRuntimeLink().SetInt(s, name, value);
+  };
+  noting.GetFovTextureSize = [](ovrSession s, ovrEyeType eye, ovrFovPort fov, float density) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetFovTextureSize(s, eye, fov, density);
+  };
+  noting.GetConnectedControllerTypes = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetConnectedControllerTypes(s);
+  };
+  noting.GetInputState = [](ovrSession s, ovrControllerType type, ovrInputState* input) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetInputState(s, type, input);
+  };
+  noting.GetTrackingState = [](ovrSession s, double at, ovrBool marker) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetTrackingState(s, at, marker);
+  };
+  noting.GetDevicePoses = [](ovrSession s, ovrTrackedDeviceType* types, int count, double at,
+                             ovrPoseStatef* poses) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetDevicePoses(s, types, count, at, poses);
+  };
+  noting.GetTrackerCount = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetTrackerCount(s);
+  };
+  noting.GetBoundaryGeometry = [](ovrSession s, ovrBoundaryType type, ovrVector3f* points,
+                                  int* count) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetBoundaryGeometry(s, type, points, count);
+  };
+  SelectRuntimeLink(noting);
+  session = OpenVirtualSession(VirtualHeadsetScenario{});
+  ASSERT_NE(session, nullptr);
+  callers.clear();
+
+  CaptureThread thread;
+  CaptureRequests requests;
+  requests.Rate = 500.0;
+  state->Playback.CaptureRate = 500.0;
+  StartCaptureThread(thread, session, requests);
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      RunFrame(harness,
+               [&] { DrawFrameWindows(*state, thread.Shared.get(), 0.01, DialogOwner{}); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  frames(5);
+  state->HeadsetWindowState.HudMode = 2;
+  state->HeadsetWindowState.HudModePicked = true;
+  StartRecording();
+  frames(20);
+  state->Recorder.Mode = RecorderMode::Live;
+  frames(5);
+  StopCaptureThread(thread);
+  SelectRuntimeLink(VirtualRuntimeLink());
+
+  EXPECT_EQ(callers, std::set<std::string>{kCaptureThreadName});
+  EXPECT_EQ(ovr_GetInt(session, OVR_PERF_HUD_MODE, -1), 2);
+  // At 500 Hz over roughly 100 ms of recording.
+  EXPECT_GT(state->Recorder.Samples.size(), 20u);
+  EXPECT_EQ(state->Capture.Timing.size(), state->Recorder.Samples.size());
 }
 
 }  // namespace telvane

@@ -174,6 +174,54 @@ void Sql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
+TEST(TakeFile, TimingAndRateRoundTripAndAFormatOneTakeReadsAsEveryFrame) {
+  TempFolder folder("telvane-take");
+  const std::vector<TrackingSample> samples = AwkwardTake(kSamplesPerChunk + 3);
+  std::vector<SampleTiming> timing(samples.size());
+  for (std::size_t i = 0; i < timing.size(); ++i) {
+    timing[i].RuntimeTime = std::bit_cast<double>(kDoubleBits[i % std::size(kDoubleBits)]);
+    timing[i].LateSeconds = std::bit_cast<float>(kFloatBits[i % std::size(kFloatBits)]);
+    timing[i].Flags = i % 4 == 0 ? GapFlags(GapReason::TooLate) : static_cast<uint32_t>(i % 4);
+  }
+  TakeInfo info = ExampleInfo();
+  info.CaptureRate = 250.0;
+  info.ClockOrigin = 12345.5;
+  const std::string path = folder / "take.telvane";
+  ASSERT_EQ(WriteTake(path, info, samples, timing), "");
+
+  Take take;
+  TakeReadResult read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(take.Info.FormatVersion, 2);
+  EXPECT_EQ(take.Info.CaptureRate, 250.0);
+  EXPECT_EQ(take.Info.ClockOrigin, 12345.5);
+  ASSERT_EQ(take.Timing.size(), timing.size());
+  for (std::size_t i = 0; i < timing.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&take.Timing[i], &timing[i], sizeof(SampleTiming)), 0) << i;
+  }
+
+  // "Every frame": no rate stored.
+  info.CaptureRate.reset();
+  info.ClockOrigin.reset();
+  ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing), "");
+  ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
+  EXPECT_FALSE(take.Info.CaptureRate);
+  EXPECT_FALSE(take.Info.ClockOrigin);
+
+  // The same take as format version 1 wrote it: no timing, no rate.
+  Sql(path,
+      "ALTER TABLE samples DROP COLUMN timing; DELETE FROM metadata WHERE key IN "
+      "('capture_rate', 'clock_origin'); UPDATE metadata SET value = 1 WHERE key = "
+      "'format_version'; PRAGMA user_version = 1;");
+  read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(take.Info.FormatVersion, 1);
+  EXPECT_FALSE(take.Info.CaptureRate);
+  EXPECT_TRUE(take.Timing.empty());
+  ASSERT_EQ(take.Samples.size(), samples.size());
+  EXPECT_EQ(Encoded(take.Samples.back()), Encoded(samples.back()));
+}
+
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
   TempFolder folder("telvane-take");
   const std::string good = folder / "good.telvane";

@@ -53,6 +53,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
 
   const double rate =
       line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
+  AskForPromptWakeUps();
   GridCapture capture;
   CalibrateRuntimeClock(session, capture);
   const int64_t start = MonotonicNanoseconds();

@@ -23,6 +23,12 @@ int64_t MonotonicNanoseconds();
 // time spent before the call does not add up).
 void SleepUntilNanoseconds(int64_t deadline);
 
+// Asks, for the calling thread, for the lowest real-time priority and the
+// finest timer slack, so that its wake-ups keep to the grid on a busy
+// machine. Without the privilege for real-time scheduling the thread keeps
+// its normal priority: returns whether it got the real-time one.
+bool AskForPromptWakeUps();
+
 struct CaptureGrid {
   double Rate = 90.0;                                               // samples per second, above 0
   int64_t OriginNanoseconds = 0;                                    // monotonic time of point 0

@@ -134,6 +134,7 @@ namespace {
 
 void RunCapture(CaptureShared& shared, ovrSession session) {
   pthread_setname_np(pthread_self(), kCaptureThreadName);
+  AskForPromptWakeUps();
   CaptureSide side;
   side.Session = session;
   for (;;) {

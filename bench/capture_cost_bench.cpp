@@ -3,7 +3,9 @@
 // capture, as a share of one core (goal: at most 3 %). Each round records for
 // TELVANE_CAPTURE_SECONDS (2) seconds; the minimum and median over
 // TELVANE_BENCH_ROUNDS (5) rounds are printed, with the samples taken, the
-// points filled late and the gaps.
+// points filled late and the gaps. With the argument "openxr" the capture
+// runs against the OpenXR runtime of XR_RUNTIME_JSON instead (run it through
+// tests/openxr/run_isolated.sh with the Monado build's manifest).
 #include <pthread.h>
 #include <time.h>
 
@@ -11,10 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "capture/capture_thread.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
+#include "runtime/start_params.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -68,13 +74,31 @@ Round RecordRound(ovrSession session, double rate, int seconds) {
 
 }  // namespace telvane
 
-int main() {
+int main(int argc, char** argv) {
   using namespace telvane;
   const int rounds = EnvInt("TELVANE_BENCH_ROUNDS", 5);
   const int seconds = EnvInt("TELVANE_CAPTURE_SECONDS", 2);
-  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{});
+  const bool openXr = argc > 1 && std::string(argv[1]) == "openxr";
+  ovrSession session = nullptr;
+  if (openXr) {
+    SelectRuntimeLink(OpenXrRuntimeLink());
+    const ovrInitParams params = RuntimeStartParams();
+    ovrGraphicsLuid luid{};
+    if (OVR_FAILURE(ovr_Initialize(&params)) || OVR_FAILURE(ovr_Create(&session, &luid))) {
+      std::fprintf(stderr, "the OpenXR runtime did not start (see XR_RUNTIME_JSON)\n");
+      return 1;
+    }
+    // The session runs once the runtime's events have been handled.
+    for (int i = 0; i < 50; ++i) {
+      ovrSessionStatus status{};
+      ovr_GetSessionStatus(session, &status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } else {
+    session = OpenVirtualSession(VirtualHeadsetScenario{});
+  }
   if (session == nullptr) {
-    std::fprintf(stderr, "the virtual headset did not start\n");
+    std::fprintf(stderr, "the runtime gave no session\n");
     return 1;
   }
   std::vector<double> shares;
@@ -88,8 +112,15 @@ int main() {
                 static_cast<unsigned long long>(round.Counts.Gap));
   }
   std::sort(shares.begin(), shares.end());
-  std::printf("capture at 1000 Hz: min %.2f %%, median %.2f %% of one core (goal: at most 3 %%)\n",
-              100.0 * shares.front(), 100.0 * shares[shares.size() / 2]);
-  CloseVirtualSession(session);
+  std::printf(
+      "capture at 1000 Hz (%s): min %.2f %%, median %.2f %% of one core (goal: at most 3 %%)\n",
+      openXr ? "OpenXR" : "virtual headset", 100.0 * shares.front(),
+      100.0 * shares[shares.size() / 2]);
+  if (openXr) {
+    ovr_Destroy(session);
+    ovr_Shutdown();
+  } else {
+    CloseVirtualSession(session);
+  }
   return 0;
 }

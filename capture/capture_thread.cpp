@@ -114,6 +114,19 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
     side.NextRuntimeRead = now + kRuntimeStatePeriodNanoseconds;
     // A runtime that went away ends the recording with every sample kept.
     if (side.Runtime.RuntimeLost && side.Appending) StopRecording(side, shared);
+    // A runtime that could not say what time it was (a session not yet
+    // running) is asked again; once it answers, the grid's points get their
+    // runtime times.
+    if (!std::isfinite(side.Grid.RuntimeOffset)) {
+      CalibrateRuntimeClock(side.Session, side.Grid);
+      if (std::isfinite(side.Grid.RuntimeOffset) && side.Rate > 0.0) {
+        side.Grid.Grid.RuntimeOrigin = RuntimeTimeAt(side.Grid, side.Grid.Grid.OriginNanoseconds);
+        if (side.Appending) {
+          std::lock_guard lock(shared.Mutex);
+          shared.Published.ClockOrigin = side.Grid.Grid.RuntimeOrigin;
+        }
+      }
+    }
   }
 
   std::lock_guard lock(shared.Mutex);

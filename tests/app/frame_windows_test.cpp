@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
@@ -107,6 +108,23 @@ TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
   EXPECT_EQ(
       std::memcmp(&state->CurrentSample, &state->Recorder.Samples.back(), sizeof(TrackingSample)),
       0);
+}
+
+// "Every frame": one sample per drawn frame, timed from the recording's
+// start.
+TEST_F(FrameWindowsTest, EveryFrameTakesOneSamplePerDrawnFrame) {
+  StartSession();
+  state->Playback.CaptureRate = kEveryFrame;
+  Frame(0.01);
+  Frame(0.01);
+  StartRecording();
+  Frame(0.01);  // asks for the recording
+  for (int frame = 0; frame < 4; ++frame) Frame(0.025);
+  ASSERT_EQ(state->Recorder.Samples.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(state->Recorder.Samples[k].Time, 0.025f * static_cast<float>(k)) << k;
+  }
+  EXPECT_EQ(state->Playback.Timing.OnTime, 4u);
 }
 
 // A runtime that goes away mid-recording: the recording stops with every

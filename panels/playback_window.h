@@ -7,7 +7,7 @@
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "capture/sample_timing.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

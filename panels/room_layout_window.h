@@ -5,7 +5,7 @@
 #include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
 #include "panels/room_layout_math.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

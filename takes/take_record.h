@@ -10,7 +10,7 @@
 
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -1,0 +1,18 @@
+// "telvane export": writes the exports of a take file without a window.
+#pragma once
+
+#include <cstdio>
+
+#include "app/commands/command_line.h"
+
+namespace telvane {
+
+// Reads line.TakePath and writes every export asked for, each failure one
+// line on errors; progress lines too when showProgress. Returns 0 when every
+// export succeeded, 1 otherwise.
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress);
+
+// ExportTake to stderr, with progress when stderr is a terminal.
+int RunExportCommand(const CommandLine& line);
+
+}  // namespace telvane

@@ -1,0 +1,110 @@
+#include "app/commands/record_command.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+
+#include "app/shell/take_description.h"
+#include "capture/capture_grid.h"
+#include "capture/capture_rate.h"
+#include "capture/tracking_sample.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/ovr_api.h"
+#include "runtime/runtime_link.h"
+#include "takes/take_writer.h"
+
+namespace telvane {
+
+namespace {
+
+std::atomic<bool> StopRequested{false};
+
+extern "C" void RequestStop(int) { StopRequested = true; }
+
+// The runtime start the window makes: an invisible client.
+ovrInitParams RuntimeParams() {
+  ovrInitParams params{};
+  params.Flags = ovrInit_Invisible;
+  params.RequestedMinorVersion = 26;
+  return params;
+}
+
+}  // namespace
+
+int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
+  SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                          : VirtualRuntimeLink());
+  const ovrInitParams params = RuntimeParams();
+  if (OVR_FAILURE(ovr_Initialize(&params))) {
+    std::fprintf(stderr, "telvane: cannot start the runtime link\n");
+    return 1;
+  }
+  ovrSession session = nullptr;
+  ovrGraphicsLuid luid{};
+  if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
+    std::fprintf(stderr, "telvane: the runtime gave no session\n");
+    ovr_Shutdown();
+    return 1;
+  }
+
+  const double rate =
+      line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
+  AskForPromptWakeUps();
+  GridCapture capture;
+  CalibrateRuntimeClock(session, capture);
+  const int64_t start = MonotonicNanoseconds();
+  RestartGrid(capture, rate, start);
+
+  TakeInfo info = DescribeTakes();
+  info.HmdDesc = ovr_GetHmdDesc(session);
+  info.CaptureRate = rate;
+  if (std::isfinite(capture.Grid.RuntimeOrigin)) info.ClockOrigin = capture.Grid.RuntimeOrigin;
+  TakeWriterHandle writer =
+      StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());
+
+  // Points up to and including the one at --seconds.
+  const int64_t lastPoint = line.Seconds
+                                ? static_cast<int64_t>(std::floor(*line.Seconds * rate + 1e-9))
+                                : std::numeric_limits<int64_t>::max();
+  int64_t count = 0;
+  const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming& timing) {
+    AppendToTake(*writer, sample, timing);
+    ++count;
+  };
+  while (!stop && capture.Grid.Next <= lastPoint) {
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    if (TakeStatus(*writer).State == TakeWriterState::NotKept) break;
+    TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
+  }
+
+  FinishTake(*writer);
+  WaitForTake(*writer);
+  ovr_Destroy(session);
+  ovr_Shutdown();
+
+  const TakeWriterStatus status = TakeStatus(*writer);
+  if (status.State != TakeWriterState::Saved) {
+    std::fprintf(stderr, "telvane: the take is not kept: %s\n", status.Reason.c_str());
+    return 1;
+  }
+  if (isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "Recorded %lld samples to %s\n", static_cast<long long>(count),
+                 status.Path.c_str());
+  }
+  return 0;
+}
+
+int RunRecordCommand(const CommandLine& line) {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return RecordTake(line, StopRequested);
+}
+
+}  // namespace telvane

@@ -1,0 +1,20 @@
+// "telvane record": records a take from the runtime link without a window.
+#pragma once
+
+#include <atomic>
+
+#include "app/commands/command_line.h"
+
+namespace telvane {
+
+// Records on the capture grid at line.Rate (default: the headset's refresh
+// rate) into line.OutPath, from point 0 up to the point at line.Seconds
+// (rate x seconds + 1 samples) or until stop becomes true, then completes the
+// take. Messages go to stderr. Returns
+// the exit code: 0 when the take is complete on disk, 1 otherwise.
+int RecordTake(const CommandLine& line, const std::atomic<bool>& stop);
+
+// RecordTake until line.Seconds or SIGINT/SIGTERM.
+int RunRecordCommand(const CommandLine& line);
+
+}  // namespace telvane

@@ -1,0 +1,37 @@
+#include "app/jobs/take_opening.h"
+
+#include <utility>
+
+#include "takes/take_open.h"
+
+namespace telvane {
+
+bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+              PlaybackWindowState& window) {
+  TakeInfo info;
+  std::vector<SampleTiming> timing;
+  const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing);
+  window.ScrollToEnd = true;
+  if (!read.Ok) {
+    window.OpenLine = read.Error;
+    return false;
+  }
+  playbackTime = 0.0f;
+  window.RecordingHeadset = info.HmdDesc;
+  window.HasTiming = !timing.empty();
+  window.Timing = CountTimings(timing);
+  window.OpenLine = "Opened " + path;
+  window.TakeLine.clear();
+  window.ExportLine.clear();
+  return true;
+}
+
+bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window) {
+  if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return false;
+  const ExportRequest request = std::exchange(window.Request, ExportRequest{});
+  // A recording in progress is never replaced.
+  if (recorder.Mode == RecorderMode::Recording) return false;
+  return OpenTake(request.Path, recorder, playbackTime, window);
+}
+
+}  // namespace telvane

@@ -1,0 +1,103 @@
+#include "app/shell/frame_windows.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "app/jobs/take_opening.h"
+#include "app/probes/layout_report.h"
+#include "app/shell/capture_exchange.h"
+#include "app/shell/window_layout.h"
+#include "capture/transport.h"
+#include "panels/controller_windows.h"
+#include "panels/headset_window.h"
+#include "panels/playback_window.h"
+#include "panels/room_layout_window.h"
+
+namespace telvane {
+
+namespace {
+
+// Hands the samples recorded since the last call to the take's writer and
+// follows the take's state into the Playback window.
+void KeepTakeOnDisk(AppState& state) {
+  const CaptureExchange& exchange = state.Capture;
+  TakeFeed feed;
+  feed.Headset = exchange.Seen.Runtime.HmdDesc;
+  const bool follows = FollowsCapture(state);
+  // A take starts once the capture side appends to the recording, and ends
+  // once it stopped: its last samples arrive after the mode left Recording.
+  feed.Recording = follows && exchange.Seen.Appending;
+  if (follows) feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+  if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
+  if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
+  const bool hadTake = static_cast<bool>(state.Takes.Current);
+  KeepTake(state.Takes, state.Recorder, feed);
+  if (!hadTake && state.Takes.Current) {
+    // A new take: its exports use the headset it is being recorded with.
+    state.Playback.RecordingHeadset = state.Takes.Headset;
+    state.Playback.OpenLine.clear();
+  }
+  if (state.Playback.TakeLine != state.Takes.StatusLine) {
+    state.Playback.TakeLine = state.Takes.StatusLine;
+    state.Playback.ScrollToEnd = true;
+  }
+}
+
+void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
+                        const DialogOwner& owner) {
+  if (capture == nullptr) {
+    ImGui::Begin("Error");
+    ImGui::Text("Failed to create the session");
+    ImGui::End();
+    return;
+  }
+  KeepTitleBarsOnScreen(DrawMainMenuBar());
+  // The newest sample and runtime state; a runtime that went away has ended
+  // a recording where it stood, the samples so far kept.
+  ExchangeWithCapture(state, *capture);
+  const RuntimeState& runtime = state.Capture.Seen.Runtime;
+  if (runtime.RuntimeLost) {
+    ImGui::Begin("Runtime");
+    ImGui::Text("The runtime was lost");
+    ImGui::End();
+  }
+  if (state.Recorder.Mode == RecorderMode::Playback) {
+    state.CurrentSample = Update(state.Recorder, nullptr, static_cast<double>(state.PlaybackTime),
+                                 state.CurrentSample);
+  }
+  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
+  DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
+  DrawControllerWindows(runtime, state.CurrentSample);
+  DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+  KeepTakeOnDisk(state);
+  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
+    state.Capture.Asked = false;
+  }
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner);
+}
+
+}  // namespace
+
+void CaptureWithoutDrawing(AppState& state, CaptureShared* capture, double seconds) {
+  if (capture == nullptr) return;
+  ExchangeWithCapture(state, *capture);
+  AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  KeepTakeOnDisk(state);
+}
+
+void DrawFrameWindows(AppState& state, CaptureShared* capture, double seconds,
+                      const DialogOwner& owner) {
+  if (!state.WindowsPrepared) {
+    state.WindowsPrepared = true;
+    AddDefaultPlacementsWhereUnset();
+    state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
+  }
+  BeginLayoutReportFrame(state.LayoutReport);
+  DrawSessionWindows(state, capture, seconds, owner);
+  EndLayoutReportFrame(state.LayoutReport);
+}
+
+}  // namespace telvane

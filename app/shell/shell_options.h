@@ -1,0 +1,19 @@
+// What the window is started with: the runtime link, where takes go, a take
+// to open at start, and the capture rate.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace telvane {
+
+enum class RuntimeChoice { Virtual, OpenXr };
+
+struct ShellOptions {
+  RuntimeChoice Runtime = RuntimeChoice::Virtual;
+  std::optional<std::string> RecordingsDir;  // default: the data home's folder
+  std::optional<std::string> OpenPath;       // a take to play back at start
+  std::optional<double> Rate;  // samples per second; default: the headset's refresh rate
+};
+
+}  // namespace telvane

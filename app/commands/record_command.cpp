@@ -21,6 +21,8 @@ namespace telvane {
 
 namespace {
 
+constexpr int64_t kRecordLeadNanoseconds = 20'000'000;
+
 std::atomic<bool> StopRequested{false};
 
 extern "C" void RequestStop(int) { StopRequested = true; }
@@ -53,10 +55,11 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
 
   const double rate =
       line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
-  AskForPromptWakeUps();
   GridCapture capture;
   CalibrateRuntimeClock(session, capture);
-  const int64_t start = MonotonicNanoseconds();
+  // Point 0 a little ahead, so that starting the take's writer does not make
+  // the first points late.
+  const int64_t start = MonotonicNanoseconds() + kRecordLeadNanoseconds;
   RestartGrid(capture, rate, start);
 
   TakeInfo info = DescribeTakes();
@@ -66,6 +69,8 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
   TakeWriterHandle writer =
       StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());
 
+  // After the writer's thread started: it keeps the normal priority.
+  AskForPromptWakeUps();
   // Points up to and including the one at --seconds.
   const int64_t lastPoint = line.Seconds
                                 ? static_cast<int64_t>(std::floor(*line.Seconds * rate + 1e-9))

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace telvane {
 
@@ -18,12 +17,6 @@ struct TouchWindow {
   std::span<const FlagWord> Sensors;
 };
 
-std::string FormatFloats(const char* format, double a, double b, double c) {
-  char text[128];
-  std::snprintf(text, sizeof(text), format, a, b, c);
-  return text;
-}
-
 // One checkbox per word, each bound to a boolean set from word just before.
 // The group has an ID scope of its own: a word may also label a slider of the
 // same window ("Index"), and two widgets sharing an ID make Dear ImGui's
@@ -37,13 +30,6 @@ void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWo
   ImGui::PopID();
 }
 
-void DrawPoseLines(const ovrPoseStatef& pose) {
-  const PoseLineTexts texts = MakePoseLineTexts(pose);
-  ImGui::LabelText("Pos", "%s", texts.Pos.c_str());
-  ImGui::LabelText("Orientation", "%s", texts.Orientation.c_str());
-  ImGui::LabelText("Vel", "%s", texts.Vel.c_str());
-}
-
 void DrawObjectWindow(ovrSession session) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
   ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
@@ -51,7 +37,7 @@ void DrawObjectWindow(ovrSession session) {
   // Cleared so that a failed query shows a zero pose.
   ovrPoseStatef poses[4] = {};
   ovr_GetDevicePoses(session, devices, 4, 0.0, poses);  // result not consulted
-  DrawPoseLines(poses[0]);
+  DrawPoseLines(poses[0], true);  // the runtime reports no tracking state for it
   ImGui::End();
 }
 
@@ -88,7 +74,8 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
 
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());
-  DrawPoseLines(sample.TrackingState.HandPoses[h]);
+  DrawPoseLines(sample.TrackingState.HandPoses[h],
+                (sample.TrackingState.HandStatusFlags[h] & ovrStatus_PositionTracked) != 0);
   ImGui::End();
 }
 
@@ -133,21 +120,6 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
     if (flags[i]) word |= list[i].Mask;
   }
   return word;
-}
-
-PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose) {
-  const ovrVector3f& p = pose.ThePose.Position;
-  const ovrQuatf& q = pose.ThePose.Orientation;
-  const ovrVector3f& v = pose.LinearVelocity;
-  PoseLineTexts texts;
-  texts.Pos = FormatFloats("%0.2f, %0.2f, %0.2f", p.x, p.y, p.z);
-  char orientation[160];
-  std::snprintf(orientation, sizeof(orientation), "%0.2f, %0.2f, %0.2f, %0.2f",
-                static_cast<double>(q.w), static_cast<double>(q.x), static_cast<double>(q.y),
-                static_cast<double>(q.z));
-  texts.Orientation = orientation;
-  texts.Vel = FormatFloats("%0.2f, %0.2f, %0.2f", v.x, v.y, v.z);
-  return texts;
 }
 
 void DrawControllerWindows(ovrSession session, TrackingSample& sample) {

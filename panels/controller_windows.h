@@ -8,6 +8,7 @@
 
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
+#include "panels/pose_lines.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -77,13 +78,5 @@ void SetFlagsFromWord(uint32_t word, std::span<const FlagWord> list, std::span<b
 // The mask whose bits are the masks of the list entries whose flag is set:
 // the inverse of SetFlagsFromWord.
 uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> flags);
-
-// The texts of the "Pos", "Orientation" (w first) and "Vel" lines.
-struct PoseLineTexts {
-  std::string Pos;
-  std::string Orientation;
-  std::string Vel;
-};
-PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose);
 
 }  // namespace telvane

@@ -1,5 +1,6 @@
 #include "app/jobs/take_opening.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "takes/take_open.h"
@@ -18,6 +19,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   playbackTime = 0.0f;
   window.RecordingHeadset = info.HmdDesc;
   window.OpenLine = "Opened " + path;
+  window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();
   return true;

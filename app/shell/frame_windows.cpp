@@ -3,9 +3,10 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <filesystem>
 
-#include "app/probes/layout_report.h"
 #include "app/jobs/take_opening.h"
+#include "app/probes/layout_report.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -22,9 +23,14 @@ namespace {
 void KeepTakeOnDisk(AppState& state, ovrSession session) {
   KeepTake(state.Takes, state.Recorder, session);
   if (state.Recorder.Mode == RecorderMode::Recording) {
-    // A new take: its exports use the headset it is being recorded with.
+    // A new take: its exports use the headset it is being recorded with, and
+    // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
+    if (state.Takes.Current) {
+      const std::string path = TakeStatus(*state.Takes.Current).Path;
+      if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
+    }
   }
   if (state.Playback.TakeLine != state.Takes.StatusLine) {
     state.Playback.TakeLine = state.Takes.StatusLine;

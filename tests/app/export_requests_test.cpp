@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kItems =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
     "[ Export glTF ]\n"
-    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+    "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
 
 // The argument list without the program's name, as the program receives it.
 std::vector<std::string> Received(std::vector<std::string> arguments) {
@@ -87,7 +87,8 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export CSV"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner,
+                                         {"", "recording.csv"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/take.csv: No such file or directory");
   EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
@@ -96,7 +97,8 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export DAE"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner,
+                                         {"/nonexistent-dir", "recording.dae"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
 
@@ -122,7 +124,8 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export glTF"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner,
+                                         {destination.Directory(), "recording.glb"})));
   EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + scene + " (6 keys dropped)");
   std::ifstream glb(scene, std::ios::binary);
   char magic[4] = {};
@@ -177,7 +180,6 @@ TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
   const std::string path = destination.Directory() + "/long.dae";
   window.PromptFor = ExportKind::Dae;
   window.PromptPath = path;
-  window.ScrollToEnd = true;  // as when the prompt opens
   requests.DialogSearchPath = "";
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
@@ -219,7 +221,9 @@ TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   requests.DialogSearchPath = "";
   ASSERT_TRUE(Click("Export DAE"));
   EXPECT_EQ(window.PromptFor, ExportKind::Dae);
-  window.PromptPath = "/nonexistent-dir/scene.dae";
+  EXPECT_EQ(window.PromptPath, "recording.dae");  // proposed as the dialog would
+  // Typed without an extension: the export's own is added.
+  window.PromptPath = "/nonexistent-dir/scene";
   RunFrame(harness, Frame());
   ASSERT_TRUE(Click("Save"));
   EXPECT_EQ(window.PromptFor, ExportKind::None);

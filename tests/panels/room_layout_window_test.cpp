@@ -167,16 +167,22 @@ TEST_F(RoomLayoutWindow, DrawsOutlinesMarkersAndWedgesUntilSensorsAreHidden) {
   EXPECT_EQ(VerticesOfColour(kSensorWedgeColor), 4);
 }
 
-TEST_F(RoomLayoutWindow, WithoutBoundaryOrShownSensorNoPlanIsDrawn) {
+TEST_F(RoomLayoutWindow, WithoutBoundaryTheDevicesAreDrawnAndTheMissingPartsNamed) {
   VirtualHeadsetScenario scenario = SmallRoom();
   scenario.Boundary = false;
   Start(scenario);
   showSensors_ = false;
   RunFrames(harness_, 3, Draw());
-  for (ImU32 colour : {kPlayAreaColor, kHeadCircleColor, kOriginCircleColor, kAxisYColor,
-                       kAxisZColor, kSensorColor, kSensorWedgeColor}) {
+  for (ImU32 colour : {kPlayAreaColor, kSensorColor, kSensorWedgeColor}) {
     EXPECT_EQ(VerticesOfColour(colour), 0) << std::hex << colour;
   }
+  for (ImU32 colour : {kHeadCircleColor, kOriginCircleColor, kAxisYColor, kAxisZColor}) {
+    EXPECT_GT(VerticesOfColour(colour), 0) << std::hex << colour;
+  }
+  EXPECT_NE(harness_.WindowText["Room Layout"].find(
+                "Not reported by the runtime: outer boundary, play area"),
+            std::string::npos)
+      << harness_.WindowText["Room Layout"];
 }
 
 TEST_F(RoomLayoutWindow, UsesOnlyThePointsTheSecondQueryFetched) {

@@ -17,6 +17,20 @@ struct TouchWindow {
   std::span<const FlagWord> Sensors;
 };
 
+// The bars and boxes show what the runtime reports; they are not inputs.
+// Disabled without being dimmed (dimming means "not tracked"), and with a thin
+// grab so that a bar's handle never hides the digits of its value.
+void BeginDisplayOnly() {
+  ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 3.0f);
+  ImGui::BeginDisabled(true);
+}
+
+void EndDisplayOnly() {
+  ImGui::EndDisabled();
+  ImGui::PopStyleVar(2);
+}
+
 // One checkbox per word, each bound to a boolean set from word just before.
 // The group has an ID scope of its own: a word may also label a slider of the
 // same window ("Index"), and two widgets sharing an ID make Dear ImGui's
@@ -43,7 +57,9 @@ void DrawObjectWindow(ovrSession session) {
 
 void DrawRemoteWindow(const TrackingSample& sample) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Remote), nullptr, 0);
+  BeginDisplayOnly();
   DrawWordCheckboxes("Buttons", sample.RemoteButtons, RemoteButtonWords);
+  EndDisplayOnly();
   ImGui::End();
 }
 
@@ -52,6 +68,7 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   constexpr const char* kFormat = "%.3f";
   constexpr ImGuiSliderFlags kLinear = ImGuiSliderFlags_None;
   ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
+  BeginDisplayOnly();
   ImGui::SliderFloat("Index", &sample.IndexTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexNDZ", &sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexRaw", &sample.IndexTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
@@ -71,6 +88,7 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   DrawWordCheckboxes("Buttons", sample.TouchButtons, touch.Buttons);
   ImGui::Text("Touches");
   DrawWordCheckboxes("Touches", sample.TouchTouches, touch.Sensors);
+  EndDisplayOnly();
 
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());
@@ -122,20 +140,24 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
   return word;
 }
 
-void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
-  ImGui::Begin("Controllers", nullptr, 0);
+void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+                           const WindowVisibility& visibility) {
   const unsigned int mask = ovr_GetConnectedControllerTypes(session);
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
-  for (std::size_t i = 0; i < kConnectionCount; ++i) {
-    ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
+  if (IsShown(visibility, "Controllers")) {
+    ImGui::Begin("Controllers", nullptr, 0);
+    BeginDisplayOnly();
+    for (std::size_t i = 0; i < kConnectionCount; ++i) {
+      ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
+    }
+    EndDisplayOnly();
+    ImGui::End();
   }
-  ImGui::End();
 
-  // Read after the checkboxes: a click on one shows or hides its window for
-  // this frame.
   const DeviceWindowList windows = GatedDeviceWindows(connected);
   for (std::size_t i = 0; i < windows.Count; ++i) {
+    if (!IsShown(visibility, DeviceWindowTitle(windows.Windows[i]))) continue;
     switch (windows.Windows[i]) {
       case DeviceWindow::Object0:
         DrawObjectWindow(session);

@@ -9,12 +9,15 @@
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
 #include "panels/pose_lines.h"
+#include "panels/window_visibility.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
 
-// The sliders are bound to the sample's trigger and thumbstick fields.
-void DrawControllerWindows(ovrSession session, TrackingSample& sample);
+// The "Controllers" window and the windows of the connected devices, those
+// the user has not hidden. The bars and boxes only show the sample.
+void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+                           const WindowVisibility& visibility = {});
 
 // Checkbox labels of the connected-controller mask, in checkbox order.
 inline constexpr FlagWord ConnectionWords[] = {

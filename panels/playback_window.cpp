@@ -36,13 +36,8 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   if (LitButton("Pause", paused && recorder.Mode != RecorderMode::Live)) paused = !paused;
 }
 
-// Opening replaces the recording: not while one is being made, nor while a
-// dialog or another request is pending.
 void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
-  if (recorder.Mode == RecorderMode::Recording || state.ChoosingDestination ||
-      state.Request.Kind != ExportKind::None) {
-    return;
-  }
+  if (!OpenOffered(recorder, state)) return;
   ImGui::SameLine();
   if (ImGui::Button("Open")) state.Request = ExportRequest{ExportKind::Open, {}};
 }
@@ -117,6 +112,11 @@ void DrawStatusLine(const std::string& line) {
 }
 
 }  // namespace
+
+bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
+  return recorder.Mode != RecorderMode::Recording && !state.ChoosingDestination &&
+         state.Request.Kind == ExportKind::None;
+}
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
                         PlaybackWindowState& state) {

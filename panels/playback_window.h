@@ -61,6 +61,10 @@ struct PlaybackWindowState {
   std::string OpenLine;
 };
 
+// Opening replaces the recording: not while one is being made, nor while a
+// dialog or another request is pending.
+bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state);
+
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
                         PlaybackWindowState& state);
 

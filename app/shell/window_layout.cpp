@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string_view>
 
 namespace telvane {
 
@@ -44,8 +46,22 @@ void AddDefaultPlacementsWhereUnset() {
   }
 }
 
+WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
+  if (!(display.x > 0.0f) || !(display.y > 0.0f)) return placement;
+  const float top = kDefaultPlacements[0].Pos.y;  // below the menu bar
+  const float sx = display.x / kDefaultLayoutSize.x;
+  const float sy = (display.y - top) / (kDefaultLayoutSize.y - top);
+  WindowPlacement fitted = placement;
+  fitted.Pos =
+      ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));
+  fitted.Size = ImVec2(std::floor(placement.Size.x * sx), std::floor(placement.Size.y * sy));
+  return fitted;
+}
+
 void ResetWindowLayout() {
-  for (const WindowPlacement& placement : kDefaultPlacements) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  for (const WindowPlacement& defaultPlacement : kDefaultPlacements) {
+    const WindowPlacement placement = FitPlacement(defaultPlacement, display);
     if (ImGuiWindow* window = ImGui::FindWindowByName(placement.Name)) {
       ImGui::SetWindowPos(window->Name, placement.Pos, ImGuiCond_Always);
       ImGui::SetWindowSize(window->Name, placement.Size, ImGuiCond_Always);
@@ -79,11 +95,21 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar() {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
+      for (const WindowPlacement& placement : kDefaultPlacements) {
+        // "Runtime" appears only when the runtime is lost.
+        if (std::string_view(placement.Name) == "Runtime") continue;
+        bool shown = IsShown(visibility, placement.Name);
+        if (ImGui::MenuItem(placement.Name, nullptr, &shown)) {
+          SetShown(visibility, placement.Name, shown);
+        }
+      }
+      ImGui::Separator();
       if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);
       ImGui::EndMenu();
     }
     height = ImGui::GetWindowSize().y;

@@ -125,8 +125,12 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   DrawTransportButtons(recorder, playbackTime, paused);
   DrawOpenButton(recorder, state);
   DrawExportButtons(recorder, state);
-  // Right under the buttons, so that it is seen without scrolling them away.
+  // Right under the buttons, so that they are seen without scrolling the
+  // buttons away.
   DrawPathPrompt(state);
+  DrawStatusLine(state.ExportLine);
+  DrawStatusLine(state.TakeLine);
+  DrawStatusLine(state.OpenLine);
 
   ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
 
@@ -139,14 +143,6 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       if (playbackTime > length) playbackTime = length;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
     }
-  }
-
-  DrawStatusLine(state.ExportLine);
-  DrawStatusLine(state.TakeLine);
-  DrawStatusLine(state.OpenLine);
-  if (state.ScrollToEnd) {
-    ImGui::SetScrollHereY(1.0f);
-    state.ScrollToEnd = false;
   }
 
   ImGui::End();

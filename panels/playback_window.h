@@ -48,10 +48,6 @@ struct PlaybackWindowState {
   // The name of the recording in memory: its take file's name without the
   // extension; exports propose it as their file name.
   std::string RecordingName = "recording";
-  // Set when a status line has just appeared: the window
-  // scrolls to its end once, so that they are seen even when the window was
-  // sized before they existed.
-  bool ScrollToEnd = false;
   // The headset the recording was made with: the COLLADA head camera's. Unset:
   // the connected headset's.
   std::optional<ovrHmdDesc> RecordingHeadset;

@@ -53,7 +53,6 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
       job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
-  window.ScrollToEnd = !window.ExportLine.empty();
   window.Exporting = false;
   requests.Job.reset();
 }

@@ -11,7 +11,6 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window) {
   TakeInfo info;
   const TakeReadResult read = OpenTakeInto(path, recorder, info);
-  window.ScrollToEnd = true;
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;

@@ -34,10 +34,7 @@ void KeepTakeOnDisk(AppState& state, ovrSession session) {
       if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
     }
   }
-  if (state.Playback.TakeLine != state.Takes.StatusLine) {
-    state.Playback.TakeLine = state.Takes.StatusLine;
-    state.Playback.ScrollToEnd = true;
-  }
+  state.Playback.TakeLine = state.Takes.StatusLine;
 }
 
 // The shortcut keys pressed this frame, unless a text field takes the keys.

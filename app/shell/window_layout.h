@@ -27,7 +27,7 @@ std::span<const WindowPlacement> DefaultWindowPlacements();
 void AddDefaultPlacementsWhereUnset();
 
 // The default layout's main window size, which the placements fill.
-inline constexpr ImVec2 kDefaultLayoutSize{1280.0f, 800.0f};
+inline const ImVec2 kDefaultLayoutSize{1280.0f, 800.0f};
 
 // A default placement fitted to a main window of the given size: places and
 // sizes scale with it (the menu bar's strip stays as it is). A size that is

@@ -18,10 +18,15 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kItems =
+constexpr const char* kButtons =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
-    "[ Export glTF ]\n"
-    "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+    "[ Export glTF ]\n";
+constexpr const char* kLines = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+
+// The window with a status line under its buttons.
+std::string WithStatusLine(const std::string& line) {
+  return std::string(kButtons) + line + "\n" + kLines;
+}
 
 // The argument list without the program's name, as the program receives it.
 std::vector<std::string> Received(std::vector<std::string> arguments) {
@@ -91,7 +96,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
                                          {"", "recording.csv"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/take.csv: No such file or directory");
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
 
   dialogs.Install("zenity", "/nonexistent-dir/scene.dae\n", 0);
   ASSERT_TRUE(Click("Export DAE"));
@@ -109,7 +114,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export CSV"));
   RunUntilAnswered();
   EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + path);
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
   std::ifstream written(path, std::ios::binary);
   std::string header;
   std::getline(written, header);
@@ -141,7 +146,7 @@ TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
     EXPECT_TRUE(dialogs.Ran());
     EXPECT_TRUE(window.ExportLine.empty());
     EXPECT_EQ(window.PromptFor, ExportKind::None);
-    EXPECT_EQ(Text(), kItems);
+    EXPECT_EQ(Text(), std::string(kButtons) + kLines);
   }
 }
 
@@ -224,14 +229,14 @@ TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   EXPECT_EQ(window.PromptPath, "recording.dae");  // proposed as the dialog would
   // Typed without an extension: the export's own is added.
   window.PromptPath = "/nonexistent-dir/scene";
-  RunFrame(harness, Frame());
+  RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
   EXPECT_EQ(window.PromptFor, ExportKind::None);
   RunUntilAnswered();
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Frame());
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
 }
 
 }  // namespace

@@ -231,16 +231,23 @@ TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
   EXPECT_EQ(current.Time, 1.0f);  // the next-to-last sample
   EXPECT_TRUE(HasLine(harness, "{ 1.500 s } Time"));
 
-  ASSERT_TRUE(Click("Play", Frame()));  // lit: back to Live, the clock kept
-  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
-  EXPECT_EQ(playbackTime, 1.5f);
-  RunFrames(harness, 3, Frame());
-  EXPECT_EQ(playbackTime, 1.5f);  // held in Live
+  EXPECT_TRUE(HasLine(harness, "Playback, end of take Mode"));
 
   frameSeconds = 0.0;
-  ASSERT_TRUE(Click("Play", Frame()));
+  ASSERT_TRUE(Click("Play", Frame()));  // at the end: from the start again
+  EXPECT_EQ(recorder.Mode, RecorderMode::Playback);
   EXPECT_EQ(playbackTime, 0.0f);
   EXPECT_EQ(recorder.Samples.size(), 4u);
+
+  frameSeconds = 0.5;
+  RunFrame(harness, Frame());
+  frameSeconds = 0.0;
+  ASSERT_TRUE(Click("Play", Frame()));  // lit, mid-take: back to Live, the clock kept
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  EXPECT_EQ(playbackTime, 0.5f);
+  frameSeconds = 0.5;
+  RunFrames(harness, 3, Frame());
+  EXPECT_EQ(playbackTime, 0.5f);  // held in Live
 }
 
 TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
@@ -347,7 +354,7 @@ TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWind
   state.Request = {};
   state.ExportLine = "Exported 2 samples to /tmp/scene.dae";
   RunFrame(harness, Window());
-  EXPECT_EQ(Text(), items + state.ExportLine + "\n");
+  EXPECT_EQ(Text(), buttons + state.ExportLine + "\n" + lines);
 }
 
 TEST(Transport, PlayAtTheEndOfATakePlaysItAgainAndTheStateSaysWhereItStands) {

@@ -202,6 +202,7 @@ TEST(RoomLayoutPlan, PoseMarkerAxesAreTwentyCentimetresAndDropHeight) {
   const float h = std::sqrt(0.5f);
   TrackingSample sample{};
   sample.TrackingState.HeadPose.ThePose = PoseAt(0.0f, 1.7f, 0.0f, {0.0f, h, 0.0f, h});
+  sample.TrackingState.StatusFlags = ovrStatus_PositionTracked;
   const RoomPlan plan = BuildRoomPlan(kSquare, {}, sample, false, kArea);
   // Shapes: outline, left hand (4), right hand (4), then the head's circle
   // and its x, y and -z axis lines.
@@ -271,7 +272,7 @@ TEST(RoomLayoutPlan, NonFiniteValuesDropOnlyTheShapesTheyWouldBreak) {
   const std::vector<ShapeSummary> expected = Concat({
       {{PlanShapeKind::ClosedPolyline, kOuterBoundaryColor, 3},
        {PlanShapeKind::ClosedPolyline, kPlayAreaColor, 3}},
-      PoseMarker(kLeftHandColor),
+      PoseMarker(kRightHandColor),
       {{PlanShapeKind::Circle, kHeadCircleColor, 1}},
       PoseMarker(kOriginCircleColor),
       kSensorMarker,

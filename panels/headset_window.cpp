@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "panels/flag_text.h"
+#include "panels/pose_lines.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -73,6 +74,8 @@ void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample
                      ImGuiSliderFlags_None);
 
   ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(runtime.EyeRenderSize).c_str());
+  DrawPoseLines(sample.TrackingState.HeadPose,
+                (sample.TrackingState.StatusFlags & ovrStatus_PositionTracked) != 0);
   ImGui::End();
 }
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "panels/room_layout_legend.h"
@@ -48,14 +49,23 @@ void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sam
                           bool& showSensors) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
+  const std::vector<ovrVector3f>& outer = runtime.OuterBoundary;
+  const std::vector<ovrVector3f>& playArea = runtime.PlayArea;
+  const std::string unreported =
+      UnreportedRoomParts(!outer.empty(), !playArea.empty(), sample.TrackerCount > 0);
+  if (!unreported.empty()) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(unreported.c_str());
+    ImGui::PopTextWrapPos();
+  }
+
   // The plan fills the room left below the checkbox, above the legend.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
   const PlanArea area = RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
                                      ImGui::GetStyle().ItemSpacing.y);
 
-  const RoomPlan plan =
-      BuildRoomPlan(runtime.OuterBoundary, runtime.PlayArea, sample, showSensors, area);
+  const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors, area);
   ImDrawList* drawList = ImGui::GetWindowDrawList();
   drawList->PushClipRect(ImVec2(area.X0, area.Y0), ImVec2(area.X0 + area.W, area.Y0 + area.H),
                          true);

@@ -1,5 +1,6 @@
 #include "app/jobs/take_opening.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "takes/take_open.h"
@@ -11,7 +12,6 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   TakeInfo info;
   std::vector<SampleTiming> timing;
   const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing);
-  window.ScrollToEnd = true;
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -21,6 +21,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.HasTiming = !timing.empty();
   window.Timing = CountTimings(timing);
   window.OpenLine = "Opened " + path;
+  window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();
   return true;

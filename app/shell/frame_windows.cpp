@@ -1,9 +1,11 @@
 #include "app/shell/frame_windows.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 
 #include "app/jobs/take_opening.h"
@@ -15,6 +17,7 @@
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
+#include "panels/shortcuts.h"
 
 namespace telvane {
 
@@ -33,17 +36,34 @@ void KeepTakeOnDisk(AppState& state) {
   if (follows) feed.Timing = std::span<const SampleTiming>(exchange.Timing);
   if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
   if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
-  const bool hadTake = static_cast<bool>(state.Takes.Current);
   KeepTake(state.Takes, state.Recorder, feed);
-  if (!hadTake && state.Takes.Current) {
-    // A new take: its exports use the headset it is being recorded with.
+  if (*feed.Recording) {
+    // A new take: its exports use the headset it is being recorded with, and
+    // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
+    if (state.Takes.Current) {
+      const std::string path = TakeStatus(*state.Takes.Current).Path;
+      if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
+    }
   }
-  if (state.Playback.TakeLine != state.Takes.StatusLine) {
-    state.Playback.TakeLine = state.Takes.StatusLine;
-    state.Playback.ScrollToEnd = true;
-  }
+  state.Playback.TakeLine = state.Takes.StatusLine;
+}
+
+// The shortcut keys pressed this frame, unless a text field takes the keys.
+// The SDL backend indexes Dear ImGui's key state by SDL scancode.
+ShortcutPresses ReadShortcutPresses() {
+  const ImGuiIO& io = ImGui::GetIO();
+  ShortcutPresses presses;
+  if (io.WantTextInput) return presses;
+  const auto pressed = [](SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); };
+  const bool plain = !io.KeyCtrl && !io.KeyAlt && !io.KeySuper;
+  presses.PlayPause = plain && pressed(SDL_SCANCODE_SPACE);
+  presses.Record = plain && pressed(SDL_SCANCODE_R);
+  presses.Stop = plain && pressed(SDL_SCANCODE_S);
+  presses.Open = io.KeyCtrl && !io.KeyAlt && pressed(SDL_SCANCODE_O);
+  presses.Help = pressed(SDL_SCANCODE_F1);
+  return presses;
 }
 
 void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
@@ -54,7 +74,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar());
+  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts));
   // The newest sample and runtime state; a runtime that went away has ended
   // a recording where it stood, the samples so far kept.
   ExchangeWithCapture(state, *capture);
@@ -68,10 +88,22 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     state.CurrentSample = Update(state.Recorder, nullptr, static_cast<double>(state.PlaybackTime),
                                  state.CurrentSample);
   }
-  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
-  DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
-  DrawControllerWindows(runtime, state.CurrentSample);
-  DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+  // Keys act where the buttons would, after the frame's sample.
+  ApplyShortcuts(ReadShortcutPresses(), state.Recorder, state.PlaybackTime, state.Paused,
+                 state.Playback, state.ShowShortcuts);
+  if (IsShown(state.Windows, "Playback")) {
+    DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
+  } else {
+    AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  }
+  if (IsShown(state.Windows, "Headset")) {
+    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
+  }
+  DrawControllerWindows(runtime, state.CurrentSample, state.Windows);
+  if (IsShown(state.Windows, "Room Layout")) {
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+  }
+  DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state);
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
     state.Capture.Asked = false;

@@ -244,6 +244,7 @@ int RunShell(const ShellOptions& options) {
       RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  state->Exports.TakesFolder = state->Takes.Folder;
   // From here on the capture thread alone calls the runtime.
   CaptureGuard capture;
   CaptureShared* shared = nullptr;
@@ -266,7 +267,8 @@ int RunShell(const ShellOptions& options) {
   pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
-  FramePresenting presenting = CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
+  FramePresenting presenting =
+      CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
 
   FrameLoopHooks hooks;
   hooks.PollEvent = PollEventOrQuit;

@@ -1,9 +1,13 @@
 #include "capture/capture_thread.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
@@ -17,12 +21,30 @@ constexpr double kNanosecondsPerSecond = 1e9;
 // the runtime state this often.
 constexpr int64_t kFrameWaitNanoseconds = kRuntimeStatePeriodNanoseconds;
 
+// Samples whose pages are made ready at once, ahead of the appends: one
+// system call instead of a page fault every few samples.
+constexpr std::size_t kPrefaultSamples = 1024;
+
+void PrefaultAhead(SampleStorage& samples) {
+  const std::size_t from = samples.size();
+  if (from % kPrefaultSamples != 0) return;
+  const std::size_t to = std::min(from + kPrefaultSamples, samples.capacity());
+  if (to <= from) return;
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(samples.Block->Data + from) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(samples.Block->Data + to);
+  // Where the system does not offer it, the pages fault in as they are
+  // written.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
   SampleStorage& samples = side.Samples;
   if (samples.size() == samples.capacity()) {
     const std::size_t capacity = samples.capacity();
     GrowSampleStorage(samples, capacity + (capacity > 1 ? capacity / 2 : 1));
   }
+  PrefaultAhead(samples);
   PushSample(samples, sample);
   side.NewTiming.push_back(timing);
 }

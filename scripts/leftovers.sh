@@ -11,12 +11,15 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}"
 places=("$HOME" "${TMPDIR:-/tmp}")
 [ "${TMPDIR:-/tmp}" = /tmp ] || places+=(/tmp)
 
-# Every path under the places, NUL-separated and sorted.
+export LC_ALL=C
+
+# Every path under the places, NUL-separated and sorted (in memory: sort's
+# own scratch files would show in the temporary folder).
 snapshot() {
   find "${places[@]}" -xdev \
     \( -path "$root/build*" -o -path "$root/.tools" -o -path "$cache/telvane-monado" \
     -o -path "$HOME/.npm" -o -path /tmp/.X11-unix \) -prune -o -print0 2>/dev/null |
-    sort -z
+    sort -z -S 50%
 }
 
 case "${1:-}" in

@@ -217,6 +217,15 @@ fresh_report() {
   wait_file "$report" 30 || fail "no layout report"
 }
 
+# Prints "WIDTHxHEIGHT", the main window's size in the layout report $1.
+display_size() {
+  /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+display = json.load(open(sys.argv[1]))["display"]
+print(f"{round(display['w'])}x{round(display['h'])}")
+PY
+}
+
 # Waits up to 30 seconds, reading fresh layout reports, until the program
 # lays out a main window of $1 x $2 (after a resize, which reaches it with
 # the next events).
@@ -224,9 +233,7 @@ wait_display_size() {
   local size="" i
   for i in $(seq 1 30); do
     fresh_report
-    size=$(/usr/bin/python3 -c 'import json, sys
-d = json.load(open(sys.argv[1]))["display"]
-print(f"{round(d['"'"'w'"'"'])}x{round(d['"'"'h'"'"'])}")' "$report")
+    size=$(display_size "$report")
     if [ "$size" = "$1x$2" ]; then return 0; fi
     sleep 0.2
   done

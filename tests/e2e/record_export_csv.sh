@@ -47,7 +47,7 @@ read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 press "${EXPORT_CSV[@]}"
 
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
-sleep 1
+sleep 1  # pacing: the dialog lays out its name field after its window shows
 xdotool windowfocus --sync "$dialog"
 xdotool mousemove --window "$dialog" 200 20
 screenshot "$artifacts/4-dialog.png"

@@ -14,6 +14,7 @@
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -50,8 +51,8 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   auto capture = std::make_unique<InlineCapture>();
   StartInlineCapture(*capture, session, 90.0);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, *capture);  // windows fit themselves
-  char folder[] = "/tmp/telvane-frame-bench-XXXXXX";
-  if (kept) app->Takes.Folder = mkdtemp(folder);
+  const TempFolder folder("telvane-frame-bench");
+  if (kept) app->Takes.Folder = folder.Path.string();
   if (recording) {
     Clear(app->Recorder);
     app->Recorder.Mode = RecorderMode::Recording;
@@ -65,7 +66,6 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   }
 
   FinishAllTakes(app->Takes);
-  if (kept) std::filesystem::remove_all(folder);
   StopHarness(harness);
   CloseVirtualSession(session);
 }

@@ -4,12 +4,21 @@
 #include <optional>
 #include <utility>
 
+#include "app/export_destination.h"
+
 namespace telvane {
 
 namespace {
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
                  const std::string& path, const Recorder& recorder, ovrSession session) {
+  const std::string refused =
+      RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
+  if (!refused.empty()) {
+    window.ExportLine = ExportOutcomeLine({.Ok = false, .Reason = refused}, path, std::nullopt);
+    window.ScrollToEnd = true;
+    return;
+  }
   requests.Job = std::make_unique<ExportJob>();
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : ovr_GetHmdDesc(session),

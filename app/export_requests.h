@@ -20,13 +20,15 @@ struct ExportRequests {
   ExportKind DialogFor = ExportKind::None;      // the export it chooses for
   std::optional<std::string> DialogSearchPath;  // unset: the PATH variable
   std::unique_ptr<ExportJob> Job;               // the export being written, if any
+  std::string RecordingTake;  // the file of the take being recorded, never a destination
 };
 
 // Once per frame, after the Playback window: follows a running export (its
 // progress, a cancel, its outcome line), polls an open save dialog without
 // waiting, starts the save dialog for a new request (or opens the window's
 // prompt where no dialog program exists), and starts the export on the
-// recording as it stands when a destination arrives.
+// recording as it stands when a destination arrives, unless that destination
+// is a take (the export line says so).
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                          const Recorder& recorder, ovrSession session, const DialogOwner& owner);
 

@@ -26,6 +26,9 @@ void KeepTakeOnDisk(AppState& state, ovrSession session) {
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
   }
+  // No export may be written over the file of the take being recorded.
+  state.Exports.RecordingTake =
+      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
   if (state.Playback.TakeLine != state.Takes.StatusLine) {
     state.Playback.TakeLine = state.Takes.StatusLine;
     state.Playback.ScrollToEnd = true;

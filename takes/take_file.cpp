@@ -308,13 +308,10 @@ std::string DamageLine(const std::vector<DamagedRun>& runs, const TrackingSample
   return line + " are damaged and left out";
 }
 
-std::string LogLine(const std::string& path, TakeLogState log, double lastTime) {
+std::string LogLine(TakeLogState log, double lastTime) {
   const std::string after = "what was recorded after " + SecondsText(lastTime) + " may be lost";
-  if (log == TakeLogState::Missing)
-    return Printable(path) + ": its write-ahead log is missing: " + after;
-  if (log == TakeLogState::Damaged)
-    return Printable(path) + ": its write-ahead log is damaged: " + after;
-  return {};
+  return std::string("its write-ahead log is ") +
+         (log == TakeLogState::Missing ? "missing: " : "damaged: ") + after;
 }
 
 TakeReadResult ReadUntrustedTake(
@@ -439,15 +436,13 @@ TakeReadResult ReadUntrustedTake(
 
   // What was read, and what may be missing from it.
   read = {true, {}, {}};
-  if (!damaged.empty()) read.Warning = Printable(path) + ": " + DamageLine(damaged, samples, kept);
+  if (!damaged.empty()) read.Warning = DamageLine(damaged, samples, kept);
   // Version 1 takes stayed in write-ahead-log mode when finished: without
   // their log they are whole.
   if (take.Log == TakeLogState::Damaged ||
       (take.Log == TakeLogState::Missing && take.FormatVersion >= 2)) {
-    const std::string log =
-        LogLine(path, take.Log, std::isfinite(info.Duration) ? info.Duration : 0.0);
-    read.Warning =
-        read.Warning.empty() ? log : read.Warning + "; " + log.substr(Printable(path).size() + 2);
+    const std::string log = LogLine(take.Log, std::isfinite(info.Duration) ? info.Duration : 0.0);
+    read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
   return read;

@@ -54,9 +54,9 @@ struct Take {
 struct TakeReadResult {
   bool Ok = false;
   std::string Error;  // one line, when not Ok
-  // One line, when the take was read but not all of it: rows of samples that
-  // fail their checksums (left out), a write-ahead log that is missing or
-  // damaged.
+  // When the take was read but not all of it, what is missing, to follow
+  // "<file>: " on one line: rows of samples that fail their checksums (left
+  // out), a write-ahead log that is missing or damaged.
   std::string Warning;
 };
 

@@ -273,27 +273,27 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
          FlipByte(p, RecordOffset(Bytes(p), 300) + 40);
        },
        nullptr, kGoodSamples - 256,
-       ": samples 256 to 511 (from 2.83 s to 5.69 s) are damaged and left out"},
+       "samples 256 to 511 (from 2.83 s to 5.69 s) are damaged and left out"},
       {"flipped-byte-in-the-last-row",
        [](const std::string& p) {
          WriteGood(p);
          FlipByte(p, RecordOffset(Bytes(p), 599) + 100);
        },
-       nullptr, 512, ": samples 512 to 599 (from 5.68 s to the end) are damaged and left out"},
+       nullptr, 512, "samples 512 to 599 (from 5.68 s to the end) are damaged and left out"},
       {"version-1", WriteVersion1, nullptr, kGoodSamples, ""},
       {"unfinished-with-its-log", [](const std::string& p) { CopyUnfinished(p, 300, 0, true); },
        nullptr, 300, ""},
       {"log-missing", [](const std::string& p) { CopyUnfinished(p, 400, 300, false); }, nullptr,
-       300, ": its write-ahead log is missing: what was recorded after 3.32 s may be lost"},
+       300, "its write-ahead log is missing: what was recorded after 3.32 s may be lost"},
       {"log-missing-before-any-checkpoint",
        [](const std::string& p) { CopyUnfinished(p, 300, 0, false); }, nullptr, 0,
-       ": its write-ahead log is missing: what was recorded after 0.00 s may be lost"},
+       "its write-ahead log is missing: what was recorded after 0.00 s may be lost"},
       {"log-damaged",
        [](const std::string& p) {
          CopyUnfinished(p, 300, 0, true);
          FlipByte(p + "-wal", 32 + 24 + 100);  // in the first frame, more follow
        },
-       nullptr, 0, ": its write-ahead log is damaged: what was recorded after 0.00 s may be lost"},
+       nullptr, 0, "its write-ahead log is damaged: what was recorded after 0.00 s may be lost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -320,7 +320,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       if (c.Warning[0] == '\0') {
         EXPECT_EQ(read.Warning, "");
       } else {
-        EXPECT_EQ(read.Warning, Printable(path) + c.Warning);
+        EXPECT_EQ(read.Warning, c.Warning);
       }
       // What is kept is kept exactly, the crafted NaN time too.
       for (std::size_t i = 0; i < take.Samples.size(); ++i) {

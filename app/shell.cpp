@@ -21,6 +21,7 @@
 #include "app/frame_timer.h"
 #include "app/frame_windows.h"
 #include "app/graphics.h"
+#include "app/layout_file.h"
 #include "app/quit_signals.h"
 #include "app/shell_resources.h"
 #include "app/take_description.h"
@@ -144,6 +145,7 @@ void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const Di
   ImGui::NewFrame();
   DrawFrameWindows(state, session, seconds, owner);
   ImGui::Render();
+  SaveLayoutWhenAsked(kLayoutFile);
   // Where the loop paces itself, presenting does not wait for the vertical
   // blank, and the back buffer can be kept and drawn in part.
   const bool paced = pacing.Probe.Decided && pacing.Probe.NeedsPacing;

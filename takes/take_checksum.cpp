@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -71,20 +72,25 @@ uint32_t AddMetadataEntry(uint32_t checksum, std::span<const std::byte> key, sql
   }
 }
 
+bool MetadataChecksumCovers(std::string_view key) {
+  return key != "metadata_checksum" && key != "sample_count" && key != "duration";
+}
+
 std::string UpdateMetadataChecksum(sqlite3* db) {
   sqlite3_stmt* entries = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT key, value FROM metadata WHERE key <> 'metadata_checksum' "
-                         "ORDER BY key",
-                         -1, &entries, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM metadata ORDER BY key", -1, &entries,
+                         nullptr) != SQLITE_OK) {
     return sqlite3_errmsg(db);
   }
   uint32_t checksum = 0;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(entries)) == SQLITE_ROW) {
-    const auto* key = static_cast<const std::byte*>(sqlite3_column_blob(entries, 0));
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(entries, 0));
     const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(entries, 0));
-    checksum = AddMetadataEntry(checksum, {key, keyBytes}, sqlite3_column_value(entries, 1));
+    const std::string_view name(key != nullptr ? key : "", key != nullptr ? keyBytes : 0);
+    if (!MetadataChecksumCovers(name)) continue;
+    checksum = AddMetadataEntry(checksum, std::as_bytes(std::span(name)),
+                                sqlite3_column_value(entries, 1));
   }
   sqlite3_finalize(entries);
   if (step != SQLITE_DONE) return sqlite3_errmsg(db);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_value;
@@ -23,8 +24,13 @@ uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
 // the key's length and bytes, SQLite's type code of the value (one byte),
 // then an integer or a real as 8 little-endian bytes, a text or a blob as its
 // length and bytes, a NULL as nothing. Entries go in in key order (bytewise),
-// metadata_checksum itself left out.
+// all but metadata_checksum itself and the entries that change at every
+// commit, sample_count and duration (the rows vouch for those: each row's
+// checksum covers its counts, and a reader adds them up).
 uint32_t AddMetadataEntry(uint32_t checksum, std::span<const std::byte> key, sqlite3_value* value);
+
+// Whether the metadata's checksum covers the entry named key.
+bool MetadataChecksumCovers(std::string_view key);
 
 // Recomputes the metadata's checksum from the table and stores it as
 // metadata_checksum; returns SQLite's error text, empty on success.

@@ -192,7 +192,6 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
   std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (error.empty()) error = SetMetadata(db, "duration", Duration(duration));
-  if (error.empty()) error = UpdateMetadataChecksum(db);
   return error;
 }
 
@@ -259,7 +258,7 @@ TakeReadResult ReadMetadata(const std::string& path, const TakeDatabase& take, M
     std::string name(key != nullptr ? key : "", key != nullptr ? keyBytes : 0);
     sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(statement.get(), 1));
     if (value == nullptr) return CannotOpen(path, "out of memory");
-    if (name != "metadata_checksum") {
+    if (MetadataChecksumCovers(name)) {
       checksum = AddMetadataEntry(checksum, std::as_bytes(std::span(name)), value);
     }
     auto [it, inserted] = metadata.Values.emplace(std::move(name), value);

@@ -37,10 +37,8 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                           : VirtualRuntimeLink());
   const ovrInitParams params = RuntimeParams();
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
-    std::fprintf(stderr, "telvane: cannot start the runtime link\n");
-    return 1;
-  }
+  // A runtime link that cannot start says why itself, in one line.
+  if (OVR_FAILURE(ovr_Initialize(&params))) return 1;
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {

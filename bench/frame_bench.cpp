@@ -23,11 +23,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/frame_present.h"
-#include "app/frame_windows.h"
-#include "app/graphics.h"
-#include "app/heap_settings.h"
+#include "app/shell/app_state.h"
+#include "app/present/frame_present.h"
+#include "app/shell/frame_windows.h"
+#include "app/present/graphics.h"
+#include "app/shell/heap_settings.h"
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
@@ -134,7 +134,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   ImGui::StyleColorsDark();
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
-  FramePresenting presenting = CreateFramePresenting(window);
+  FramePresenting presenting = CreateFramePresenting(window, nullptr);
   const bool partial = state.range(0) != 0;
 
   const auto frame = [&] {

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/frame_windows.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame_windows.h"
 #include "capture/tracking_sample.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/frame_windows.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame_windows.h"
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"

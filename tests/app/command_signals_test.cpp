@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/export_command.h"
-#include "app/record_command.h"
+#include "app/commands/command_line.h"
+#include "app/commands/export_command.h"
+#include "app/commands/record_command.h"
 #include "takes/take_file.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/event_trace.h"
+#include "app/shell/event_trace.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

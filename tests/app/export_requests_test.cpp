@@ -1,4 +1,4 @@
-#include "app/export_requests.h"
+#include "app/jobs/export_requests.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/frame_pacing.h"
+#include "app/present/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

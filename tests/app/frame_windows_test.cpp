@@ -1,4 +1,4 @@
-#include "app/frame_windows.h"
+#include "app/shell/frame_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/graphics.h"
+#include "app/present/graphics.h"
 
 #include <gtest/gtest.h>
 

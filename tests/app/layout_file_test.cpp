@@ -1,6 +1,6 @@
 // The layout file is replaced whole through a rename: a symbolic link in its
 // place is replaced, never followed, and its target keeps its bytes.
-#include "app/layout_file.h"
+#include "app/shell/layout_file.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

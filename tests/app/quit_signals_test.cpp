@@ -1,4 +1,4 @@
-#include "app/quit_signals.h"
+#include "app/shell/quit_signals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/save_dialog.h"
+#include "app/shell/frame_loop.h"
+#include "app/desktop/save_dialog.h"
 #include "capture/tracking_sample.h"
 #include "export/csv_export.h"
 

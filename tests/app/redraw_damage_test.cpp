@@ -1,4 +1,4 @@
-#include "app/redraw_damage.h"
+#include "app/present/redraw_damage.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

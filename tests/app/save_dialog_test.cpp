@@ -1,4 +1,4 @@
-#include "app/save_dialog.h"
+#include "app/desktop/save_dialog.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "app/shell/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(Shell, WindowWithoutOpenGlEndsWithCodeOne) {
   const std::string saved = previous != nullptr ? previous : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   testing::internal::CaptureStderr();
-  const int code = RunShell(CommandLine{});
+  const int code = RunShell(ShellOptions{});
   const std::string err = testing::internal::GetCapturedStderr();
   if (previous != nullptr) {
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);

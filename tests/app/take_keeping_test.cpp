@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/export_command.h"
-#include "app/frame_windows.h"
-#include "app/take_opening.h"
+#include "app/commands/export_command.h"
+#include "app/jobs/take_opening.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame_windows.h"
 #include "takes/take_file.h"
 #include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"

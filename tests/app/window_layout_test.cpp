@@ -1,4 +1,4 @@
-#include "app/window_layout.h"
+#include "app/shell/window_layout.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

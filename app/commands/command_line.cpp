@@ -1,0 +1,175 @@
+#include "app/commands/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "runtime/virtual/printable_text.h"
+
+namespace telvane {
+
+namespace {
+
+bool ParseRuntime(std::string_view value, RuntimeChoice& runtime) {
+  if (value == "virtual") {
+    runtime = RuntimeChoice::Virtual;
+  } else if (value == "openxr") {
+    runtime = RuntimeChoice::OpenXr;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseSeconds(std::string_view text, double& seconds) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0;
+}
+
+// Walks the arguments; an option's value is either after "=" or the next
+// argument.
+struct ArgumentWalk {
+  std::span<const char* const> Args;
+  std::size_t Next = 0;
+  std::string Error;
+
+  bool Done() const { return Next >= Args.size(); }
+  std::string_view Take() { return Args[Next++]; }
+
+  // If arg is --name or --name=value, stores the value and returns true.
+  bool Option(std::string_view arg, std::string_view name, std::string& value) {
+    if (arg.substr(0, name.size()) != name) return false;
+    const std::string_view rest = arg.substr(name.size());
+    if (rest.empty()) {
+      if (Done()) {
+        Error = std::string(name) + " needs a value";
+        value.clear();
+        return true;
+      }
+      value = std::string(Take());
+      return true;
+    }
+    if (rest[0] != '=') return false;
+    value = std::string(rest.substr(1));
+    return true;
+  }
+};
+
+// An argument quoted in an error line: printable, and short.
+std::string Quoted(std::string_view text) { return PrintableLine(text, 200); }
+
+CommandLineResult Fail(std::string error) {
+  CommandLineResult result;
+  result.Error = std::move(error);
+  return result;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv) {
+  CommandLine line;
+  if (runtimeEnv != nullptr && runtimeEnv[0] != '\0' && !ParseRuntime(runtimeEnv, line.Runtime)) {
+    return Fail(std::string("unknown runtime \"") + Quoted(runtimeEnv) + "\" in " + kRuntimeEnvVar +
+                " (expected virtual or openxr)");
+  }
+
+  ArgumentWalk walk{args, 0, {}};
+  if (!walk.Done()) {
+    const std::string_view first = args[0];
+    if (first == "record") {
+      line.Command = CommandKind::Record;
+      walk.Next = 1;
+    } else if (first == "export") {
+      line.Command = CommandKind::Export;
+      walk.Next = 1;
+    }
+  }
+
+  // Each option counts once: a second value would silently win.
+  std::vector<std::string_view> given;
+  const auto givenTwice = [&given](std::string_view name) {
+    if (std::find(given.begin(), given.end(), name) != given.end()) return true;
+    given.push_back(name);
+    return false;
+  };
+  const char* command = line.Command == CommandKind::Record ? "record" : "export";
+  while (!walk.Done()) {
+    const std::string_view arg = walk.Take();
+    std::string value;
+    const std::string_view option = arg.substr(0, arg.find('='));
+    if (option.starts_with("--") && option != "--help" && givenTwice(option)) {
+      return Fail(std::string(option) + " is given more than once");
+    }
+    if (arg == "--help" || arg == "-h") {
+      line.Command = CommandKind::Help;
+    } else if (walk.Option(arg, "--runtime", value)) {
+      if (walk.Error.empty() && !ParseRuntime(value, line.Runtime)) {
+        return Fail("unknown runtime \"" + Quoted(value) + "\" (expected virtual or openxr)");
+      }
+    } else if (walk.Option(arg, "--recordings-dir", value)) {
+      if (line.Command == CommandKind::Record || line.Command == CommandKind::Export) {
+        return Fail(std::string("--recordings-dir is not used by ") + command +
+                    " (it names where the window keeps its takes)");
+      }
+      line.RecordingsDir = value;
+    } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
+      line.OpenPath = value;
+    } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
+      double seconds = 0.0;
+      if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
+        return Fail("--seconds needs a positive number of seconds, not \"" + Quoted(value) + "\"");
+      }
+      line.Seconds = seconds;
+    } else if (line.Command == CommandKind::Record && walk.Option(arg, "--out", value)) {
+      line.OutPath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--csv", value)) {
+      line.CsvPath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--dae", value)) {
+      line.DaePath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
+      line.GltfPath = value;
+    } else if (line.Command == CommandKind::Export && line.TakePath.empty() && !arg.empty() &&
+               arg[0] != '-') {
+      line.TakePath = std::string(arg);
+    } else {
+      return Fail("unknown argument \"" + Quoted(arg) + "\" (see --help)");
+    }
+    if (!walk.Error.empty()) return Fail(walk.Error);
+  }
+
+  if (line.Command == CommandKind::Record && line.OutPath.empty()) {
+    return Fail("record needs --out TAKE.telvane");
+  }
+  if (line.Command == CommandKind::Export) {
+    if (line.TakePath.empty()) return Fail("export needs a take file");
+    if (!line.CsvPath && !line.DaePath && !line.GltfPath) {
+      return Fail("export needs at least one of --csv, --dae, --gltf");
+    }
+  }
+  CommandLineResult result;
+  result.Ok = true;
+  result.Line = std::move(line);
+  return result;
+}
+
+std::string HelpText() {
+  return "Usage:\n"
+         "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
+         "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
+         "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "\n"
+         "Options:\n"
+         "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
+         "  --recordings-dir DIR      where takes are kept while they are recorded\n"
+         "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
+         "  --open FILE               open a recorded take in the Playback window\n"
+         "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
+         "  --out FILE                the take that \"record\" writes\n"
+         "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --help                    this text\n";
+}
+
+}  // namespace telvane

@@ -1,0 +1,49 @@
+// The program's command line: the window (the default), or one of the
+// window-less commands "record" and "export".
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/shell/shell_options.h"
+
+namespace telvane {
+
+enum class CommandKind { Window, Help, Record, Export };
+
+// Environment variable choosing the runtime link when --runtime is absent.
+inline constexpr const char* kRuntimeEnvVar = "TELVANE_RUNTIME";
+
+struct CommandLine {
+  CommandKind Command = CommandKind::Window;
+  RuntimeChoice Runtime = RuntimeChoice::Virtual;
+  std::optional<std::string> RecordingsDir;  // --recordings-dir DIR
+  std::optional<std::string> OpenPath;       // --open FILE (window)
+  // record
+  std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
+  std::string OutPath;            // --out TAKE.telvane
+  // export
+  std::string TakePath;
+  std::optional<std::string> CsvPath;   // --csv OUT.csv
+  std::optional<std::string> DaePath;   // --dae OUT.dae
+  std::optional<std::string> GltfPath;  // --gltf OUT.glb
+};
+
+struct CommandLineResult {
+  bool Ok = false;
+  CommandLine Line;
+  std::string Error;  // one line naming the problem, when not Ok
+};
+
+// Parses the arguments after the program name. runtimeEnv is the value of
+// kRuntimeEnvVar (null when unset); --runtime overrides it.
+CommandLineResult ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv);
+
+// The text "--help" prints.
+std::string HelpText();
+
+// Exit code for a command line that cannot be parsed.
+inline constexpr int kUsageExitCode = 2;
+
+}  // namespace telvane

@@ -1,0 +1,33 @@
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "app/commands/command_line.h"
+#include "app/commands/export_command.h"
+#include "app/commands/record_command.h"
+#include "app/shell/heap_settings.h"
+#include "app/shell/shell.h"
+
+int main(int argc, char** argv) {
+  using namespace telvane;
+  const CommandLineResult parsed =
+      ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                       std::getenv(kRuntimeEnvVar));
+  if (!parsed.Ok) {
+    std::fprintf(stderr, "telvane: %s\n", parsed.Error.c_str());
+    return kUsageExitCode;
+  }
+  switch (parsed.Line.Command) {
+    case CommandKind::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandKind::Window:
+      KeepFreedHeapMemory();
+      return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath});
+    case CommandKind::Record:
+      return RunRecordCommand(parsed.Line);
+    case CommandKind::Export:
+      return RunExportCommand(parsed.Line);
+  }
+  return kUsageExitCode;
+}

@@ -1,0 +1,239 @@
+#include "app/desktop/save_dialog.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace telvane {
+
+namespace {
+
+constexpr const char* kDialogTitle = "Select destination for export";
+constexpr const char* kOpenDialogTitle = "Open a recording";
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+const char* ProgramName(DialogProgram program) {
+  return program == DialogProgram::Zenity ? "zenity" : "kdialog";
+}
+
+const char* ZenityFilter(SaveFilter filter) {
+  switch (filter) {
+    case SaveFilter::Csv:
+      return "--file-filter=CSV Files | *.csv";
+    case SaveFilter::Dae:
+      return "--file-filter=DAE Files | *.dae";
+    case SaveFilter::Gltf:
+      return "--file-filter=glTF Files | *.glb";
+    case SaveFilter::Take:
+      return "--file-filter=Telvane Recordings | *.telvane";
+  }
+  return "";
+}
+
+const char* KdialogFilter(SaveFilter filter) {
+  switch (filter) {
+    case SaveFilter::Csv:
+      return "*.csv|CSV Files\n*|Any File";
+    case SaveFilter::Dae:
+      return "*.dae|DAE Files\n*|Any File";
+    case SaveFilter::Gltf:
+      return "*.glb|glTF Files\n*|Any File";
+    case SaveFilter::Take:
+      return "*.telvane|Telvane Recordings\n*|Any File";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ProgramSearchPath() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "";
+}
+
+std::optional<std::string> FindProgram(const std::string& name, const std::string& searchPath) {
+  std::size_t start = 0;
+  while (start <= searchPath.size()) {
+    std::size_t end = searchPath.find(':', start);
+    if (end == std::string::npos) end = searchPath.size();
+    const std::string directory = searchPath.substr(start, end - start);
+    // An empty entry would mean the current directory: never run a program
+    // found there.
+    if (!directory.empty()) {
+      const std::string candidate = directory + "/" + name;
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
+                                             const DialogOwner& owner) {
+  std::vector<std::string> arguments{ProgramName(program)};
+  if (filter == SaveFilter::Take) {
+    if (program == DialogProgram::Zenity) {
+      arguments.insert(arguments.end(),
+                       {"--file-selection", std::string("--title=") + kOpenDialogTitle,
+                        ZenityFilter(filter), "--file-filter=Any File | *"});
+      if (owner.X11Window != 0) {
+        arguments.push_back("--attach=" + std::to_string(owner.X11Window));
+      }
+    } else {
+      arguments.insert(arguments.end(), {"--title", kOpenDialogTitle, "--getopenfilename", ".",
+                                         KdialogFilter(filter)});
+      if (owner.X11Window != 0) {
+        arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
+      }
+    }
+    return arguments;
+  }
+  if (program == DialogProgram::Zenity) {
+    // No --confirm-overwrite: an existing file is replaced without a question.
+    arguments.insert(arguments.end(),
+                     {"--file-selection", "--save", std::string("--title=") + kDialogTitle,
+                      ZenityFilter(filter), "--file-filter=Any File | *"});
+    if (owner.X11Window != 0) arguments.push_back("--attach=" + std::to_string(owner.X11Window));
+  } else {
+    arguments.insert(arguments.end(),
+                     {"--title", kDialogTitle, "--getsavefilename", ".", KdialogFilter(filter)});
+    if (owner.X11Window != 0) {
+      arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
+    }
+  }
+  return arguments;
+}
+
+bool StartWithOutput(const std::string& programPath, const std::vector<std::string>& arguments,
+                     OutputProcess& process) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, programPath.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    return false;
+  }
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  process.Pid = child;
+  process.Output = pipeEnds[0];
+  process.Text.clear();
+  return true;
+}
+
+namespace {
+
+// Appends whatever the pipe holds now; closes it at its end.
+void DrainOutput(OutputProcess& process) {
+  char buffer[4096];
+  while (process.Output >= 0) {
+    const ssize_t count = read(process.Output, buffer, sizeof buffer);
+    if (count > 0) {
+      process.Text.append(buffer, static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (count == 0) {
+        close(process.Output);
+        process.Output = -1;
+      }
+      return;  // the end, nothing more for now, or an error
+    }
+  }
+}
+
+void CloseProcess(OutputProcess& process) {
+  if (process.Output >= 0) close(process.Output);
+  process.Output = -1;
+  process.Pid = -1;
+}
+
+}  // namespace
+
+ProcessStatus PollOutput(OutputProcess& process) {
+  if (process.Pid < 0) return ProcessStatus::Failed;
+  DrainOutput(process);
+  int status = 0;
+  pid_t ended = 0;
+  do {
+    ended = waitpid(process.Pid, &status, WNOHANG);
+  } while (ended < 0 && errno == EINTR);
+  if (ended == 0) return ProcessStatus::Running;
+  // What the program wrote before it ended is in the pipe by now.
+  DrainOutput(process);
+  CloseProcess(process);
+  if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ProcessStatus::Failed;
+  return ProcessStatus::Succeeded;
+}
+
+void EndProcess(OutputProcess& process) {
+  if (process.Pid < 0) return;
+  kill(process.Pid, SIGTERM);
+  // A dialog ends at once on the request; one that does not is killed after a
+  // second.
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(process.Pid, nullptr, WNOHANG) != 0) {
+      CloseProcess(process);
+      return;
+    }
+    usleep(10000);
+  }
+  kill(process.Pid, SIGKILL);
+  while (waitpid(process.Pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  CloseProcess(process);
+}
+
+SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
+                                 const std::string& searchPath, OutputProcess& dialog) {
+  for (DialogProgram program : {DialogProgram::Zenity, DialogProgram::Kdialog}) {
+    const std::optional<std::string> found = FindProgram(ProgramName(program), searchPath);
+    if (!found) continue;
+    return StartWithOutput(*found, SaveDialogArguments(program, filter, owner), dialog)
+               ? SaveDialogStatus::Running
+               : SaveDialogStatus::Cancelled;
+  }
+  return SaveDialogStatus::Unavailable;
+}
+
+SaveDialogResult PollSaveDialog(OutputProcess& dialog) {
+  switch (PollOutput(dialog)) {
+    case ProcessStatus::Running:
+      return {SaveDialogStatus::Running, {}};
+    case ProcessStatus::Failed:
+      return {SaveDialogStatus::Cancelled, {}};
+    case ProcessStatus::Succeeded:
+      break;
+  }
+  std::string path = std::move(dialog.Text);
+  dialog.Text.clear();
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  if (path.empty()) return {SaveDialogStatus::Cancelled, {}};
+  return {SaveDialogStatus::Chosen, path};
+}
+
+}  // namespace telvane

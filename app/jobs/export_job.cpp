@@ -1,0 +1,83 @@
+#include "app/jobs/export_job.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "export/collada_export.h"
+#include "export/csv_export.h"
+#include "export/gltf_export.h"
+#include "takes/take_database.h"
+
+namespace telvane {
+
+namespace {
+
+// An export in the window runs beside a recording that must not miss a
+// frame: its thread, and the formatting threads it starts (which inherit the
+// value), yield the processor to the frame loop. The export only takes longer
+// when the two compete.
+void YieldToFrameLoop() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); }
+
+}  // namespace
+
+void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
+                    const ovrHmdDesc& desc, std::time_t exportTime) {
+  job.Kind = kind;
+  job.Path = path;
+  job.View = std::move(view);
+  job.Control.Cancel = false;
+  job.Control.SamplesDone = 0;
+  job.Finished = false;
+  job.Result = ExportResult{};
+  job.DroppedKeys = 0;
+  job.Worker = std::thread([&job, desc, exportTime] {
+    YieldToFrameLoop();
+    ExportResult result;
+    if (job.Kind == ExportKind::Csv) {
+      result = ExportCsv(job.View.Samples, job.Path, &job.Control);
+    } else if (job.Kind == ExportKind::Gltf) {
+      const GltfExportResult gltf = ExportGltf(job.View.Samples, desc, job.Path, &job.Control);
+      job.DroppedKeys = gltf.DroppedKeys;
+      result = gltf;
+    } else {
+      result = ExportCollada(job.View.Samples, desc, job.Path, exportTime, &job.Control);
+    }
+    job.Result = std::move(result);
+    job.Finished.store(true, std::memory_order_release);
+  });
+}
+
+bool ExportJobFinished(const ExportJob& job) {
+  return job.Finished.load(std::memory_order_acquire);
+}
+
+float ExportJobProgress(const ExportJob& job) {
+  const std::size_t total = job.View.Samples.size();
+  if (total == 0) return ExportJobFinished(job) ? 1.0f : 0.0f;
+  const double done = static_cast<double>(job.Control.SamplesDone.load());
+  return static_cast<float>(std::min(1.0, done / static_cast<double>(total)));
+}
+
+ExportResult FinishExportJob(ExportJob& job) {
+  if (job.Worker.joinable()) job.Worker.join();
+  job.View = RecordingView{};  // the samples may go now
+  return std::move(job.Result);
+}
+
+void CancelExportJob(ExportJob& job) { job.Control.Cancel = true; }
+
+std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
+                              std::optional<std::uint64_t> droppedKeys) {
+  if (result.Cancelled) return {};
+  if (result.Ok) {
+    std::string line =
+        "Exported " + std::to_string(result.Samples) + " samples to " + Printable(path);
+    if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
+    return line;
+  }
+  return "Export failed: " + Printable(path) + ": " + Printable(result.Reason);
+}
+
+}  // namespace telvane

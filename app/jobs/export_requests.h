@@ -1,0 +1,39 @@
+// Serves the Playback window's export requests: the save dialog runs beside
+// the frame loop, and the export runs on a worker thread once a destination
+// has arrived.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/jobs/export_job.h"
+#include "app/desktop/save_dialog.h"
+#include "capture/recorder.h"
+#include "panels/playback_window.h"
+#include "runtime/ovr_api.h"
+
+namespace telvane {
+
+struct ExportRequests {
+  OutputProcess Dialog;                         // the open save dialog, if any
+  ExportKind DialogFor = ExportKind::None;      // the export it chooses for
+  std::optional<std::string> DialogSearchPath;  // unset: the PATH variable
+  std::unique_ptr<ExportJob> Job;               // the export being written, if any
+  std::string RecordingTake;  // the file of the take being recorded, never a destination
+};
+
+// Once per frame, after the Playback window: follows a running export (its
+// progress, a cancel, its outcome line), polls an open save dialog without
+// waiting, starts the save dialog for a new request (or opens the window's
+// prompt where no dialog program exists), and starts the export on the
+// recording as it stands when a destination arrives, unless that destination
+// is a take (the export line says so).
+void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
+                         const Recorder& recorder, ovrSession session, const DialogOwner& owner);
+
+// Closes an open save dialog and cancels a running export, waiting for both
+// (at the program's end).
+void EndExportRequests(ExportRequests& requests);
+
+}  // namespace telvane

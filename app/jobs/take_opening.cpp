@@ -1,0 +1,36 @@
+#include "app/jobs/take_opening.h"
+
+#include <utility>
+
+#include "takes/take_database.h"
+#include "takes/take_open.h"
+
+namespace telvane {
+
+bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
+              PlaybackWindowState& window) {
+  TakeInfo info;
+  const TakeReadResult read = OpenTakeInto(path, recorder, info);
+  window.ScrollToEnd = true;
+  if (!read.Ok) {
+    window.OpenLine = read.Error;
+    return false;
+  }
+  playbackTime = 0.0f;
+  window.RecordingHeadset = info.HmdDesc;
+  window.OpenLine = "Opened " + Printable(path);
+  if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
+  window.TakeLine.clear();
+  window.ExportLine.clear();
+  return true;
+}
+
+void ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window) {
+  if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return;
+  const ExportRequest request = std::exchange(window.Request, ExportRequest{});
+  // A recording in progress is never replaced.
+  if (recorder.Mode == RecorderMode::Recording) return;
+  OpenTake(request.Path, recorder, playbackTime, window);
+}
+
+}  // namespace telvane

@@ -1,0 +1,33 @@
+// The values the program keeps from frame to frame for the whole run.
+#pragma once
+
+#include "app/jobs/export_requests.h"
+#include "app/shell/frame_timer.h"
+#include "app/probes/layout_report.h"
+#include "capture/recorder.h"
+#include "capture/tracking_sample.h"
+#include "panels/headset_window.h"
+#include "panels/playback_window.h"
+#include "takes/take_keeper.h"
+
+namespace telvane {
+
+struct AppState {
+  telvane::Recorder Recorder;
+  float PlaybackTime = 0.0f;  // the recording clock, seconds
+  bool Paused = false;
+  TrackingSample CurrentSample{};
+  telvane::HeadsetWindowState HeadsetWindowState;
+  bool ShowSensors = true;
+  float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
+  telvane::FrameTimer FrameTimer{};
+  PlaybackWindowState Playback;
+  ExportRequests Exports;
+  TakeKeeper Takes;  // every take kept on disk while it is recorded
+  // Set once the first frame has given unplaced windows their default
+  // placement and read where a layout report should go.
+  bool WindowsPrepared = false;
+  LayoutReportState LayoutReport;
+};
+
+}  // namespace telvane

@@ -1,0 +1,100 @@
+#include "app/shell/frame_windows.h"
+
+#include <imgui.h>
+
+#include <cstdlib>
+
+#include "app/probes/layout_report.h"
+#include "app/jobs/take_opening.h"
+#include "app/shell/window_layout.h"
+#include "capture/transport.h"
+#include "panels/controller_windows.h"
+#include "panels/headset_window.h"
+#include "panels/playback_window.h"
+#include "panels/room_layout_window.h"
+
+namespace telvane {
+
+namespace {
+
+// Hands the samples recorded since the last call to the take's writer and
+// follows the take's state into the Playback window.
+void KeepTakeOnDisk(AppState& state, ovrSession session) {
+  KeepTake(state.Takes, state.Recorder, session);
+  if (state.Recorder.Mode == RecorderMode::Recording) {
+    // A new take: its exports use the headset it is being recorded with.
+    state.Playback.RecordingHeadset = state.Takes.Headset;
+    state.Playback.OpenLine.clear();
+  }
+  // No export may be written over the file of the take being recorded.
+  state.Exports.RecordingTake =
+      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
+  if (state.Playback.TakeLine != state.Takes.StatusLine) {
+    state.Playback.TakeLine = state.Takes.StatusLine;
+    state.Playback.ScrollToEnd = true;
+  }
+}
+
+bool RuntimeLost(ovrSession session) {
+  ovrSessionStatus status{};
+  return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
+}
+
+void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
+                        const DialogOwner& owner) {
+  if (session == nullptr) {
+    ImGui::Begin("Error");
+    ImGui::Text("Failed to create the session");
+    ImGui::End();
+    return;
+  }
+  KeepTitleBarsOnScreen(DrawMainMenuBar());
+  // A runtime that went away ends a recording where it stands: the samples
+  // so far stay for playback and export.
+  if (RuntimeLost(session)) {
+    if (state.Recorder.Mode == RecorderMode::Recording) StopTransport(state.Recorder);
+    ImGui::Begin("Runtime");
+    ImGui::Text("The runtime was lost");
+    ImGui::End();
+  }
+  // The sample belongs to the clock before this frame's advance, which
+  // happens in the playback window.
+  state.CurrentSample =
+      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
+  DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
+  DrawControllerWindows(session, state.CurrentSample);
+  DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  KeepTakeOnDisk(state, session);
+  ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
+}
+
+}  // namespace
+
+void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
+  if (session == nullptr) return;
+  if (RuntimeLost(session)) {
+    // The next drawn frame tells why the recording ended.
+    StopTransport(state.Recorder);
+    return;
+  }
+  state.CurrentSample =
+      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  KeepTakeOnDisk(state, session);
+}
+
+void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+                      const DialogOwner& owner) {
+  if (!state.WindowsPrepared) {
+    state.WindowsPrepared = true;
+    AddDefaultPlacementsWhereUnset();
+    state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
+  }
+  BeginLayoutReportFrame(state.LayoutReport);
+  DrawSessionWindows(state, session, seconds, owner);
+  EndLayoutReportFrame(state.LayoutReport);
+}
+
+}  // namespace telvane

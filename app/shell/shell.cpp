@@ -1,0 +1,281 @@
+#include "app/shell/shell.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/desktop/dialog_owner.h"
+#include "app/jobs/take_opening.h"
+#include "app/present/frame_pacing.h"
+#include "app/present/frame_present.h"
+#include "app/present/graphics.h"
+#include "app/shell/app_state.h"
+#include "app/shell/event_trace.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/frame_timer.h"
+#include "app/shell/frame_windows.h"
+#include "app/shell/layout_file.h"
+#include "app/shell/quit_signals.h"
+#include "app/shell/shell_resources.h"
+#include "app/shell/take_description.h"
+#include "capture/recorder.h"
+#include "capture/transport.h"
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
+#include "takes/take_writer.h"
+
+namespace telvane {
+
+namespace {
+
+constexpr const char* kTitle = "Telvane";
+constexpr int kWindowX = 100;
+constexpr int kWindowY = 100;
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 800;
+
+// Every start failure is one line on standard error with this prefix.
+void ReportStartFailure(const char* what) {
+  std::fprintf(stderr, "%s%s\n", kStartFailurePrefix, what);
+}
+
+void ReportSdlStartFailure(const char* what) {
+  std::fprintf(stderr, "%s%s: %s\n", kStartFailurePrefix, what, SDL_GetError());
+}
+
+// Without a display SDL falls back on drivers that show nothing; the program
+// would then run with no window anyone can see or close. Such a driver is
+// only accepted when asked for by name in SDL_VIDEODRIVER.
+bool FellBackToInvisibleDriver() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && asked[0] != '\0') return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr &&
+         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool IsMinimised(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+int DisplayRefreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+// Sleeps after a frame where presenting does not wait for the vertical blank.
+struct LoopPacing {
+  VsyncProbe Probe;
+  FramePacer Pacer;
+  int Rate = 0;              // the rate Pacer was made for; 0 before the first
+  int64_t LastFrameEnd = 0;  // 0 when the previous pass made no frame
+  int64_t Frequency = 1;
+  // Figures for the frame statistics.
+  int64_t Frames = 0;
+  int64_t FirstFrameEnd = 0;
+};
+
+// Sleeps until the pacer's next period at the given rate; returns whether
+// it slept.
+bool SleepToNextPeriod(LoopPacing& pacing, int rate, int64_t now) {
+  if (rate != pacing.Rate) {
+    pacing.Pacer = CreateFramePacer(rate, pacing.Frequency, now);
+    pacing.Rate = rate;
+  }
+  const int64_t wait = TicksToWait(pacing.Pacer, now);
+  if (wait <= 0) return false;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<int64_t>(
+      static_cast<double>(wait) * 1e9 / static_cast<double>(pacing.Frequency))));
+  return true;
+}
+
+void PaceAfterFrame(LoopPacing& pacing, SDL_Window* window) {
+  const int64_t now = ReadCounter();
+  const int rate = PacingRate(DisplayRefreshRate(window));
+  if (pacing.LastFrameEnd != 0) {
+    ObserveFramePeriod(
+        pacing.Probe,
+        static_cast<double>(now - pacing.LastFrameEnd) / static_cast<double>(pacing.Frequency),
+        rate);
+  }
+  int64_t end = now;
+  if (pacing.Probe.Decided && pacing.Probe.NeedsPacing && SleepToNextPeriod(pacing, rate, now)) {
+    end = ReadCounter();
+  }
+  pacing.LastFrameEnd = end;
+  if (pacing.Frames++ == 0) pacing.FirstFrameEnd = end;
+}
+
+void WriteFrameStats(const LoopPacing& pacing, SDL_Window* window) {
+  const char* path = std::getenv(kFrameStatsEnvVar);
+  if (path == nullptr || path[0] == '\0') return;
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return;
+  const double seconds = static_cast<double>(pacing.LastFrameEnd - pacing.FirstFrameEnd) /
+                         static_cast<double>(pacing.Frequency);
+  std::fprintf(file, "frames %lld\nseconds %.6f\nrate %d\npacing %d\n",
+               static_cast<long long>(pacing.Frames), seconds,
+               PacingRate(DisplayRefreshRate(window)),
+               pacing.Probe.Decided && pacing.Probe.NeedsPacing ? 1 : 0);
+  std::fclose(file);
+}
+
+// Sleeps until the next period of the pacing rate, whatever the vertical
+// blank does: the passes of a minimised recording draw nothing to wait on.
+void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
+  SleepToNextPeriod(pacing, PacingRate(DisplayRefreshRate(window)), ReadCounter());
+  // The probe judges drawn frames only.
+  pacing.LastFrameEnd = 0;
+}
+
+void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const DialogOwner& owner,
+               double seconds, LoopPacing& pacing, FramePresenting& presenting) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  DrawFrameWindows(state, session, seconds, owner);
+  ImGui::Render();
+  SaveLayoutWhenAsked(kLayoutFile);
+  // Where the loop paces itself, presenting does not wait for the vertical
+  // blank, and the back buffer can be kept and drawn in part.
+  const bool paced = pacing.Probe.Decided && pacing.Probe.NeedsPacing;
+  DrawAndPresent(presenting, window, *ImGui::GetDrawData(), state.ClearColor, paced);
+  PaceAfterFrame(pacing, window);
+}
+
+void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevice& graphics,
+                 FramePresenting& presenting) {
+  // The backend's result only says whether it read the event (see
+  // event_trace.h): every event goes on to the trace and to our handling.
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  WriteEventNumber(stdout, event.type);
+  if (graphics.Context != nullptr && ResizesViewport(event, IsMinimised(window))) {
+    ResizeViewport(window);
+  }
+  FollowWindowEvent(presenting, event);
+}
+
+}  // namespace
+
+int RunShell(const ShellOptions& options) {
+  SelectRuntimeLink(options.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                             : VirtualRuntimeLink());
+  // A closed standard output must not end the program: trace lines written
+  // to it are then simply lost.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Before SDL starts: SDL then leaves SIGINT and SIGTERM to these handlers.
+  InstallQuitSignals();
+  // A monitoring tool has no business keeping the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+  // The guards, in the order of creation; each is released once, in the
+  // reverse order, on every way out. The recording is released last.
+  // The recording holds many samples: AppState lives on the heap.
+  auto state = std::make_unique<AppState>();
+  VideoGuard video;
+  WindowGuard window;
+  GraphicsGuard graphics;
+  GuiGuard gui;
+  RuntimeLinkGuard link;
+  SessionGuard session;
+
+  if (!StartVideo(video, kTitle)) {
+    ReportSdlStartFailure("cannot start the video subsystem");
+    return 1;
+  }
+  if (FellBackToInvisibleDriver()) {
+    ReportStartFailure("no display to show the window on (neither X11 nor Wayland)");
+    return 1;
+  }
+  SetGraphicsAttributes();
+  window.Window = SDL_CreateWindow(kTitle, kWindowX, kWindowY, kWindowWidth, kWindowHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window.Window == nullptr) {
+    ReportSdlStartFailure("cannot create the window");
+    return 1;
+  }
+
+  state->Recorder = CreateRecorder();
+  state->PlaybackTime = 0.0f;
+  state->FrameTimer = CreateFrameTimer();
+  state->Paused = false;
+
+  if (!CreateGraphics(window.Window, graphics.Device)) {
+    ReportSdlStartFailure("cannot create the OpenGL context");
+    return 1;
+  }
+  SDL_ShowWindow(window.Window);
+
+  if (!StartGui(gui, window.Window, graphics.Device.Context)) {
+    // Without its OpenGL functions the renderer would fault on the first frame.
+    ReportStartFailure("cannot load the OpenGL functions");
+    return 1;
+  }
+
+  // ClearColor, ShowSerial, HudMode, ShowSensors and PixelDensity hold their
+  // initial values from AppState's construction.
+  // A runtime link that cannot start says why itself, in one line.
+  if (OVR_FAILURE(StartRuntimeLink(link))) return 1;
+  CreateSession(session);
+  state->HeadsetWindowState.HudMode = ovr_GetInt(session.Session, OVR_PERF_HUD_MODE, 0);
+
+  // Every take is kept on disk while it is recorded.
+  state->Takes.Folder =
+      RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
+                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  state->Takes.Describe = DescribeTakes();
+  if (options.OpenPath &&
+      !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
+    std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
+  }
+
+  const DialogOwner owner = DialogOwnerOf(window.Window);
+  LoopPacing pacing;
+  pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
+  pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
+
+  FramePresenting presenting =
+      CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
+
+  FrameLoopHooks hooks;
+  hooks.PollEvent = PollEventOrQuit;
+  hooks.HandleEvent = [&](const SDL_Event& event) {
+    HandleEvent(event, window.Window, graphics.Device, presenting);
+  };
+  hooks.Tick = [&] { return Tick(state->FrameTimer); };
+  hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
+  hooks.IsRecording = [&] {
+    return session.Session != nullptr && state->Recorder.Mode == RecorderMode::Recording;
+  };
+  hooks.Sleep = [&](int milliseconds) {
+    SDL_Delay(static_cast<Uint32>(milliseconds));
+    pacing.LastFrameEnd = 0;
+  };
+  hooks.CaptureOnly = [&](double seconds) {
+    CaptureWithoutDrawing(*state, session.Session, seconds);
+    PaceCapture(pacing, window.Window);
+  };
+  hooks.MakeFrame = [&](double seconds) {
+    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing, presenting);
+  };
+  RunFrameLoop(hooks);
+
+  // An open save dialog goes with the main window.
+  EndExportRequests(state->Exports);
+  // A take still being recorded ends with the window, complete on disk.
+  FinishAllTakes(state->Takes);
+  WriteFrameStats(pacing, window.Window);
+  return 0;
+}
+
+}  // namespace telvane

@@ -49,6 +49,10 @@ struct FileHeader {
 // Reads the header of a regular file without blocking on anything else.
 // Returns 0 or the errno of the failure (EINVAL: not a regular file).
 int ReadHeader(const std::string& path, FileHeader& header) {
+  // A device is never opened: opening some has effects of its own.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) return errno;
+  if (!S_ISREG(named.st_mode)) return EINVAL;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
   struct stat status {};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -125,7 +126,10 @@ bool ReadAt(int fd, unsigned char* data, std::size_t size, off_t offset) {
 // Whether the log at path is damaged: its header does not check, or a frame
 // of the current log fails its checksum while later frames of the same log
 // follow it (a frame cut short by a crash is the log's end, not damage).
-bool LogIsDamaged(const std::string& path) {
+// usable is set to the bytes of the log that SQLite would read: its header
+// and the frames before the first that does not check.
+bool LogIsDamaged(const std::string& path, int64_t& usable) {
+  usable = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return true;
   struct stat status {};
@@ -162,7 +166,9 @@ bool LogIsDamaged(const std::string& path) {
           AddLogChecksum(frame.data(), 8, bigEndian, s1, s2);
           AddLogChecksum(frame.data() + 24, pageSize, bigEndian, s1, s2);
           failed = s1 != BigEndian32(frame.data() + 16) || s2 != BigEndian32(frame.data() + 20);
+          if (!failed) usable = at + frameBytes;
         }
+        if (usable == 0) usable = 32;
       }
     }
   }
@@ -170,24 +176,53 @@ bool LogIsDamaged(const std::string& path) {
   return damaged;
 }
 
-// The file and its log copied into a new private folder.
-bool CopyWithLog(const std::string& path, TakeDatabase& take, std::string& copy) {
+// Copies the first bytes of from into a new file to; 0 or the errno.
+int CopyStart(const std::string& from, const std::string& to, int64_t bytes) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return error;
+  }
+  std::vector<char> buffer(1 << 20);
+  int error = 0;
+  for (int64_t done = 0; done < bytes && error == 0;) {
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(bytes - done, 1 << 20));
+    const ssize_t got = ::read(in, buffer.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // shorter than said: what there is
+    for (ssize_t put = 0; put < got && error == 0;) {
+      const ssize_t wrote = ::write(out, buffer.data() + put, static_cast<std::size_t>(got - put));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) error = wrote < 0 ? errno : EIO;
+      if (wrote > 0) put += wrote;
+    }
+    done += got;
+  }
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// The file and the usable part of its log copied into a new private folder:
+// only what SQLite would read of either (the pages the header counts, the
+// frames that check), so a sparse or padded file costs nothing.
+int CopyWithLog(const std::string& path, const FileHeader& header, int64_t usableLog,
+                TakeDatabase& take, std::string& copy) {
   const char* temporary = std::getenv("TMPDIR");
   std::string pattern =
       std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
       "/telvane-read-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return false;
+  if (::mkdtemp(pattern.data()) == nullptr) return errno;
   take.CopyFolder = pattern;
   copy = pattern + "/take" + kTakeExtension;
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::copy_file(path, copy, error);
-  if (!error) fs::copy_file(path + "-wal", copy + "-wal", error);
-  if (error) return false;
-  // The copies are read and written by SQLite only here.
-  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
-  fs::permissions(copy + "-wal", fs::perms::owner_read | fs::perms::owner_write, error);
-  return true;
+  const int64_t fileBytes = header.ExpectedBytes > 0
+                                ? std::min(header.ExpectedBytes, header.FileBytes)
+                                : header.FileBytes;
+  const int error = CopyStart(path, copy, fileBytes);
+  return error != 0 ? error : CopyStart(path + "-wal", copy + "-wal", usableLog);
 }
 
 // "file:" URI of path, every byte outside the unreserved ones escaped.
@@ -346,10 +381,12 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   std::string opened;
   int flags = SQLITE_OPEN_READONLY;
   if (hasLog) {
-    take.Log = LogIsDamaged(path + "-wal") ? TakeLogState::Damaged : TakeLogState::Replayed;
-    if (!CopyWithLog(path, take, opened)) {
+    int64_t usableLog = 0;
+    take.Log =
+        LogIsDamaged(path + "-wal", usableLog) ? TakeLogState::Damaged : TakeLogState::Replayed;
+    if (const int copied = CopyWithLog(path, header, usableLog, take, opened); copied != 0) {
       return "Cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
-             std::strerror(errno) + ")";
+             std::strerror(copied) + ")";
     }
   } else {
     take.Log = header.Wal ? TakeLogState::Missing : TakeLogState::None;

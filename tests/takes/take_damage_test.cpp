@@ -283,6 +283,12 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"version-1", WriteVersion1, nullptr, kGoodSamples, ""},
       {"unfinished-with-its-log", [](const std::string& p) { CopyUnfinished(p, 300, 0, true); },
        nullptr, 300, ""},
+      {"log-padded-to-4-gib",
+       [](const std::string& p) {
+         CopyUnfinished(p, 300, 0, true);
+         ASSERT_EQ(truncate((p + "-wal").c_str(), off_t{4} << 30), 0);
+       },
+       nullptr, 300, ""},
       {"log-missing", [](const std::string& p) { CopyUnfinished(p, 400, 300, false); }, nullptr,
        300, "its write-ahead log is missing: what was recorded after 3.32 s may be lost"},
       {"log-missing-before-any-checkpoint",

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -194,6 +195,61 @@ TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) 
     FinishAllTakes(state->Takes);
   }
   if (!fullDisk) GTEST_SKIP() << "full disk not tried: " << why;
+}
+
+// Takes from elsewhere opened in the window, then played: the window says
+// what it opened (or why not, or what is missing) and goes on drawing.
+TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
+  TempFolder folder("telvane-keep");
+  const auto take = [&](const char* name, float lastTime) {
+    std::vector<TrackingSample> samples(300);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
+    samples.back().Time = lastTime;
+    const std::string path = (folder.Path / name).string();
+    EXPECT_EQ(WriteTake(path, TakeInfo{}, samples), "");
+    return path;
+  };
+  const std::string nan = take("nan.telvane", std::numeric_limits<float>::quiet_NaN());
+  const std::string huge = take("huge.telvane", 3.0e38f);
+  const std::string damaged = take("damaged.telvane", 299.0f);
+  {
+    std::string bytes = FileText(damaged);
+    std::vector<std::byte> record(SampleRecordSize());
+    TrackingSample sample{};
+    sample.Time = 10.0f;
+    EncodeSample(sample, record.data());
+    const std::size_t at =
+        bytes.find(std::string(reinterpret_cast<const char*>(record.data()), 16));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 30] ^= 4;
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::string text = (folder.Path / "text.telvane").string();
+  std::ofstream(text) << "not a take";
+
+  const struct {
+    std::string Path;
+    std::string Line;
+    std::size_t Samples;
+  } cases[] = {
+      {nan, "Opened " + nan, 300},
+      {huge, "Opened " + huge, 300},
+      {damaged,
+       "Opened " + damaged +
+           ": samples 0 to 255 (from the start to 256.00 s) are damaged and left out",
+       44},
+      {text, text + " is not a Telvane recording", 44},  // the last take stays
+  };
+  for (const auto& c : cases) {
+    state->Playback.Request = ExportRequest{ExportKind::Open, c.Path};
+    Frame();
+    EXPECT_EQ(state->Playback.OpenLine, c.Line);
+    EXPECT_EQ(state->Recorder.Samples.size(), c.Samples);
+    state->Recorder.Mode = RecorderMode::Playback;
+    for (int i = 0; i < 30; ++i) Frame();
+    state->Recorder.Mode = RecorderMode::Live;
+    Frame();
+  }
 }
 
 TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {

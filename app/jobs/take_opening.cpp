@@ -1,5 +1,6 @@
 #include "app/jobs/take_opening.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "takes/take_database.h"
@@ -11,7 +12,6 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window) {
   TakeInfo info;
   const TakeReadResult read = OpenTakeInto(path, recorder, info);
-  window.ScrollToEnd = true;
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -20,6 +20,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.RecordingHeadset = info.HmdDesc;
   window.OpenLine = "Opened " + Printable(path);
   if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
+  window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();
   return true;

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
-#include "app/shell/frame_timer.h"
 #include "app/probes/layout_report.h"
+#include "app/shell/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
+#include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
 namespace telvane {
@@ -22,6 +23,8 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  WindowVisibility Windows;    // the windows hidden through the "Window" menu
+  bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
   TakeKeeper Takes;  // every take kept on disk while it is recorded
   // Set once the first frame has given unplaced windows their default

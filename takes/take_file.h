@@ -19,12 +19,27 @@ namespace telvane {
 
 inline constexpr const char* kTakeExtension = ".telvane";
 // The format this program writes, and the newest it reads.
-inline constexpr int64_t kTakeFormatVersion = 2;
+inline constexpr int64_t kTakeFormatVersion = 3;
 // SQLite's application id of a take file: "TVLN".
 inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
 // Samples per row of the samples table. A row is rewritten while it fills, so
 // it is kept small enough to rewrite at every commit.
 inline constexpr int64_t kSamplesPerChunk = 256;
+
+// The tables of a take, exactly as created: a reader accepts nothing else.
+inline constexpr const char* kMetadataTableSql =
+    "CREATE TABLE metadata(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+inline constexpr const char* kSamplesTableSql =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL, "
+    "timing BLOB NOT NULL)";
+// Format version 2 had no timing, version 1 no checksums either.
+inline constexpr const char* kSamplesTableSqlVersion2 =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL)";
+inline constexpr const char* kSamplesTableSqlVersion1 =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL)";
 
 struct TakeInfo {
   int64_t FormatVersion = kTakeFormatVersion;
@@ -36,7 +51,7 @@ struct TakeInfo {
   int64_t SampleCount = 0;
   double Duration = 0.0;  // the last sample's Time, seconds
   // Samples per second on the capture grid; unset: one per drawn frame
-  // ("Every frame", and every take of format version 1).
+  // ("Every frame", and every take of format versions 1 and 2).
   std::optional<double> CaptureRate;
   // Runtime seconds of grid point 0; unset when not known.
   std::optional<double> ClockOrigin;
@@ -45,20 +60,27 @@ struct TakeInfo {
 struct Take {
   TakeInfo Info;
   std::vector<TrackingSample> Samples;
-  std::vector<SampleTiming> Timing;  // one per sample, or none (format version 1)
+  std::vector<SampleTiming> Timing;  // one per sample, or none (format versions 1 and 2)
 };
 
 struct TakeReadResult {
   bool Ok = false;
   std::string Error;  // one line, when not Ok
+  // When the take was read but not all of it, what is missing, to follow
+  // "<file>: " on one line: rows of samples that fail their checksums (left
+  // out), a write-ahead log that is missing or damaged.
+  std::string Warning;
 };
 
 // Reads the take at path: its description into info and its samples into
 // the storage that allocate(count) returns (called once, after the metadata
-// has been checked). On failure info is left as it was and Error says why;
-// the storage may have been written.
-// The timing of each sample goes to timing when given: one entry per sample,
-// or none for a take that has no timing (format version 1).
+// has been checked against the rows). Rows of samples that fail their
+// checksums are left out: info.SampleCount says how many samples were
+// written, and Warning says what was left out. On failure info is left as it
+// was and Error says why; the storage may have been written. The file is
+// never changed, and nothing is created beside it. The timing of each sample
+// kept goes to timing when given: one entry per sample, or none for a take
+// without timing (format versions 1 and 2).
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr);
@@ -82,6 +104,11 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                            const std::vector<std::byte>& records,
                            const std::vector<std::byte>& timing, int64_t sampleCount,
                            double duration);
+
+// Completes a take whose samples are all committed: moves the write-ahead
+// log into the file and leaves write-ahead-log mode, so that the take is a
+// single file.
+std::string FinishTakeFile(sqlite3* db);
 
 // Runs one statement with no result rows.
 std::string ExecuteSql(sqlite3* db, const char* sql);

@@ -18,6 +18,12 @@
 
 namespace telvane {
 
+// A sample handed to the writer with its timing.
+struct TimedSample {
+  TrackingSample Sample;
+  SampleTiming Timing;
+};
+
 struct TakeWriter {
   TakeDestination Destination;
   TakeInfo Info;
@@ -25,8 +31,7 @@ struct TakeWriter {
 
   mutable std::mutex Lock;
   std::condition_variable Wake;
-  std::vector<TrackingSample> Pending;      // handed over, not yet written
-  std::vector<SampleTiming> PendingTiming;  // their timing, one each
+  std::vector<TimedSample> Pending;  // handed over, not yet written
   bool Finishing = false;
   TakeWriterStatus Status;
 
@@ -118,24 +123,55 @@ std::string OpenTake(TakeWriter& writer) {
     return writer.Db != nullptr ? sqlite3_errmsg(writer.Db) : "out of memory";
   }
   sqlite3_extended_result_codes(writer.Db, 1);
+  // Another program holding the file (a backup, a reader) is waited for.
+  sqlite3_busy_timeout(writer.Db, static_cast<int>(kTakeBusyTimeout.count()));
   return CreateTakeSchema(writer.Db, writer.Info);
 }
 
+// Whether the last failure was another connection holding the file.
+bool Locked(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// The row being filled, as it was before a batch that may be rolled back.
+struct ChunkState {
+  std::vector<std::byte> Chunk;
+  std::vector<std::byte> ChunkTiming;
+  int64_t ChunkIndex = 0;
+  int64_t ChunkFirst = 0;
+  int64_t Written = 0;
+};
+
+ChunkState SaveChunkState(const TakeWriter& writer) {
+  return {writer.Chunk, writer.ChunkTiming, writer.ChunkIndex, writer.ChunkFirst, writer.Written};
+}
+
+void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
+  writer.Chunk.swap(state.Chunk);
+  writer.ChunkTiming.swap(state.ChunkTiming);
+  writer.ChunkIndex = state.ChunkIndex;
+  writer.ChunkFirst = state.ChunkFirst;
+  writer.Written = state.Written;
+}
+
 // Writes the batch into the current row (and the rows it fills) and commits.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch,
-                       const std::vector<SampleTiming>& batchTiming) {
+// When it fails, nothing of the batch is kept (locked says whether another
+// connection held the file), so that it can be written again.
+std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch, bool& locked) {
+  locked = false;
   if (batch.empty()) return {};
+  ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
-  for (std::size_t i = 0; i < batch.size(); ++i) {
+  for (const auto& [sample, timing] : batch) {
     if (!error.empty()) break;
-    const TrackingSample& sample = batch[i];
     const std::size_t at = writer.Chunk.size();
     writer.Chunk.resize(at + recordSize);
     EncodeSample(sample, writer.Chunk.data() + at);
     const std::size_t timingAt = writer.ChunkTiming.size();
     writer.ChunkTiming.resize(timingAt + kTimingRecordSize);
-    EncodeTiming(batchTiming[i], writer.ChunkTiming.data() + timingAt);
+    EncodeTiming(timing, writer.ChunkTiming.data() + timingAt);
     ++writer.Written;
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
       error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
@@ -147,18 +183,27 @@ std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& ba
     }
   }
   if (error.empty() && !writer.Chunk.empty()) {
-    error =
-        WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                       writer.ChunkTiming, writer.Written, static_cast<double>(batch.back().Time));
+    error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                           writer.ChunkTiming, writer.Written,
+                           static_cast<double>(batch.back().Sample.Time));
   }
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
-  if (!error.empty()) ExecuteSql(writer.Db, "ROLLBACK;");
+  if (!error.empty()) {
+    locked = Locked(writer.Db);
+    ExecuteSql(writer.Db, "ROLLBACK;");
+    RestoreChunkState(writer, before);
+  }
   return error;
 }
 
 void CloseTake(TakeWriter& writer) {
   sqlite3_close_v2(writer.Db);
   writer.Db = nullptr;
+}
+
+std::string GaveUpLine(const std::string& error) {
+  return "the take file stayed locked by another program for " +
+         std::to_string(kTakeLockPatience.count()) + " s (" + error + ")";
 }
 
 void RunWriter(TakeWriter& writer) {
@@ -169,39 +214,60 @@ void RunWriter(TakeWriter& writer) {
     CloseTake(writer);
     SetStatus(writer, TakeWriterState::NotKept, error);
   }
-  std::vector<TrackingSample> batch;
-  std::vector<SampleTiming> batchTiming;
+  // Samples not yet in the file: while another program holds the file they
+  // gather here and go in together once it is free again.
+  std::vector<TimedSample> batch;
+  std::vector<TimedSample> handed;
   batch.reserve(256);
+  handed.reserve(256);
+  bool waiting = false;  // for another program that holds the file
+  std::chrono::steady_clock::time_point lockedSince{};
   for (;;) {
     bool finishing = false;
     {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
-      batch.swap(writer.Pending);
-      batchTiming.swap(writer.PendingTiming);
+      handed.swap(writer.Pending);
       finishing = writer.Finishing;
     }
-    if (kept) {
-      error = WriteBatch(writer, batch, batchTiming);
-      if (!error.empty()) {
-        kept = false;
-        CloseTake(writer);
-        SetStatus(writer, TakeWriterState::NotKept, error);
-      }
+    batch.insert(batch.end(), handed.begin(), handed.end());
+    handed.clear();
+    if (!kept) {
+      batch.clear();
+      if (finishing) break;
+      continue;
     }
-    batch.clear();
-    batchTiming.clear();
+    bool locked = false;
+    error = WriteBatch(writer, batch, locked);
+    const auto now = std::chrono::steady_clock::now();
+    if (error.empty()) {
+      batch.clear();
+      waiting = false;
+    } else if (locked && (!waiting || now - lockedSince < kTakeLockPatience)) {
+      if (!waiting) lockedSince = now;
+      waiting = true;
+      continue;  // tried again at the next commit, also when finishing
+    } else {
+      kept = false;
+      CloseTake(writer);
+      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
+      batch.clear();
+    }
     if (finishing) break;
   }
   if (kept) {
-    // Hand back the pages of rows rewritten while they filled, and move the
-    // log into the file so that the take is one file again.
-    error = ExecuteSql(writer.Db, "PRAGMA incremental_vacuum; PRAGMA wal_checkpoint(TRUNCATE);");
+    // Hand back the pages of rows rewritten while they filled, and make the
+    // take one file again.
+    const auto start = std::chrono::steady_clock::now();
+    while (!(error = FinishTakeFile(writer.Db)).empty() && Locked(writer.Db) &&
+           std::chrono::steady_clock::now() - start < kTakeLockPatience) {
+    }
+    const bool locked = !error.empty() && Locked(writer.Db);
     CloseTake(writer);
     if (error.empty()) {
       SetStatus(writer, TakeWriterState::Saved, {});
     } else {
-      SetStatus(writer, TakeWriterState::NotKept, error);
+      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
     }
   }
   writer.Done = true;
@@ -227,7 +293,6 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
   }
   writer->Start = start;
   writer->Pending.reserve(256);
-  writer->PendingTiming.reserve(256);
   writer->Chunk.reserve(SampleRecordSize() * static_cast<std::size_t>(kSamplesPerChunk));
   writer->ChunkTiming.reserve(kTimingRecordSize * static_cast<std::size_t>(kSamplesPerChunk));
   writer->Thread = std::thread([w = writer.get()] { RunWriter(*w); });
@@ -237,8 +302,7 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing) {
   std::lock_guard lock(writer.Lock);
   if (writer.Finishing) return;
-  writer.Pending.push_back(sample);
-  writer.PendingTiming.push_back(timing);
+  writer.Pending.push_back({sample, timing});
 }
 
 void FinishTake(TakeWriter& writer) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "takes/take_database.h"
 #include "takes/take_open.h"
 
 namespace telvane {
@@ -20,7 +21,8 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.RecordingHeadset = info.HmdDesc;
   window.HasTiming = !timing.empty();
   window.Timing = CountTimings(timing);
-  window.OpenLine = "Opened " + path;
+  window.OpenLine = "Opened " + Printable(path);
+  if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
   window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();

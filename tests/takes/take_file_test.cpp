@@ -14,6 +14,7 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "takes/take_checksum.h"
 #include "takes/take_record.h"
 #include "tests/support/temp_folder.h"
 
@@ -167,14 +168,25 @@ TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   EXPECT_LE(static_cast<double>(fs::file_size(folder / "take.telvane")), 1.2 * raw);
 }
 
+// Runs sql on the file; the metadata's checksum is brought up to date, as a
+// program writing the change on purpose would.
 void Sql(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'metadata'", -1,
+                               &tables, nullptr),
+            SQLITE_OK);
+  const bool hasMetadata = sqlite3_step(tables) == SQLITE_ROW;
+  sqlite3_finalize(tables);
+  if (hasMetadata) {
+    EXPECT_EQ(UpdateMetadataChecksum(db), "");
+  }
   sqlite3_close(db);
 }
 
-TEST(TakeFile, TimingAndRateRoundTripAndAFormatOneTakeReadsAsEveryFrame) {
+TEST(TakeFile, TimingAndRateRoundTrip) {
   TempFolder folder("telvane-take");
   const std::vector<TrackingSample> samples = AwkwardTake(kSamplesPerChunk + 3);
   std::vector<SampleTiming> timing(samples.size());
@@ -190,9 +202,10 @@ TEST(TakeFile, TimingAndRateRoundTripAndAFormatOneTakeReadsAsEveryFrame) {
   ASSERT_EQ(WriteTake(path, info, samples, timing), "");
 
   Take take;
-  TakeReadResult read = ReadTake(path, take);
+  const TakeReadResult read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(take.Info.FormatVersion, 2);
+  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(take.Info.FormatVersion, kTakeFormatVersion);
   EXPECT_EQ(take.Info.CaptureRate, 250.0);
   EXPECT_EQ(take.Info.ClockOrigin, 12345.5);
   ASSERT_EQ(take.Timing.size(), timing.size());
@@ -207,19 +220,6 @@ TEST(TakeFile, TimingAndRateRoundTripAndAFormatOneTakeReadsAsEveryFrame) {
   ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
   EXPECT_FALSE(take.Info.CaptureRate);
   EXPECT_FALSE(take.Info.ClockOrigin);
-
-  // The same take as format version 1 wrote it: no timing, no rate.
-  Sql(path,
-      "ALTER TABLE samples DROP COLUMN timing; DELETE FROM metadata WHERE key IN "
-      "('capture_rate', 'clock_origin'); UPDATE metadata SET value = 1 WHERE key = "
-      "'format_version'; PRAGMA user_version = 1;");
-  read = ReadTake(path, take);
-  ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(take.Info.FormatVersion, 1);
-  EXPECT_FALSE(take.Info.CaptureRate);
-  EXPECT_TRUE(take.Timing.empty());
-  ASSERT_EQ(take.Samples.size(), samples.size());
-  EXPECT_EQ(Encoded(take.Samples.back()), Encoded(samples.back()));
 }
 
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
@@ -249,14 +249,16 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
       {"newer.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
-         Sql(p, "UPDATE metadata SET value = 3 WHERE key = 'format_version';");
+         Sql(p,
+             "PRAGMA user_version = 4; UPDATE metadata SET value = 4 WHERE key = "
+             "'format_version';");
        },
-       "% was recorded in format version 3, newer than this program reads (2)"},
+       "% was recorded in format version 4, newer than this program reads (3)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
        },
-       "% is a damaged recording"},
+       "% is a truncated recording"},
       {"scribbled.telvane",
        [](const std::string& p, const std::string& bytes) {
          // Overwrite the middle of the file (sample rows and b-tree pages).

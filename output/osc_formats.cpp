@@ -41,9 +41,9 @@ struct BundleBuilder {
 };
 
 const char* TrackerName(uint32_t index) {
-  static const char* const names[kMaxOutputDevices] = {
-      "Tracker0", "Tracker1", "Tracker2", "Tracker3",
-      "Tracker4", "Tracker5", "Tracker6", "Tracker7"};
+  static const char* const names[kMaxOutputDevices] = {"Tracker0", "Tracker1", "Tracker2",
+                                                       "Tracker3", "Tracker4", "Tracker5",
+                                                       "Tracker6", "Tracker7"};
   return names[index < kMaxOutputDevices ? index : kMaxOutputDevices - 1];
 }
 
@@ -66,9 +66,14 @@ void AddVmcPose(BundleBuilder& builder, const char* path, const char* serial,
 }
 
 void BuildVmc(BundleBuilder& builder, const OutputFrame& frame) {
-  ovrPosef root{};
-  root.Orientation.w = 1.0f;
-  AddVmcPose(builder, "/VMC/Ext/Root/Pos", "root", root);
+  // The avatar's root stays at the origin: the devices carry the motion.
+  if (lo_message root = builder.Begin()) {
+    lo_message_add_string(root, "root");
+    for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) {
+      lo_message_add_float(root, value);
+    }
+    builder.Add("/VMC/Ext/Root/Pos", root);
+  }
   for (uint32_t i = 0; i < frame.DeviceCount && i < kMaxOutputDevices; ++i) {
     const OutputDevice& device = frame.Devices[i];
     if (device.Flags == 0) continue;
@@ -148,9 +153,7 @@ void BuildTelvane(BundleBuilder& builder, const OutputFrame& frame) {
 
 }  // namespace
 
-const char* OscFormatName(OscFormat format) {
-  return format == OscFormat::Vmc ? "vmc" : "telvane";
-}
+const char* OscFormatName(OscFormat format) { return format == OscFormat::Vmc ? "vmc" : "telvane"; }
 
 std::optional<OscFormat> ParseOscFormat(std::string_view name) {
   if (name == "vmc") return OscFormat::Vmc;

@@ -9,7 +9,8 @@ std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat
 
 std::string SendOscFrame(OscSender& sender, const OutputFrame& frame) {
   if (!EncodeFrame(sender.Format, frame, sender.Packet)) return "cannot encode the OSC messages";
-  std::string error = SendOnLink(sender.Link, sender.Packet.Bytes.data(), sender.Packet.Bytes.size());
+  std::string error =
+      SendOnLink(sender.Link, sender.Packet.Bytes.data(), sender.Packet.Bytes.size());
   if (!error.empty()) return error;
   ++sender.SamplesSent;
   sender.MessagesSent += sender.Packet.Messages;

@@ -92,8 +92,7 @@ RemoteRecord EncodeRemoteRecord(const OutputFrame& frame) {
     if (device->Flags != 0) head = device->Pose;
   }
   PutPose(record, kRemoteHeadPoseOffset, head);
-  PutController(record, kRemoteLeftOffset, frame, 0,
-                FindDevice(frame, OutputDeviceKind::LeftHand));
+  PutController(record, kRemoteLeftOffset, frame, 0, FindDevice(frame, OutputDeviceKind::LeftHand));
   PutController(record, kRemoteRightOffset, frame, 1,
                 FindDevice(frame, OutputDeviceKind::RightHand));
   return record;

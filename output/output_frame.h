@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "capture/tracking_sample.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

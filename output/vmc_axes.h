@@ -5,7 +5,7 @@
 // other way, which negates the quaternion's x and y.
 #pragma once
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -4,6 +4,8 @@ namespace telvane {
 
 std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat format) {
   sender.Format = format;
+  sender.SamplesSent = 0;
+  sender.MessagesSent = 0;
   return OpenSocketLink(sender.Link, where, LinkKind::Udp, 0.0);
 }
 

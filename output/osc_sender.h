@@ -18,7 +18,8 @@ struct OscSender {
   uint64_t MessagesSent = 0;
 };
 
-// Resolves the host and opens the link. "" on success, else one line.
+// Resolves the host and opens the link, counting from zero again. "" on
+// success, else one line.
 std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat format);
 
 // Encodes and sends one sample. "" on success, else one line; a receiver

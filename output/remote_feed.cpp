@@ -5,6 +5,7 @@
 namespace telvane {
 
 std::string OpenRemoteFeed(RemoteFeed& feed, const Destination& where, double connectSeconds) {
+  feed.RecordsFed = 0;
   return OpenSocketLink(feed.Link, where, LinkKind::Tcp, connectSeconds);
 }
 

@@ -131,6 +131,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     if (recorder.Mode != RecorderMode::Recording) {
       if (playbackTime > length) playbackTime = length;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f", 1.0f);
+      ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
 

@@ -53,6 +53,9 @@ struct PlaybackWindowState {
   std::string TakeLine;
   // The result of opening a take: "Opened <file>" or why it could not be.
   std::string OpenLine;
+  // Feed the played take into the Monado remote driver the Output window
+  // names.
+  bool ReplayIntoMonado = false;
 };
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,

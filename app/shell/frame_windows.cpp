@@ -4,8 +4,9 @@
 
 #include <cstdlib>
 
-#include "app/probes/layout_report.h"
 #include "app/jobs/take_opening.h"
+#include "app/probes/layout_report.h"
+#include "app/shell/frame_output.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -62,6 +63,7 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  ServeOutput(state, true);
   KeepTakeOnDisk(state, session);
   ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
@@ -80,6 +82,7 @@ void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) 
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
   AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   KeepTakeOnDisk(state, session);
+  if (state.Output.Shared) HandOver(*state.Output.Shared, FrameFromSample(state.CurrentSample));
 }
 
 void DrawFrameWindows(AppState& state, ovrSession session, double seconds,

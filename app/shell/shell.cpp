@@ -20,6 +20,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/event_trace.h"
 #include "app/shell/frame_loop.h"
+#include "app/shell/frame_output.h"
 #include "app/shell/frame_timer.h"
 #include "app/shell/frame_windows.h"
 #include "app/shell/quit_signals.h"
@@ -180,6 +181,8 @@ int RunShell(const ShellOptions& options) {
   // reverse order, on every way out. The recording is released last.
   // The recording holds many samples: AppState lives on the heap.
   auto state = std::make_unique<AppState>();
+  StartOutputThread(state->Output);
+  OutputThreadGuard output{state->Output};
   VideoGuard video;
   WindowGuard window;
   GraphicsGuard graphics;
@@ -242,7 +245,8 @@ int RunShell(const ShellOptions& options) {
   pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
-  FramePresenting presenting = CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
+  FramePresenting presenting =
+      CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
 
   FrameLoopHooks hooks;
   hooks.PollEvent = PollEventOrQuit;

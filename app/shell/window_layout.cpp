@@ -21,7 +21,7 @@ const WindowPlacement kDefaultPlacements[] = {
     {"Headset", {8, 285}, {470, 330}},       {"VR Object 0", {8, 623}, {290, 100}},
     {"Runtime", {8, 731}, {290, 61}},        {"Remote", {306, 623}, {172, 169}},
     {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
-    {"Room Layout", {1082, 27}, {190, 765}},
+    {"Room Layout", {1082, 27}, {190, 535}}, {"Output", {1082, 570}, {190, 222}},
 };
 
 void Place(ImGuiWindowSettings& settings, const WindowPlacement& placement) {

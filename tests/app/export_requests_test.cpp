@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kItems =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
     "[ Export glTF ]\n"
-    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n[ ] Replay into Monado\n";
 
 // The argument list without the program's name, as the program receives it.
 std::vector<std::string> Received(std::vector<std::string> arguments) {

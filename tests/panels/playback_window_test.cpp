@@ -201,7 +201,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
   EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
-                        "{ 0.117 } Time\n");
+                        "{ 0.117 } Time\n[ ] Replay into Monado\n");
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -277,7 +277,7 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n[ ] Replay into Monado\n";
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -314,7 +314,7 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string items =
-      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n";
+      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n[ ] Replay into Monado\n";
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n");

@@ -25,7 +25,9 @@ TEST_F(OutputWindowTest, StartsOffAndShowsWhatTheOutputThreadReports) {
   RunFrames(harness, 2, Frame());
   EXPECT_FALSE(state.On);
   EXPECT_FALSE(OutputSettingsOf(state, false).OscOn);
-  EXPECT_EQ(Text(), "[ ] Send OSC\nFormat VMC\nMonado remote driver:\nMessages sent: 0\n");
+  EXPECT_EQ(Text(),
+            "[ ] Send OSC\n{ 127.0.0.1 } Host\n{ 39539 } Port\n{ VMC } Format\n"
+            "Monado remote driver:\n{ 127.0.0.1 } Host\n{ 4242 } Port\nMessages sent: 0\n");
 
   state.Status.MessagesSent = 1234;
   state.Status.SamplesDropped = 2;

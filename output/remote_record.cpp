@@ -63,7 +63,7 @@ void PutController(RemoteRecord& record, std::size_t base, const OutputFrame& fr
   PutFloat(record, base + kThumbstick + 4, frame.Thumbstick[hand].y);
   PutBool(record, base + kActive, device != nullptr && device->Flags != 0);
   const HandBits& bits = kHandBits[hand];
-  const uint32_t buttons = frame.TouchButtons | frame.RemoteButtons;
+  const uint32_t buttons = frame.TouchButtons;
   PutBool(record, base + kSystemClick, (buttons & bits.SystemClick) != 0);
   PutBool(record, base + kAClick, (buttons & bits.AClick) != 0);
   PutBool(record, base + kBClick, (buttons & bits.BClick) != 0);

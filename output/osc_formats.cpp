@@ -1,43 +1,65 @@
 #include "output/osc_formats.h"
 
-#include <lo/lo.h>
-
-#include <string>
-
 #include "output/vmc_axes.h"
 
 namespace telvane {
 
 namespace {
 
-// Builds a bundle of messages; every message added is owned by the bundle.
-struct BundleBuilder {
-  lo_bundle Bundle = lo_bundle_new(LO_TT_IMMEDIATE);
-  uint32_t Messages = 0;
-  bool Failed = Bundle == nullptr;
+// The messages of a sample are written through one of two writers that see
+// the same calls in the same order: the builder makes liblo messages, the
+// filler writes a later sample's values into them.
+struct MessageBuilder {
+  lo_bundle Bundle = nullptr;
+  std::vector<lo_arg**>* Arguments = nullptr;
+  lo_message Message = nullptr;
+  const char* Path = nullptr;
+  bool Failed = false;
 
-  ~BundleBuilder() {
-    if (Bundle != nullptr) lo_bundle_free_recursive(Bundle);
+  void Begin(const char* path) {
+    Path = path;
+    Message = lo_message_new();
+    if (Message == nullptr) Failed = true;
   }
-  BundleBuilder() = default;
-  BundleBuilder(const BundleBuilder&) = delete;
-  BundleBuilder& operator=(const BundleBuilder&) = delete;
-
-  lo_message Begin() {
-    lo_message message = lo_message_new();
-    if (message == nullptr) Failed = true;
-    return message;
+  void String(const char* value) {
+    if (Message != nullptr) lo_message_add_string(Message, value);
   }
-
-  void Add(const char* path, lo_message message) {
-    if (message == nullptr) return;
-    if (Failed || lo_bundle_add_message(Bundle, path, message) != 0) {
-      lo_message_free(message);
+  void Float(float value) {
+    if (Message != nullptr) lo_message_add_float(Message, value);
+  }
+  void Double(double value) {
+    if (Message != nullptr) lo_message_add_double(Message, value);
+  }
+  void Int(int32_t value) {
+    if (Message != nullptr) lo_message_add_int32(Message, value);
+  }
+  void End() {
+    if (Message == nullptr) return;
+    if (Failed || lo_bundle_add_message(Bundle, Path, Message) != 0) {
+      lo_message_free(Message);
       Failed = true;
-      return;
+    } else {
+      Arguments->push_back(lo_message_get_argv(Message));
     }
-    ++Messages;
+    Message = nullptr;
   }
+};
+
+struct MessageFiller {
+  const std::vector<lo_arg**>* Arguments = nullptr;
+  std::size_t Next = 0;
+  lo_arg** Args = nullptr;
+  int Index = 0;
+
+  void Begin(const char*) {
+    Args = (*Arguments)[Next++];
+    Index = 0;
+  }
+  void String(const char*) { ++Index; }  // names do not change within a layout
+  void Float(float value) { Args[Index++]->f = value; }
+  void Double(double value) { Args[Index++]->d = value; }
+  void Int(int32_t value) { Args[Index++]->i = value; }
+  void End() {}
 };
 
 const char* TrackerName(uint32_t index) {
@@ -54,52 +76,50 @@ const char* TelvaneTrackerAddress(uint32_t index) {
   return addresses[index < kMaxOutputDevices ? index : kMaxOutputDevices - 1];
 }
 
-void AddVmcPose(BundleBuilder& builder, const char* path, const char* serial,
-                const ovrPosef& pose) {
+// A device the runtime does not track is left out of the VMC messages.
+bool SentInVmc(const OutputDevice& device) { return device.Flags != 0; }
+
+template <typename Writer>
+void WriteVmcPose(Writer& writer, const char* path, const char* serial, const ovrPosef& pose) {
   const UnityPose unity = UnityPoseFromRuntime(pose);
-  lo_message message = builder.Begin();
-  if (message == nullptr) return;
-  lo_message_add_string(message, serial);
-  for (float value : unity.Position) lo_message_add_float(message, value);
-  for (float value : unity.Orientation) lo_message_add_float(message, value);
-  builder.Add(path, message);
+  writer.Begin(path);
+  writer.String(serial);
+  for (float value : unity.Position) writer.Float(value);
+  for (float value : unity.Orientation) writer.Float(value);
+  writer.End();
 }
 
-void BuildVmc(BundleBuilder& builder, const OutputFrame& frame) {
+template <typename Writer>
+void WriteVmc(Writer& writer, const OutputFrame& frame) {
   // The avatar's root stays at the origin: the devices carry the motion.
-  if (lo_message root = builder.Begin()) {
-    lo_message_add_string(root, "root");
-    for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) {
-      lo_message_add_float(root, value);
-    }
-    builder.Add("/VMC/Ext/Root/Pos", root);
-  }
+  writer.Begin("/VMC/Ext/Root/Pos");
+  writer.String("root");
+  for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) writer.Float(value);
+  writer.End();
   for (uint32_t i = 0; i < frame.DeviceCount && i < kMaxOutputDevices; ++i) {
     const OutputDevice& device = frame.Devices[i];
-    if (device.Flags == 0) continue;
+    if (!SentInVmc(device)) continue;
     switch (device.Kind) {
       case OutputDeviceKind::Head:
-        AddVmcPose(builder, "/VMC/Ext/Hmd/Pos", "Head", device.Pose);
+        WriteVmcPose(writer, "/VMC/Ext/Hmd/Pos", "Head", device.Pose);
         break;
       case OutputDeviceKind::LeftHand:
-        AddVmcPose(builder, "/VMC/Ext/Con/Pos", "LeftHand", device.Pose);
+        WriteVmcPose(writer, "/VMC/Ext/Con/Pos", "LeftHand", device.Pose);
         break;
       case OutputDeviceKind::RightHand:
-        AddVmcPose(builder, "/VMC/Ext/Con/Pos", "RightHand", device.Pose);
+        WriteVmcPose(writer, "/VMC/Ext/Con/Pos", "RightHand", device.Pose);
         break;
       case OutputDeviceKind::Tracker:
-        AddVmcPose(builder, "/VMC/Ext/Tra/Pos", TrackerName(device.Index), device.Pose);
+        WriteVmcPose(writer, "/VMC/Ext/Tra/Pos", TrackerName(device.Index), device.Pose);
         break;
     }
   }
-  if (lo_message ok = builder.Begin()) {
-    lo_message_add_int32(ok, 1);
-    builder.Add("/VMC/Ext/OK", ok);
-  }
-  if (lo_message time = builder.Begin()) {
-    lo_message_add_float(time, static_cast<float>(frame.Time));
-    builder.Add("/VMC/Ext/T", time);
-  }
+  writer.Begin("/VMC/Ext/OK");
+  writer.Int(1);
+  writer.End();
+  writer.Begin("/VMC/Ext/T");
+  writer.Float(static_cast<float>(frame.Time));
+  writer.End();
 }
 
 const char* TelvaneDeviceAddress(const OutputDevice& device) {
@@ -116,39 +136,79 @@ const char* TelvaneDeviceAddress(const OutputDevice& device) {
   return "/telvane/head";
 }
 
-void BuildTelvane(BundleBuilder& builder, const OutputFrame& frame) {
+template <typename Writer>
+void WriteTelvane(Writer& writer, const OutputFrame& frame) {
   for (uint32_t i = 0; i < frame.DeviceCount && i < kMaxOutputDevices; ++i) {
     const OutputDevice& device = frame.Devices[i];
-    lo_message message = builder.Begin();
-    if (message == nullptr) return;
-    lo_message_add_double(message, frame.Time);
-    lo_message_add_float(message, device.Pose.Position.x);
-    lo_message_add_float(message, device.Pose.Position.y);
-    lo_message_add_float(message, device.Pose.Position.z);
-    lo_message_add_float(message, device.Pose.Orientation.x);
-    lo_message_add_float(message, device.Pose.Orientation.y);
-    lo_message_add_float(message, device.Pose.Orientation.z);
-    lo_message_add_float(message, device.Pose.Orientation.w);
-    lo_message_add_int32(message, static_cast<int32_t>(device.Flags));
-    builder.Add(TelvaneDeviceAddress(device), message);
+    writer.Begin(TelvaneDeviceAddress(device));
+    writer.Double(frame.Time);
+    writer.Float(device.Pose.Position.x);
+    writer.Float(device.Pose.Position.y);
+    writer.Float(device.Pose.Position.z);
+    writer.Float(device.Pose.Orientation.x);
+    writer.Float(device.Pose.Orientation.y);
+    writer.Float(device.Pose.Orientation.z);
+    writer.Float(device.Pose.Orientation.w);
+    writer.Int(static_cast<int32_t>(device.Flags));
+    writer.End();
   }
-  if (lo_message buttons = builder.Begin()) {
-    lo_message_add_double(buttons, frame.Time);
-    lo_message_add_int32(buttons, static_cast<int32_t>(frame.RemoteButtons));
-    lo_message_add_int32(buttons, static_cast<int32_t>(frame.TouchButtons));
-    lo_message_add_int32(buttons, static_cast<int32_t>(frame.TouchTouches));
-    builder.Add("/telvane/buttons", buttons);
+  writer.Begin("/telvane/buttons");
+  writer.Double(frame.Time);
+  writer.Int(static_cast<int32_t>(frame.RemoteButtons));
+  writer.Int(static_cast<int32_t>(frame.TouchButtons));
+  writer.Int(static_cast<int32_t>(frame.TouchTouches));
+  writer.End();
+  writer.Begin("/telvane/axes");
+  writer.Double(frame.Time);
+  for (int hand = 0; hand < 2; ++hand) {
+    writer.Float(frame.Thumbstick[hand].x);
+    writer.Float(frame.Thumbstick[hand].y);
   }
-  if (lo_message axes = builder.Begin()) {
-    lo_message_add_double(axes, frame.Time);
-    for (int hand = 0; hand < 2; ++hand) {
-      lo_message_add_float(axes, frame.Thumbstick[hand].x);
-      lo_message_add_float(axes, frame.Thumbstick[hand].y);
-    }
-    for (float value : frame.IndexTrigger) lo_message_add_float(axes, value);
-    for (float value : frame.HandTrigger) lo_message_add_float(axes, value);
-    builder.Add("/telvane/axes", axes);
+  for (float value : frame.IndexTrigger) writer.Float(value);
+  for (float value : frame.HandTrigger) writer.Float(value);
+  writer.End();
+}
+
+template <typename Writer>
+void Write(OscFormat format, Writer& writer, const OutputFrame& frame) {
+  if (format == OscFormat::Vmc) {
+    WriteVmc(writer, frame);
+  } else {
+    WriteTelvane(writer, frame);
   }
+}
+
+std::array<uint8_t, 3 * kMaxOutputDevices + 1> LayoutOf(OscFormat format,
+                                                        const OutputFrame& frame) {
+  std::array<uint8_t, 3 * kMaxOutputDevices + 1> layout{};
+  const uint32_t count =
+      frame.DeviceCount < kMaxOutputDevices ? frame.DeviceCount : kMaxOutputDevices;
+  layout[0] = static_cast<uint8_t>(count + 1);  // never zero: an unbuilt encoder differs
+  for (uint32_t i = 0; i < count; ++i) {
+    const OutputDevice& device = frame.Devices[i];
+    layout[1 + 3 * i] = static_cast<uint8_t>(device.Kind);
+    layout[2 + 3 * i] = static_cast<uint8_t>(device.Index);
+    layout[3 + 3 * i] = format == OscFormat::Telvane || SentInVmc(device) ? 1 : 0;
+  }
+  return layout;
+}
+
+bool Build(OscEncoder& encoder, const OutputFrame& frame) {
+  FreeOscEncoder(encoder);
+  encoder.Bundle = lo_bundle_new(LO_TT_IMMEDIATE);
+  if (encoder.Bundle == nullptr) return false;
+  MessageBuilder builder;
+  builder.Bundle = encoder.Bundle;
+  builder.Arguments = &encoder.Arguments;
+  Write(encoder.Format, builder, frame);
+  if (builder.Failed) {
+    FreeOscEncoder(encoder);
+    return false;
+  }
+  encoder.Messages = static_cast<uint32_t>(encoder.Arguments.size());
+  encoder.Bytes.resize(lo_bundle_length(encoder.Bundle));
+  encoder.Layout = LayoutOf(encoder.Format, frame);
+  return true;
 }
 
 }  // namespace
@@ -161,26 +221,33 @@ std::optional<OscFormat> ParseOscFormat(std::string_view name) {
   return std::nullopt;
 }
 
-bool EncodeFrame(OscFormat format, const OutputFrame& frame, OscPacket& packet) {
-  packet.Bytes.clear();
-  packet.Messages = 0;
-  BundleBuilder builder;
-  if (format == OscFormat::Vmc) {
-    BuildVmc(builder, frame);
+bool EncodeFrame(OscEncoder& encoder, const OutputFrame& frame) {
+  if (encoder.Bundle == nullptr || encoder.Layout != LayoutOf(encoder.Format, frame)) {
+    if (!Build(encoder, frame)) {
+      encoder.Bytes.clear();
+      return false;
+    }
   } else {
-    BuildTelvane(builder, frame);
+    MessageFiller filler;
+    filler.Arguments = &encoder.Arguments;
+    Write(encoder.Format, filler, frame);
   }
-  if (builder.Failed) return false;
-  const std::size_t length = lo_bundle_length(builder.Bundle);
-  packet.Bytes.resize(length);
-  std::size_t written = length;
-  if (lo_bundle_serialise(builder.Bundle, packet.Bytes.data(), &written) == nullptr ||
-      written != length) {
-    packet.Bytes.clear();
+  std::size_t written = encoder.Bytes.size();
+  if (lo_bundle_serialise(encoder.Bundle, encoder.Bytes.data(), &written) == nullptr ||
+      written != encoder.Bytes.size()) {
+    FreeOscEncoder(encoder);
+    encoder.Bytes.clear();
     return false;
   }
-  packet.Messages = builder.Messages;
   return true;
+}
+
+void FreeOscEncoder(OscEncoder& encoder) {
+  if (encoder.Bundle != nullptr) lo_bundle_free_recursive(encoder.Bundle);
+  encoder.Bundle = nullptr;
+  encoder.Arguments.clear();
+  encoder.Layout = {};
+  encoder.Messages = 0;
 }
 
 }  // namespace telvane

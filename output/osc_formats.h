@@ -18,6 +18,9 @@
 //       left and right index trigger, left and right hand trigger
 #pragma once
 
+#include <lo/lo.h>
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,13 +36,25 @@ enum class OscFormat { Vmc, Telvane };
 const char* OscFormatName(OscFormat format);
 std::optional<OscFormat> ParseOscFormat(std::string_view name);
 
-struct OscPacket {
+// Encodes samples of one format. The OSC messages are built through liblo
+// once for a layout of devices and kept; each sample writes its values into
+// them and has liblo serialise the bundle again, so that a steady stream
+// allocates nothing.
+struct OscEncoder {
+  OscFormat Format = OscFormat::Vmc;
+  lo_bundle Bundle = nullptr;
+  std::vector<lo_arg**> Arguments;  // of each message of Bundle, in order
+  // What Bundle was built for: per device its kind, index and whether it is
+  // sent.
+  std::array<uint8_t, 3 * kMaxOutputDevices + 1> Layout{};
   std::vector<unsigned char> Bytes;  // the encoded bundle
   uint32_t Messages = 0;
 };
 
-// Encodes frame into packet, reusing its buffer. False (packet empty) when
-// liblo could not build the bundle.
-bool EncodeFrame(OscFormat format, const OutputFrame& frame, OscPacket& packet);
+// Encodes frame into encoder.Bytes. False (Bytes empty) when liblo could not
+// build the bundle.
+bool EncodeFrame(OscEncoder& encoder, const OutputFrame& frame);
+
+void FreeOscEncoder(OscEncoder& encoder);
 
 }  // namespace telvane

@@ -3,22 +3,26 @@
 namespace telvane {
 
 std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat format) {
-  sender.Format = format;
+  FreeOscEncoder(sender.Encoder);
+  sender.Encoder.Format = format;
   sender.SamplesSent = 0;
   sender.MessagesSent = 0;
   return OpenSocketLink(sender.Link, where, LinkKind::Udp, 0.0);
 }
 
 std::string SendOscFrame(OscSender& sender, const OutputFrame& frame) {
-  if (!EncodeFrame(sender.Format, frame, sender.Packet)) return "cannot encode the OSC messages";
+  if (!EncodeFrame(sender.Encoder, frame)) return "cannot encode the OSC messages";
   std::string error =
-      SendOnLink(sender.Link, sender.Packet.Bytes.data(), sender.Packet.Bytes.size());
+      SendOnLink(sender.Link, sender.Encoder.Bytes.data(), sender.Encoder.Bytes.size());
   if (!error.empty()) return error;
   ++sender.SamplesSent;
-  sender.MessagesSent += sender.Packet.Messages;
+  sender.MessagesSent += sender.Encoder.Messages;
   return "";
 }
 
-void CloseOscSender(OscSender& sender) { CloseSocketLink(sender.Link); }
+void CloseOscSender(OscSender& sender) {
+  CloseSocketLink(sender.Link);
+  FreeOscEncoder(sender.Encoder);
+}
 
 }  // namespace telvane

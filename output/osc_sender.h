@@ -12,8 +12,7 @@ namespace telvane {
 
 struct OscSender {
   SocketLink Link;
-  OscFormat Format = OscFormat::Vmc;
-  OscPacket Packet;  // reused from sample to sample
+  OscEncoder Encoder;
   uint64_t SamplesSent = 0;
   uint64_t MessagesSent = 0;
 };

@@ -6,6 +6,7 @@
 #include "output/destination.h"
 #include "output/remote_feed.h"
 #include "output/take_pacing.h"
+#include "output/timely_scheduling.h"
 #include "takes/take_file.h"
 
 namespace telvane {
@@ -35,6 +36,8 @@ int ReplayTake(const CommandLine& line, const std::atomic<bool>& stop) {
   RemoteFeed feed;
   const std::string opened = OpenRemoteFeed(feed, where.Where, kReplayConnectSeconds);
   if (!opened.empty()) return Failed(opened);
+  // Records leave at the take's times even on a busy machine, where allowed.
+  RequestTimelyScheduling();
   const PacingResult played = PlayAtTakeTiming(
       take.Samples, line.Loop, std::nullopt, stop,
       [&](const TrackingSample& sample) { return FeedRemoteFrame(feed, FrameFromSample(sample)); });

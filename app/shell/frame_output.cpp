@@ -30,7 +30,7 @@ void ServeOutput(AppState& state, bool newSample) {
   }
   if (newSample) HandOver(shared, FrameFromSample(state.CurrentSample));
   window.Status = ReadOutputStatus(shared);
-  DrawOutputWindow(window);
+  if (IsShown(state.Windows, "Output")) DrawOutputWindow(window);
 }
 
 }  // namespace telvane

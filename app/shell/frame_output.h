@@ -8,7 +8,7 @@
 namespace telvane {
 
 // Serves the Output window and the Playback window's toggle, then draws the
-// Output window. newSample: the frame's sample was captured or looked up
+// Output window unless it is hidden; output goes on while it is hidden. newSample: the frame's sample was captured or looked up
 // this frame (not a repeat of the last one).
 void ServeOutput(AppState& state, bool newSample);
 

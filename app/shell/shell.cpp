@@ -235,6 +235,7 @@ int RunShell(const ShellOptions& options) {
       RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  state->Exports.TakesFolder = state->Takes.Folder;
   if (options.OpenPath &&
       !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());

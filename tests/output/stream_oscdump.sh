@@ -2,8 +2,8 @@
 # telvane stream against oscdump (liblo-tools) on loopback, in a network
 # namespace of its own with only loopback up: a take streamed in either
 # format arrives message for message with the take's values; live samples
-# arrive at the record rate; a destination that cannot be used ends the
-# command with one line and exit code 1.
+# arrive at the record rate; a destination that cannot be used, or a receiver
+# that goes away, ends the command with one line and exit code 1.
 #   stream_oscdump.sh TELVANE
 set -euo pipefail
 if [ "${TELVANE_NETWORK_ISOLATED:-}" != 1 ]; then
@@ -150,4 +150,47 @@ expect_failure 'telvane: nothing listens at 127.0.0.1:19105 (connection refused)
   replay take.telvane --to monado-remote://127.0.0.1:19105
 expect_failure 'is not a Telvane recording' \
   stream --take take.csv --to osc://127.0.0.1:19104
+# A receiver that goes away while samples flow ends the stream the same way.
+start_dump 19106 dump.txt
+"$app" stream --seconds 20 --to osc://127.0.0.1:19106 >out.txt 2>err.txt &
+stream_pid=$!
+sleep 1
+kill "$dump_pid"
+wait "$dump_pid" 2>/dev/null || true
+dump_pid=
+set +e
+wait "$stream_pid"
+code=$?
+set -e
+[ "$code" -eq 1 ] || fail "exit code $code when the receiver went away"
+[ "$(cat err.txt)" = "telvane: nothing listens at 127.0.0.1:19106 (connection refused)" ] ||
+  fail "when the receiver went away: $(cat err.txt)"
+[ -s dump.txt ] || fail "nothing arrived before the receiver went away"
+
+# A remote driver that takes one record and hangs up.
+python3 -c '
+import socket
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 19107))
+server.listen(1)
+print("listening", flush=True)
+connection, _ = server.accept()
+connection.recv(376)
+connection.close()
+' >driver.txt &
+driver_pid=$!
+for _ in $(seq 1 100); do
+  if grep -q listening driver.txt; then break; fi
+  sleep 0.05
+done
+set +e
+"$app" replay take.telvane --to monado-remote://127.0.0.1:19107 >out.txt 2>err.txt
+code=$?
+set -e
+wait "$driver_pid" || true
+[ "$code" -eq 1 ] || fail "exit code $code when the driver went away"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "not one line when the driver went away: $(cat err.txt)"
+grep -q '^telvane: the receiver at 127.0.0.1:19107 went away' err.txt ||
+  fail "when the driver went away: $(cat err.txt)"
 echo "bad destinations: one line each"

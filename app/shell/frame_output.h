@@ -8,8 +8,9 @@
 namespace telvane {
 
 // Serves the Output window and the Playback window's toggle, then draws the
-// Output window unless it is hidden; output goes on while it is hidden. newSample: the frame's sample was captured or looked up
-// this frame (not a repeat of the last one).
+// Output window unless it is hidden (output goes on while it is hidden).
+// newSample: the frame's sample was captured or looked up this frame, and is
+// handed to the output thread.
 void ServeOutput(AppState& state, bool newSample);
 
 // A guard that ends the output thread when the shell returns.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace telvane {
 
@@ -58,8 +59,17 @@ std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind 
   if (resolved != 0) {
     return "cannot resolve host \"" + where.Host + "\": " + gai_strerror(resolved);
   }
+  // IPv4 first: most OSC receivers listen on IPv4 only, and a datagram to a
+  // name's IPv6 address would find nobody there.
+  std::vector<const addrinfo*> candidates;
+  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    if (address->ai_family == AF_INET) candidates.push_back(address);
+  }
+  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    if (address->ai_family != AF_INET) candidates.push_back(address);
+  }
   int lastError = 0;
-  for (addrinfo* address = found; address != nullptr; address = address->ai_next) {
+  for (const addrinfo* address : candidates) {
     const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                           address->ai_protocol);
     if (fd < 0) {

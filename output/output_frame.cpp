@@ -44,7 +44,7 @@ OutputFrame FrameFromSample(const TrackingSample& sample) {
   return frame;
 }
 
-int64_t MonotonicNanoseconds() {
+int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();

@@ -41,6 +41,6 @@ struct OutputFrame {
 OutputFrame FrameFromSample(const TrackingSample& sample);
 
 // Monotonic nanoseconds (the steady clock).
-int64_t MonotonicNanoseconds();
+int64_t SteadyNanoseconds();
 
 }  // namespace telvane

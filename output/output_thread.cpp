@@ -76,11 +76,11 @@ void SendBatch(OutputSide& side) {
       if (!error.empty()) {
         side.OscError = error;
       } else {
-        side.Latencies.push_back(MonotonicNanoseconds() - frame.HandedOverAt);
+        side.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
       }
     }
     if (side.Settings.RemoteOn) {
-      TryRemote(side, MonotonicNanoseconds());
+      TryRemote(side, SteadyNanoseconds());
       if (side.RemoteOpen) {
         const std::string error = FeedRemoteFrame(side.Remote, frame);
         if (!error.empty()) {
@@ -173,7 +173,7 @@ uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings) {
 
 bool HandOver(OutputShared& shared, OutputFrame frame) {
   if (!shared.Accepting.load(std::memory_order_relaxed)) return false;
-  if (frame.HandedOverAt == 0) frame.HandedOverAt = MonotonicNanoseconds();
+  if (frame.HandedOverAt == 0) frame.HandedOverAt = SteadyNanoseconds();
   {
     std::lock_guard lock(shared.Mutex);
     if (shared.Count >= kOutputQueueCapacity) {

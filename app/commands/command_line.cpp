@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/capture_rate.h"
 #include "runtime/virtual/printable_text.h"
 
 namespace telvane {
@@ -123,6 +124,13 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
+    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record ||
+                line.Command == CommandKind::Stream) &&
+               walk.Option(arg, "--rate", value)) {
+      if (walk.Error.empty()) {
+        line.Rate = ParseCaptureRate(value);
+        if (!line.Rate) return Fail(std::string(kRateAllowedText) + ", not \"" + value + "\"");
+      }
     } else if ((line.Command == CommandKind::Record || line.Command == CommandKind::Stream) &&
                walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
@@ -185,10 +193,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 std::string HelpText() {
   return "Usage:\n"
          "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
-         "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
+         "          [--rate HZ]\n"
+         "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
+         "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
          "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
-         "                 [--take TAKE.telvane] [--runtime=virtual|openxr]\n"
+         "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
          "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
          "\n"
          "Options:\n"
@@ -196,6 +206,8 @@ std::string HelpText() {
          "  --recordings-dir DIR      where takes are kept while they are recorded\n"
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
+         "  --rate HZ                 samples per second, above 0 and at most 1000\n"
+         "                            (default: the headset's refresh rate)\n"
          "  --seconds N               record or stream for N seconds (default: until SIGINT or\n"
          "                            SIGTERM, or the take's end)\n"
          "  --out FILE                the take that \"record\" writes\n"

@@ -1,12 +1,14 @@
 #include "app/commands/stream_command.h"
 
-#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <thread>
+#include <limits>
 
 #include "app/commands/command_session.h"
 #include "app/commands/record_command.h"
+#include "capture/capture_grid.h"
+#include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"
 #include "output/destination.h"
 #include "output/osc_sender.h"
@@ -26,23 +28,28 @@ int Failed(const std::string& line) {
   return 1;
 }
 
-// Live samples at the record rate until seconds or stop.
+// Live samples on the capture grid at line.Rate (default: the headset's
+// refresh rate) until seconds or stop.
 int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
   ovrSession session = OpenCommandSession(line);
   if (session == nullptr) return 1;
-  using Clock = std::chrono::steady_clock;
-  const auto period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kRecordRate));
-  const Clock::time_point start = Clock::now();
-  TrackingSample sample{};
+  const double rate =
+      line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
+  GridCapture capture;
+  CalibrateRuntimeClock(session, capture);
+  RestartGrid(capture, rate, MonotonicNanoseconds());
+  // Points up to, not including, the one at --seconds.
+  const int64_t lastPoint = line.Seconds
+                                ? static_cast<int64_t>(std::ceil(*line.Seconds * rate - 1e-9)) - 1
+                                : std::numeric_limits<int64_t>::max();
   std::string error;
-  for (Clock::time_point next = start;; next += period) {
-    std::this_thread::sleep_until(next);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (stop || (line.Seconds && seconds >= *line.Seconds)) break;
-    CaptureSample(session, seconds, sample);
-    error = SendOscFrame(sender, FrameFromSample(sample));
-    if (!error.empty()) break;
+  const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming&) {
+    if (error.empty()) error = SendOscFrame(sender, FrameFromSample(sample));
+  };
+  while (!stop && error.empty() && capture.Grid.Next <= lastPoint) {
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    if (stop) break;
+    TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
   }
   CloseCommandSession(session);
   return error.empty() ? 0 : Failed(error);

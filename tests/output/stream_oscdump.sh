@@ -2,7 +2,7 @@
 # telvane stream against oscdump (liblo-tools) on loopback, in a network
 # namespace of its own with only loopback up: a take streamed in either
 # format arrives message for message with the take's values; live samples
-# arrive at the record rate; a destination that cannot be used, or a receiver
+# arrive at the capture rate (the headset's refresh rate, or --rate); a destination that cannot be used, or a receiver
 # that goes away, ends the command with one line and exit code 1.
 #   stream_oscdump.sh TELVANE
 set -euo pipefail
@@ -120,13 +120,20 @@ done
   fail "not three trackers per sample"
 grep ' /VMC/Ext/OK ' dump.txt | awk '$3 != "i" || $4 != 1 { exit 1 }' || fail "/VMC/Ext/OK is not 1"
 
-# Live samples at the record rate (90 per second) for two seconds.
+# Live samples at the headset's refresh rate (90 per second) for two
+# seconds, then at the rate asked for.
 start_dump 19103 dump.txt
 "$app" stream --seconds 2 --to osc://127.0.0.1:19103
 stop_dump
 heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
 [ "$heads" -ge 170 ] && [ "$heads" -le 181 ] || fail "$heads live samples in two seconds at 90 Hz"
 echo "live: $heads samples in two seconds"
+start_dump 19107 dump.txt
+"$app" stream --seconds 2 --rate 25 --to osc://127.0.0.1:19107
+stop_dump
+heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
+[ "$heads" -ge 45 ] && [ "$heads" -le 51 ] || fail "$heads live samples in two seconds at 25 Hz"
+echo "live at --rate 25: $heads samples in two seconds"
 
 # Destinations that cannot be used: one line on standard error, exit code 1.
 expect_failure() {

@@ -53,6 +53,9 @@ struct OutputShared {
   std::condition_variable Wake;
   // Whether anything is on: the capture side hands nothing over otherwise.
   std::atomic<bool> Accepting{false};
+  // Whether the live samples are the ones to send; false while a take plays,
+  // whose samples are handed over instead.
+  std::atomic<bool> TakesLive{true};
   OutputSettings Settings;
   uint64_t SettingsNumber = 0;
   bool Quit = false;

@@ -28,6 +28,8 @@ void ServeOutput(AppState& state, bool newSample) {
       state.OutputRequested = settings;
     }
   }
+  // While a take plays, its samples go out instead of the live ones.
+  shared.TakesLive.store(state.Recorder.Mode != RecorderMode::Playback, std::memory_order_relaxed);
   if (newSample) HandOver(shared, FrameFromSample(state.CurrentSample));
   window.Status = ReadOutputStatus(shared);
   if (IsShown(state.Windows, "Output")) DrawOutputWindow(window);

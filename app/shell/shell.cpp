@@ -260,11 +260,13 @@ int RunShell(const ShellOptions& options) {
     requests.Rate = state->Playback.CaptureRate;
     requests.PixelDensity = state->HeadsetWindowState.PixelDensity;
     // Every captured sample goes on to the live output, which takes it
-    // without waiting (and ignores it while output is off).
+    // without waiting (and ignores it while output is off, or a take plays).
     OutputShared* outputShared = state->Output.Shared.get();
     StartCaptureThread(capture.Capture, session.Session, requests,
                        [outputShared](const TrackingSample& sample) {
-                         HandOver(*outputShared, FrameFromSample(sample));
+                         if (outputShared->TakesLive.load(std::memory_order_relaxed)) {
+                           HandOver(*outputShared, FrameFromSample(sample));
+                         }
                        });
     shared = capture.Capture.Shared.get();
   }

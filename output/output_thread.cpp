@@ -187,6 +187,11 @@ bool HandOver(OutputShared& shared, OutputFrame frame) {
   return true;
 }
 
+bool HandOverLive(OutputShared& shared, const OutputFrame& frame) {
+  if (!shared.LiveWanted.load(std::memory_order_relaxed)) return false;
+  return HandOver(shared, frame);
+}
+
 OutputStatus ReadOutputStatus(OutputShared& shared) {
   std::lock_guard lock(shared.Mutex);
   return shared.Status;

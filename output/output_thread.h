@@ -53,6 +53,9 @@ struct OutputShared {
   std::condition_variable Wake;
   // Whether anything is on: the capture side hands nothing over otherwise.
   std::atomic<bool> Accepting{false};
+  // Whether live samples go out (not while a take plays): set by the frame
+  // loop, read by HandOverLive on the capture thread.
+  std::atomic<bool> LiveWanted{true};
   // Whether the live samples are the ones to send; false while a take plays,
   // whose samples are handed over instead.
   std::atomic<bool> TakesLive{true};
@@ -89,6 +92,10 @@ uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings);
 // output is off. Stamps frame's hand-over time when it has none. False when
 // the sample was not taken (off, or dropped because the queue is full).
 bool HandOver(OutputShared& shared, OutputFrame frame);
+
+// HandOver for a live sample from the capture thread: nothing while a take
+// plays (LiveWanted false).
+bool HandOverLive(OutputShared& shared, const OutputFrame& frame);
 
 OutputStatus ReadOutputStatus(OutputShared& shared);
 

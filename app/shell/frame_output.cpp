@@ -20,6 +20,7 @@ void ServeOutput(AppState& state, bool newSample) {
   const bool remoteOn =
       state.Playback.ReplayIntoMonado && state.Recorder.Mode == RecorderMode::Playback;
   window.RemoteWanted = remoteOn;
+  shared.LiveWanted = state.Recorder.Mode != RecorderMode::Playback;
   if (window.Changed || remoteOn != state.OutputRequested.RemoteOn) {
     window.Changed = false;
     const OutputSettings settings = OutputSettingsOf(window, remoteOn);

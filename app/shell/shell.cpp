@@ -265,7 +265,7 @@ int RunShell(const ShellOptions& options) {
     StartCaptureThread(capture.Capture, session.Session, requests,
                        [outputShared](const TrackingSample& sample) {
                          if (outputShared->TakesLive.load(std::memory_order_relaxed)) {
-                           HandOver(*outputShared, FrameFromSample(sample));
+                           HandOverLive(*outputShared, FrameFromSample(sample));
                          }
                        });
     shared = capture.Capture.Shared.get();

@@ -22,6 +22,7 @@
 #include "capture/transport.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -67,6 +68,13 @@ struct FrameOutputTest : ::testing::Test {
     StartHarness(harness);
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
+    state->Playback.CaptureRate = kRate;
+    StartInlineCapture(capture, session, kRate);
+    // As the shell wires it: every captured sample goes to the output.
+    capture.Side.Sink = [this](const TrackingSample& sample) {
+      if (HandOverLive(*state->Output.Shared, FrameFromSample(sample)))
+        sentTimes.push_back(sample.Time);
+    };
   }
   void TearDown() override {
     StopHarness(harness);
@@ -74,12 +82,14 @@ struct FrameOutputTest : ::testing::Test {
     CloseVirtualSession(session);
   }
 
-  // One drawn frame of `seconds`; the virtual clock moves on alike.
+  // One frame: the capture side wakes `seconds` after its last wake, then the
+  // windows are drawn. In Playback the frame hands over the played sample.
   void Frame(double seconds = 1.0 / 60.0) {
-    clock += seconds;
-    SetVirtualHeadsetClock(clock);
-    RunFrame(harness, [&] { DrawFrameWindows(*state, session, seconds, DialogOwner{}); });
-    frameTimes.push_back(state->CurrentSample.Time);
+    ServeInlineCapture(capture, seconds);
+    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, seconds, DialogOwner{}); });
+    if (state->Recorder.Mode == RecorderMode::Playback && state->OutputRequested.OscOn) {
+      sentTimes.push_back(state->CurrentSample.Time);
+    }
   }
 
   void SendTo(int port) {
@@ -87,15 +97,15 @@ struct FrameOutputTest : ::testing::Test {
     state->OutputWindow.Port = port;
     state->OutputWindow.Changed = true;
     Frame();
-    // That frame's sample is the first sent.
     ASSERT_TRUE(WaitFor([&] { return ReadOutputStatus(*state->Output.Shared).OscReady; }));
   }
 
+  static constexpr double kRate = 100.0;
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
+  InlineCapture capture;
   ImGuiHarness harness;
-  double clock = 2.0;
-  std::vector<float> frameTimes;  // CurrentSample.Time of each frame
+  std::vector<float> sentTimes;  // the times of the samples handed over, in order
 };
 
 TEST_F(FrameOutputTest, NothingIsSentUntilSwitchedOn) {
@@ -106,32 +116,34 @@ TEST_F(FrameOutputTest, NothingIsSentUntilSwitchedOn) {
   EXPECT_NE(harness.WindowText["Output"].find("Messages sent: 0"), std::string::npos);
 }
 
-TEST_F(FrameOutputTest, EveryFramesSampleLiveRecordingAndPlayedBack) {
+TEST_F(FrameOutputTest, EveryCapturedSampleAndEveryPlayedOne) {
   TimeReceiver receiver;
   SendTo(receiver.Port());
-  // Live, then recording: each frame's capture.
+  // Live, then recording: every sample the capture side takes.
   for (int i = 0; i < 5; ++i) Frame();
   ToggleRecording(state->Recorder, state->PlaybackTime);
   for (int i = 0; i < 10; ++i) Frame();
   StopTransport(state->Recorder);
-  // Played back at half speed: the recorded sample at each playback time.
+  Frame();
+  const std::size_t captured = sentTimes.size();
+  EXPECT_GE(captured, 20u);  // 100 Hz for 16 frames of 1/60 s
+  // Played back at half speed: the recorded sample at each playback time,
+  // from the frame loop; the capture side's own samples stop going out.
   TogglePlayback(state->Recorder, state->PlaybackTime);
   for (int i = 0; i < 12; ++i) Frame(1.0 / 120.0);
   ASSERT_EQ(state->Recorder.Mode, RecorderMode::Playback);
 
-  receiver.ReceiveUntil(frameTimes.size());
-  EXPECT_EQ(receiver.Times, frameTimes);
-  // The played frames sent recorded samples, each one of the recording's.
-  for (std::size_t i = 16; i < frameTimes.size(); ++i) {
+  receiver.ReceiveUntil(sentTimes.size());
+  EXPECT_EQ(receiver.Times, sentTimes);
+  ASSERT_GT(state->Recorder.Samples.size(), 2u);
+  for (std::size_t i = captured; i < sentTimes.size(); ++i) {
     bool recorded = false;
     for (std::size_t s = 0; s < state->Recorder.Samples.size(); ++s) {
-      recorded |= state->Recorder.Samples[s].Time == frameTimes[i];
+      recorded |= state->Recorder.Samples[s].Time == sentTimes[i];
     }
-    EXPECT_TRUE(recorded) << "frame " << i << " time " << frameTimes[i];
+    EXPECT_TRUE(recorded) << "sample " << i << " time " << sentTimes[i];
   }
-  RunFrame(harness, [&] { DrawFrameWindows(*state, session, 0.0, DialogOwner{}); });
   EXPECT_NE(harness.WindowText["Output"].find("Messages sent: "), std::string::npos);
-  EXPECT_GE(ReadOutputStatus(*state->Output.Shared).MessagesSent, 27u * 9u);
 }
 
 TEST_F(FrameOutputTest, AnUnusablePortIsOneLineInTheWindowAndNothingElseChanges) {
@@ -140,7 +152,8 @@ TEST_F(FrameOutputTest, AnUnusablePortIsOneLineInTheWindowAndNothingElseChanges)
   state->OutputWindow.Changed = true;
   ToggleRecording(state->Recorder, state->PlaybackTime);
   for (int i = 0; i < 5; ++i) Frame();
-  EXPECT_EQ(state->Recorder.Samples.size(), 5u);
+  EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
+  EXPECT_GE(state->Recorder.Samples.size(), 5u);  // 100 Hz for five frames of 1/60 s
   EXPECT_NE(
       harness.WindowText["Output"].find("Last error: port 70000 is out of range (1 to 65535)"),
       std::string::npos)

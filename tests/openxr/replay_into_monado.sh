@@ -24,12 +24,14 @@ fail() {
   exit 1
 }
 
-"$app" record --runtime=virtual --seconds 3 --out take.telvane
-"$app" export take.telvane --csv take.csv
+# Each run of the program is cut off after a minute: a hang fails the test
+# rather than holding it.
+timeout -k 5 60 "$app" record --runtime=virtual --seconds 3 --out take.telvane
+timeout -k 5 60 "$app" export take.telvane --csv take.csv
 
 # The recording starts the runtime in its own process; its remote driver
 # listens on port 4242 once the session runs.
-"$app" record --runtime=openxr --seconds 8 --out got.telvane 2>record.err &
+timeout -k 5 60 "$app" record --runtime=openxr --seconds 8 --out got.telvane 2>record.err &
 record_pid=$!
 for _ in $(seq 1 200); do
   if ss -ltn | grep -q ':4242 '; then break; fi
@@ -37,10 +39,10 @@ for _ in $(seq 1 200); do
 done
 ss -ltn | grep -q ':4242 ' || fail "the remote driver never listened: $(cat record.err)"
 sleep 0.5
-"$app" replay take.telvane --to monado-remote://127.0.0.1:4242
+timeout -k 5 60 "$app" replay take.telvane --to monado-remote://127.0.0.1:4242
 wait "$record_pid" || fail "the OpenXR recording failed: $(cat record.err)"
 record_pid=
-"$app" export got.telvane --csv got.csv
+timeout -k 5 60 "$app" export got.telvane --csv got.csv
 
 python3 - take.csv got.csv <<'PY' || fail "the runtime did not report the replayed take"
 import csv, math, sys

@@ -17,9 +17,13 @@ fi
 ip link set lo up
 app=$(realpath "$1")
 work=$(mktemp -d)
-dump_pid=
+# Whatever the outcome, nothing this script started outlives it.
+dump_pid= stream_pid= driver_pid=
 cleanup() {
-  if [ -n "$dump_pid" ]; then kill "$dump_pid" 2>/dev/null || true; fi
+  for pid in $dump_pid $stream_pid $driver_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,8 +56,10 @@ stop_dump() {
   dump_pid=
 }
 
-"$app" record --seconds 2 --out take.telvane
-"$app" export take.telvane --csv take.csv
+# Each run of the program is cut off after a minute: a hang fails the test
+# rather than holding it.
+timeout -k 5 60 "$app" record --seconds 2 --out take.telvane
+timeout -k 5 60 "$app" export take.telvane --csv take.csv
 tr -d '\r' <take.csv | tail -n +2 >rows.csv
 samples=$(wc -l <rows.csv)
 [ "$samples" -gt 150 ] || fail "only $samples samples in two seconds"
@@ -92,7 +98,7 @@ check() {
 
 # The take in Telvane's addresses: the runtime's values as they are.
 start_dump 19101 dump.txt
-"$app" stream --take take.telvane --to osc://127.0.0.1:19101 --format telvane
+timeout -k 5 60 "$app" stream --take take.telvane --to osc://127.0.0.1:19101 --format telvane
 stop_dump
 check /telvane/head 1 "1 23 24 25 27 28 29 26"
 check /telvane/hand/left 1 "1 9 10 11 13 14 15 12"
@@ -105,7 +111,7 @@ echo "telvane format: $(wc -l <dump.txt) messages for $samples samples"
 
 # The take in VMC: Unity's axes, z and the rotation's x and y mirrored.
 start_dump 19102 dump.txt
-"$app" stream --take take.telvane --to osc://127.0.0.1:19102 --format vmc
+timeout -k 5 60 "$app" stream --take take.telvane --to osc://127.0.0.1:19102 --format vmc
 stop_dump
 check /VMC/Ext/Hmd/Pos 2 "23 24 -25 -27 -28 29 26"
 grep ' /VMC/Ext/Con/Pos .* "LeftHand" ' dump.txt >left.txt
@@ -123,13 +129,13 @@ grep ' /VMC/Ext/OK ' dump.txt | awk '$3 != "i" || $4 != 1 { exit 1 }' || fail "/
 # Live samples at the headset's refresh rate (90 per second) for two
 # seconds, then at the rate asked for.
 start_dump 19103 dump.txt
-"$app" stream --seconds 2 --to osc://127.0.0.1:19103
+timeout -k 5 60 "$app" stream --seconds 2 --to osc://127.0.0.1:19103
 stop_dump
 heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
 [ "$heads" -ge 170 ] && [ "$heads" -le 181 ] || fail "$heads live samples in two seconds at 90 Hz"
 echo "live: $heads samples in two seconds"
 start_dump 19107 dump.txt
-"$app" stream --seconds 2 --rate 25 --to osc://127.0.0.1:19107
+timeout -k 5 60 "$app" stream --seconds 2 --rate 25 --to osc://127.0.0.1:19107
 stop_dump
 heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
 [ "$heads" -ge 45 ] && [ "$heads" -le 51 ] || fail "$heads live samples in two seconds at 25 Hz"
@@ -140,7 +146,7 @@ expect_failure() {
   local expected=$1
   shift
   set +e
-  "$app" "$@" >out.txt 2>err.txt
+  timeout -k 5 60 "$app" "$@" >out.txt 2>err.txt
   local code=$?
   set -e
   [ "$code" -eq 1 ] || fail "exit code $code for $*"
@@ -159,7 +165,7 @@ expect_failure 'is not a Telvane recording' \
   stream --take take.csv --to osc://127.0.0.1:19104
 # A receiver that goes away while samples flow ends the stream the same way.
 start_dump 19106 dump.txt
-"$app" stream --seconds 20 --to osc://127.0.0.1:19106 >out.txt 2>err.txt &
+timeout -k 5 60 "$app" stream --seconds 20 --to osc://127.0.0.1:19106 >out.txt 2>err.txt &
 stream_pid=$!
 sleep 1
 kill "$dump_pid"
@@ -169,17 +175,20 @@ set +e
 wait "$stream_pid"
 code=$?
 set -e
+stream_pid=
 [ "$code" -eq 1 ] || fail "exit code $code when the receiver went away"
 [ "$(cat err.txt)" = "telvane: nothing listens at 127.0.0.1:19106 (connection refused)" ] ||
   fail "when the receiver went away: $(cat err.txt)"
 [ -s dump.txt ] || fail "nothing arrived before the receiver went away"
 
-# A remote driver that takes one record and hangs up.
+# A remote driver that takes one record and hangs up (and gives up waiting
+# for a connection after ten seconds).
 python3 -c '
 import socket
 server = socket.socket()
+server.settimeout(10)
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(("127.0.0.1", 19107))
+server.bind(("127.0.0.1", 19108))
 server.listen(1)
 print("listening", flush=True)
 connection, _ = server.accept()
@@ -192,12 +201,13 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 set +e
-"$app" replay take.telvane --to monado-remote://127.0.0.1:19107 >out.txt 2>err.txt
+timeout -k 5 60 "$app" replay take.telvane --to monado-remote://127.0.0.1:19108 >out.txt 2>err.txt
 code=$?
 set -e
 wait "$driver_pid" || true
+driver_pid=
 [ "$code" -eq 1 ] || fail "exit code $code when the driver went away"
 [ "$(wc -l <err.txt)" -eq 1 ] || fail "not one line when the driver went away: $(cat err.txt)"
-grep -q '^telvane: the receiver at 127.0.0.1:19107 went away' err.txt ||
+grep -q '^telvane: the receiver at 127.0.0.1:19108 went away' err.txt ||
   fail "when the driver went away: $(cat err.txt)"
 echo "bad destinations: one line each"

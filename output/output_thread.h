@@ -56,9 +56,6 @@ struct OutputShared {
   // Whether live samples go out (not while a take plays): set by the frame
   // loop, read by HandOverLive on the capture thread.
   std::atomic<bool> LiveWanted{true};
-  // Whether the live samples are the ones to send; false while a take plays,
-  // whose samples are handed over instead.
-  std::atomic<bool> TakesLive{true};
   OutputSettings Settings;
   uint64_t SettingsNumber = 0;
   bool Quit = false;

@@ -20,7 +20,8 @@ void ServeOutput(AppState& state, bool newSample) {
   const bool remoteOn =
       state.Playback.ReplayIntoMonado && state.Recorder.Mode == RecorderMode::Playback;
   window.RemoteWanted = remoteOn;
-  shared.LiveWanted = state.Recorder.Mode != RecorderMode::Playback;
+  // While a take plays, its samples go out instead of the live ones.
+  shared.LiveWanted.store(state.Recorder.Mode != RecorderMode::Playback, std::memory_order_relaxed);
   if (window.Changed || remoteOn != state.OutputRequested.RemoteOn) {
     window.Changed = false;
     const OutputSettings settings = OutputSettingsOf(window, remoteOn);
@@ -29,8 +30,6 @@ void ServeOutput(AppState& state, bool newSample) {
       state.OutputRequested = settings;
     }
   }
-  // While a take plays, its samples go out instead of the live ones.
-  shared.TakesLive.store(state.Recorder.Mode != RecorderMode::Playback, std::memory_order_relaxed);
   if (newSample) HandOver(shared, FrameFromSample(state.CurrentSample));
   window.Status = ReadOutputStatus(shared);
   if (IsShown(state.Windows, "Output")) DrawOutputWindow(window);

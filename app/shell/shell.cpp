@@ -264,9 +264,7 @@ int RunShell(const ShellOptions& options) {
     OutputShared* outputShared = state->Output.Shared.get();
     StartCaptureThread(capture.Capture, session.Session, requests,
                        [outputShared](const TrackingSample& sample) {
-                         if (outputShared->TakesLive.load(std::memory_order_relaxed)) {
-                           HandOverLive(*outputShared, FrameFromSample(sample));
-                         }
+                         HandOverLive(*outputShared, FrameFromSample(sample));
                        });
     shared = capture.Capture.Shared.get();
   }

@@ -174,6 +174,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       if (!(playbackTime <= length)) playbackTime = length;
       if (playbackTime < 0.0f) playbackTime = 0.0f;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
+      ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
   DrawTimingCounts(state);

@@ -57,6 +57,9 @@ struct PlaybackWindowState {
   std::string TakeLine;
   // The result of opening a take: "Opened <file>" or why it could not be.
   std::string OpenLine;
+  // Feed the played take into the Monado remote driver the Output window
+  // names.
+  bool ReplayIntoMonado = false;
   // The rate the next recording is taken at (kEveryFrame: one sample per
   // drawn frame); chosen while not recording.
   double CaptureRate = kFallbackCaptureRate;

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/virtual/printable_text.h"
-
 #include "capture/capture_rate.h"
+#include "runtime/virtual/printable_text.h"
 
 namespace telvane {
 
@@ -87,6 +86,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     } else if (first == "export") {
       line.Command = CommandKind::Export;
       walk.Next = 1;
+    } else if (first == "stream") {
+      line.Command = CommandKind::Stream;
+      walk.Next = 1;
+    } else if (first == "replay") {
+      line.Command = CommandKind::Replay;
+      walk.Next = 1;
     }
   }
 
@@ -119,13 +124,15 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
-    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record) &&
+    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record ||
+                line.Command == CommandKind::Stream) &&
                walk.Option(arg, "--rate", value)) {
       if (walk.Error.empty()) {
         line.Rate = ParseCaptureRate(value);
         if (!line.Rate) return Fail(std::string(kRateAllowedText) + ", not \"" + value + "\"");
       }
-    } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
+    } else if ((line.Command == CommandKind::Record || line.Command == CommandKind::Stream) &&
+               walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
         return Fail("--seconds needs a positive number of seconds, not \"" + Quoted(value) + "\"");
@@ -139,8 +146,21 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.DaePath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
       line.GltfPath = value;
-    } else if (line.Command == CommandKind::Export && line.TakePath.empty() && !arg.empty() &&
-               arg[0] != '-') {
+    } else if ((line.Command == CommandKind::Stream || line.Command == CommandKind::Replay) &&
+               walk.Option(arg, "--to", value)) {
+      line.To = value;
+    } else if (line.Command == CommandKind::Stream && walk.Option(arg, "--format", value)) {
+      const std::optional<OscFormat> format = ParseOscFormat(value);
+      if (walk.Error.empty() && !format) {
+        return Fail("unknown format \"" + value + "\" (expected vmc or telvane)");
+      }
+      if (format) line.Format = *format;
+    } else if (line.Command == CommandKind::Stream && walk.Option(arg, "--take", value)) {
+      line.StreamTakePath = value;
+    } else if (line.Command == CommandKind::Replay && arg == "--loop") {
+      line.Loop = true;
+    } else if ((line.Command == CommandKind::Export || line.Command == CommandKind::Replay) &&
+               line.TakePath.empty() && !arg.empty() && arg[0] != '-') {
       line.TakePath = std::string(arg);
     } else {
       return Fail("unknown argument \"" + Quoted(arg) + "\" (see --help)");
@@ -157,6 +177,13 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       return Fail("export needs at least one of --csv, --dae, --gltf");
     }
   }
+  if (line.Command == CommandKind::Stream && line.To.empty()) {
+    return Fail("stream needs --to osc://HOST:PORT");
+  }
+  if (line.Command == CommandKind::Replay) {
+    if (line.TakePath.empty()) return Fail("replay needs a take file");
+    if (line.To.empty()) return Fail("replay needs --to monado-remote://HOST:PORT");
+  }
   CommandLineResult result;
   result.Ok = true;
   result.Line = std::move(line);
@@ -170,6 +197,9 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
+         "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
+         "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
@@ -178,9 +208,15 @@ std::string HelpText() {
          "  --open FILE               open a recorded take in the Playback window\n"
          "  --rate HZ                 samples per second, above 0 and at most 1000\n"
          "                            (default: the headset's refresh rate)\n"
-         "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
+         "  --seconds N               record or stream for N seconds (default: until SIGINT or\n"
+         "                            SIGTERM, or the take's end)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --to URL                  where \"stream\" sends OSC, where \"replay\" feeds\n"
+         "                            a Monado remote driver\n"
+         "  --format vmc|telvane      the OSC messages \"stream\" sends (default: vmc)\n"
+         "  --take FILE               stream a recorded take at its own timing\n"
+         "  --loop                    replay the take again and again until stopped\n"
          "  --help                    this text\n";
 }
 

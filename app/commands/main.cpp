@@ -5,6 +5,8 @@
 #include "app/commands/command_line.h"
 #include "app/commands/export_command.h"
 #include "app/commands/record_command.h"
+#include "app/commands/replay_command.h"
+#include "app/commands/stream_command.h"
 #include "app/shell/heap_settings.h"
 #include "app/shell/shell.h"
 
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
       return RunRecordCommand(parsed.Line);
     case CommandKind::Export:
       return RunExportCommand(parsed.Line);
+    case CommandKind::Stream:
+      return RunStreamCommand(parsed.Line);
+    case CommandKind::Replay:
+      return RunReplayCommand(parsed.Line);
   }
   return kUsageExitCode;
 }

@@ -7,7 +7,9 @@
 #include "app/shell/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
+#include "output/output_thread.h"
 #include "panels/headset_window.h"
+#include "panels/output_window.h"
 #include "panels/playback_window.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
@@ -28,6 +30,11 @@ struct AppState {
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
   TakeKeeper Takes;  // every take kept on disk while it is recorded
+  // Live output: the thread sending samples, the Output window, and the
+  // settings last handed to the thread (output is off until switched on).
+  OutputThread Output;
+  OutputWindowState OutputWindow;
+  OutputSettings OutputRequested;
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

@@ -11,6 +11,7 @@
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
+#include "app/shell/frame_output.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -106,6 +107,9 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   if (IsShown(state.Windows, "Room Layout")) {
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
   }
+  // Live samples reach the output from the capture thread, each as it is
+  // taken; a played take's from here, at the playback time.
+  ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback);
   DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state);
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {

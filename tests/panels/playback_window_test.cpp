@@ -205,7 +205,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
   EXPECT_EQ(Text(), std::string(kTransport) + kExports +
-                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n");
+                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" +
+                        "{ 0.117 s } Time\n[ ] Replay into Monado\n");
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -325,7 +326,8 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string after =
+      "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n[ ] Replay into Monado\n";
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -362,7 +364,8 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string buttons = std::string(kTransport) + kExports;
-  const std::string lines = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string lines =
+      "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n[ ] Replay into Monado\n";
   const std::string items = buttons + lines;
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());

@@ -5,7 +5,7 @@
 
 #include "capture/sample_storage.h"
 #include "capture/tracking_sample.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

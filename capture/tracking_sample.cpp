@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/ovr_api.h"
+
 namespace telvane {
 
 void CaptureSample(ovrSession session, double time, TrackingSample& sample) {

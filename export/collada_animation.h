@@ -13,7 +13,7 @@
 
 #include "capture/tracking_sample.h"
 #include "export/collada_stream.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "export/collada_stream.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

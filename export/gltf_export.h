@@ -10,7 +10,7 @@
 #include "capture/tracking_sample.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

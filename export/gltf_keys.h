@@ -12,7 +12,7 @@
 #include "capture/tracking_sample.h"
 #include "export/collada_animation.h"
 #include "export/export_control.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

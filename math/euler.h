@@ -3,7 +3,7 @@
 // given, not normalised. A null destination is neither computed nor written.
 #pragma once
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -1,7 +1,7 @@
 // Arithmetic on the runtime's vectors and quaternions, in single precision.
 #pragma once
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

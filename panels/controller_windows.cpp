@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/ovr_api.h"
+
 namespace telvane {
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

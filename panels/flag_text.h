@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

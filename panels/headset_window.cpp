@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "panels/flag_text.h"
+#include "runtime/ovr_api.h"
 
 namespace telvane {
 

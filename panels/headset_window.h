@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "capture/tracking_sample.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

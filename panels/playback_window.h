@@ -5,7 +5,7 @@
 #include <string>
 
 #include "capture/recorder.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

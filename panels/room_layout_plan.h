@@ -10,7 +10,7 @@
 
 #include "capture/tracking_sample.h"
 #include "panels/room_layout_math.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -7,6 +7,7 @@
 
 #include "panels/room_layout_legend.h"
 #include "panels/room_layout_plan.h"
+#include "runtime/ovr_api.h"
 
 namespace telvane {
 

@@ -4,7 +4,7 @@
 
 #include "capture/tracking_sample.h"
 #include "panels/room_layout_math.h"
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

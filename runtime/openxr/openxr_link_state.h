@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
+#include "records/ovr_records.h"
 #include "runtime/openxr/openxr_bindings.h"
 #include "runtime/openxr/openxr_functions.h"
 #include "runtime/openxr/openxr_mapping.h"
-#include "runtime/ovr_api.h"
 
 namespace telvane {
 
@@ -62,11 +62,5 @@ std::array<HandControls, 2> ReadHands(OpenXrLinkState& state);
 // Creates the action set with its bindings for every profile and attaches
 // it to the session; false if the runtime refused.
 bool CreateHandActions(OpenXrLinkState& state);
-
-ovrResult InitializeOpenXr(const ovrInitParams* params);
-void ShutdownOpenXr();
-ovrResult CreateOpenXrSession(ovrSession* pSession, ovrGraphicsLuid* pLuid);
-void DestroyOpenXrSession(ovrSession session);
-ovrResult GetOpenXrSessionStatus(ovrSession session, ovrSessionStatus* status);
 
 }  // namespace telvane

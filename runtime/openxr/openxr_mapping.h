@@ -1,12 +1,12 @@
-// How OpenXR's answers become the runtime records of ovr_api.h. Pure
+// How OpenXR's answers become the runtime records of ovr_records.h. Pure
 // functions: the link calls the runtime, these convert what it got.
 #pragma once
 
 #include <array>
 #include <vector>
 
+#include "records/ovr_records.h"
 #include "runtime/openxr/openxr_functions.h"
-#include "runtime/ovr_api.h"
 
 namespace telvane {
 

@@ -1,5 +1,7 @@
 // The runtime operations served from an OpenXR runtime, and the link record
 // that carries them.
+#include "runtime/openxr/openxr_ops.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -37,6 +39,10 @@ bool Live(ovrSession session) {
   PumpOpenXrEvents(OpenXrState());
   return IsOpenXrSession(session);
 }
+
+}  // namespace
+
+namespace openxr_link {
 
 const char* GetVersionString() {
   const OpenXrLinkState& state = OpenXrState();
@@ -163,30 +169,12 @@ ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
   return ovrSuccess;
 }
 
-}  // namespace
+}  // namespace openxr_link
 
 const RuntimeLink& OpenXrRuntimeLink() {
-  static const RuntimeLink link{
-      "OpenXR",
-      InitializeOpenXr,
-      ShutdownOpenXr,
-      CreateOpenXrSession,
-      DestroyOpenXrSession,
-      GetOpenXrSessionStatus,
-      GetVersionString,
-      GetHmdDesc,
-      GetInt,
-      SetInt,
-      GetFovTextureSize,
-      GetConnectedControllerTypes,
-      GetInputState,
-      GetTrackingState,
-      GetDevicePoses,
-      GetTrackerCount,
-      GetTrackerDesc,
-      GetTrackerPose,
-      GetBoundaryGeometry,
-  };
+#define TELVANE_OPENXR_OPERATION(Result, Op, Params, Args) .Op = &openxr_link::Op,
+  static const RuntimeLink link{.Name = "OpenXR", TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
+#undef TELVANE_OPENXR_OPERATION
   return link;
 }
 

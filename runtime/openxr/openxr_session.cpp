@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/openxr/openxr_link_state.h"
+#include "runtime/openxr/openxr_ops.h"
 
 namespace telvane {
 
@@ -242,10 +243,12 @@ XrTime OpenXrNow(OpenXrLinkState& state) {
   return time;
 }
 
-ovrResult InitializeOpenXr(const ovrInitParams* params) {
+namespace openxr_link {
+
+ovrResult Initialize(const ovrInitParams* params) {
   if (params == nullptr) return ovrError_InvalidParameter;
   OpenXrLinkState& state = OpenXrState();
-  ShutdownOpenXr();
+  Shutdown();
   state = OpenXrLinkState{};
 
   const std::vector<std::string> offered = RuntimeExtensions();
@@ -282,7 +285,7 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
   // inside this process, is let go at exit instead. Registered once the
   // loader has made its own process-wide state, so that this runs before
   // that state is torn down.
-  static const bool shutdownAtExit = std::atexit([] { ShutdownOpenXr(); }) == 0;
+  static const bool shutdownAtExit = std::atexit([] { Shutdown(); }) == 0;
   (void)shutdownAtExit;
   if (!LoadOpenXrFunctions(state.Instance, refreshRate, state.Xr)) {
     Report("the OpenXR runtime lacks a function the link needs");
@@ -301,14 +304,14 @@ ovrResult InitializeOpenXr(const ovrInitParams* params) {
   return ovrSuccess;
 }
 
-void ShutdownOpenXr() {
+void Shutdown() {
   OpenXrLinkState& state = OpenXrState();
   // A session may be destroyed in any state; ending it is only for when
   // the runtime asks (STOPPING).
   if (state.Instance != XR_NULL_HANDLE) ReleaseInstance(state);
 }
 
-ovrResult CreateOpenXrSession(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
+ovrResult Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
   if (pLuid != nullptr) std::memset(pLuid, 0, sizeof(*pLuid));
   if (pSession == nullptr) return ovrError_InvalidParameter;
   *pSession = nullptr;
@@ -351,14 +354,14 @@ ovrResult CreateOpenXrSession(ovrSession* pSession, ovrGraphicsLuid* pLuid) {
   return ovrSuccess;
 }
 
-void DestroyOpenXrSession(ovrSession session) {
+void Destroy(ovrSession session) {
   if (session == nullptr || session != OpenXrSessionHandle()) return;
   OpenXrLinkState& state = OpenXrState();
   if (state.Lost) return;
   ReleaseSession(state);
 }
 
-ovrResult GetOpenXrSessionStatus(ovrSession session, ovrSessionStatus* status) {
+ovrResult GetSessionStatus(ovrSession session, ovrSessionStatus* status) {
   if (status == nullptr) return ovrError_InvalidParameter;
   *status = ovrSessionStatus{};
   OpenXrLinkState& state = OpenXrState();
@@ -373,5 +376,7 @@ ovrResult GetOpenXrSessionStatus(ovrSession session, ovrSessionStatus* status) {
                           : ovrFalse;
   return ovrSuccess;
 }
+
+}  // namespace openxr_link
 
 }  // namespace telvane

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -2,7 +2,7 @@
 // version and the recommended eye render size.
 #pragma once
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 
 namespace telvane {
 

@@ -4,7 +4,7 @@
 // accelerations are its exact derivatives (angular ones in world axes).
 #pragma once
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 #include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {

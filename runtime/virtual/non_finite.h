@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/ovr_api.h"
+#include "records/ovr_records.h"
 #include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {

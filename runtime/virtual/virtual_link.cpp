@@ -4,28 +4,10 @@
 namespace telvane {
 
 const RuntimeLink& VirtualRuntimeLink() {
-  using namespace virtual_headset;
-  static const RuntimeLink link{
-      "virtual",
-      Initialize,
-      Shutdown,
-      Create,
-      Destroy,
-      GetSessionStatus,
-      GetVersionString,
-      GetHmdDesc,
-      GetInt,
-      SetInt,
-      GetFovTextureSize,
-      GetConnectedControllerTypes,
-      GetInputState,
-      GetTrackingState,
-      GetDevicePoses,
-      GetTrackerCount,
-      GetTrackerDesc,
-      GetTrackerPose,
-      GetBoundaryGeometry,
-  };
+#define TELVANE_VIRTUAL_OPERATION(Result, Op, Params, Args) .Op = &virtual_headset::Op,
+  static const RuntimeLink link{.Name = "virtual",
+                                TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION)};
+#undef TELVANE_VIRTUAL_OPERATION
   return link;
 }
 

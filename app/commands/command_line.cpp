@@ -78,6 +78,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     } else if (first == "export") {
       line.Command = CommandKind::Export;
       walk.Next = 1;
+    } else if (first == "info") {
+      line.Command = CommandKind::Info;
+      walk.Next = 1;
     }
   }
 
@@ -108,8 +111,10 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.DaePath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
       line.GltfPath = value;
-    } else if (line.Command == CommandKind::Export && line.TakePath.empty() && !arg.empty() &&
-               arg[0] != '-') {
+    } else if (line.Command == CommandKind::Info && arg == "--json") {
+      line.Json = true;
+    } else if ((line.Command == CommandKind::Export || line.Command == CommandKind::Info) &&
+               line.TakePath.empty() && !arg.empty() && arg[0] != '-') {
       line.TakePath = std::string(arg);
     } else {
       return Fail("unknown argument \"" + std::string(arg) + "\" (see --help)");
@@ -126,6 +131,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       return Fail("export needs at least one of --csv, --dae, --gltf");
     }
   }
+  if (line.Command == CommandKind::Info && line.TakePath.empty()) {
+    return Fail("info needs a take file");
+  }
   CommandLineResult result;
   result.Ok = true;
   result.Line = std::move(line);
@@ -137,6 +145,7 @@ std::string HelpText() {
          "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
          "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "  telvane info TAKE.telvane [--json]\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
@@ -146,6 +155,7 @@ std::string HelpText() {
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --json                    \"info\" prints JSON instead of text\n"
          "  --help                    this text\n";
 }
 

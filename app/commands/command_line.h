@@ -1,5 +1,5 @@
 // The program's command line: the window (the default), or one of the
-// window-less commands "record" and "export".
+// window-less commands "record", "export" and "info".
 #pragma once
 
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace telvane {
 
-enum class CommandKind { Window, Help, Record, Export };
+enum class CommandKind { Window, Help, Record, Export, Info };
 
 // Environment variable choosing the runtime link when --runtime is absent.
 inline constexpr const char* kRuntimeEnvVar = "TELVANE_RUNTIME";
@@ -23,8 +23,9 @@ struct CommandLine {
   // record
   std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
   std::string OutPath;            // --out TAKE.telvane
-  // export
+  // export and info
   std::string TakePath;
+  bool Json = false;                    // info --json
   std::optional<std::string> CsvPath;   // --csv OUT.csv
   std::optional<std::string> DaePath;   // --dae OUT.dae
   std::optional<std::string> GltfPath;  // --gltf OUT.glb

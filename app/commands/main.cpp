@@ -4,6 +4,7 @@
 
 #include "app/commands/command_line.h"
 #include "app/commands/export_command.h"
+#include "app/commands/info_command.h"
 #include "app/commands/record_command.h"
 #include "app/shell/heap_settings.h"
 #include "app/shell/shell.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
       return RunRecordCommand(parsed.Line);
     case CommandKind::Export:
       return RunExportCommand(parsed.Line);
+    case CommandKind::Info:
+      return RunInfoCommand(parsed.Line);
   }
   return kUsageExitCode;
 }

@@ -47,6 +47,13 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(exported.Line.CsvPath, "o.csv");
   EXPECT_FALSE(exported.Line.DaePath);
   EXPECT_EQ(exported.Line.GltfPath, "o.glb");
+
+  CommandLineResult info = Parse({"info", "t.telvane", "--json"});
+  ASSERT_TRUE(info.Ok) << info.Error;
+  EXPECT_EQ(info.Line.Command, CommandKind::Info);
+  EXPECT_EQ(info.Line.TakePath, "t.telvane");
+  EXPECT_TRUE(info.Line.Json);
+  EXPECT_FALSE(Parse({"info", "t.telvane"}).Line.Json);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
@@ -60,6 +67,10 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
       {"export", "t.telvane"},
       {"export", "--csv", "o.csv"},
       {"--csv", "o.csv"},
+      {"info"},
+      {"info", "--json"},
+      {"info", "a.telvane", "b.telvane"},
+      {"export", "t.telvane", "--csv", "o.csv", "--json"},
   };
   for (const auto& args : bad) {
     const CommandLineResult result = Parse(args);

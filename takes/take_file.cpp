@@ -226,8 +226,16 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
   return read;
 }
 
-TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
+namespace {
+
+// Where the rows' samples go: into one array for the whole take (Allocate),
+// or a piece at a time to Visit, in order, through a buffer of one row.
+struct SampleSink {
+  std::function<TrackingSample*(std::size_t count)> Allocate;
+  std::function<void(std::span<const TrackingSample> samples)> Visit;
+};
+
+TakeReadResult ReadTakeRows(const std::string& path, TakeInfo& result, const SampleSink& sink) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return CannotOpen(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return NotATake(path);
@@ -318,7 +326,10 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   if (info.SampleCount > (status.st_size + walBytes) / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
-  TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
+  TrackingSample* samples =
+      sink.Allocate ? sink.Allocate(static_cast<std::size_t>(info.SampleCount)) : nullptr;
+  std::vector<TrackingSample> row;
+  double lastTime = 0.0;
   statement = Prepare(db.get(),
                       "SELECT chunk, first_sample, sample_count, records FROM samples ORDER BY "
                       "chunk");
@@ -339,19 +350,37 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
       return Damaged(path, "samples out of order or of the wrong size");
     }
     const auto* in = static_cast<const std::byte*>(records);
-    for (int64_t i = 0; i < n; ++i) {
-      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes,
-                   samples[static_cast<std::size_t>(total + i)]);
+    TrackingSample* out = samples + total;
+    if (samples == nullptr) {
+      row.resize(static_cast<std::size_t>(n));
+      out = row.data();
     }
+    for (int64_t i = 0; i < n; ++i) {
+      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, out[i]);
+    }
+    lastTime = static_cast<double>(out[n - 1].Time);
+    if (samples == nullptr) sink.Visit(std::span<const TrackingSample>(out, out + n));
     total += n;
     lastWasPartial = n < chunkSize;
     ++expectedChunk;
   }
   if (step != SQLITE_DONE) return ReadFailure(path, db.get());
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
-  info.Duration = total == 0 ? 0.0 : static_cast<double>(samples[total - 1].Time);
+  info.Duration = total == 0 ? 0.0 : lastTime;
   result = std::move(info);
   return {true, {}};
+}
+
+}  // namespace
+
+TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
+                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
+  return ReadTakeRows(path, info, {allocate, nullptr});
+}
+
+TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
+                        const std::function<void(std::span<const TrackingSample>)>& visit) {
+  return ReadTakeRows(path, info, {nullptr, visit});
 }
 
 }  // namespace telvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ struct TakeReadResult {
 // the storage may have been written.
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate);
+
+// Reads the take at path as ReadTakeInto does, handing its samples to visit a
+// row at a time, in order, instead of keeping them: for a pass over a take
+// of hours without the memory to hold it. A failure may come after some rows
+// were visited.
+TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
+                        const std::function<void(std::span<const TrackingSample>)>& visit);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

@@ -54,14 +54,17 @@ nlohmann::json StatisticsJson(const TakeStatistics& stats) {
 }  // namespace
 
 int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
-  Take take;
-  const TakeReadResult read = ReadTake(line.TakePath, take);
+  // One pass over the rows: a take of hours is never held in memory.
+  TakeInfo info;
+  StatisticsAccumulator accumulator = StartStatistics(std::nullopt, false);
+  const TakeReadResult read = ScanTake(
+      line.TakePath, info,
+      [&](std::span<const TrackingSample> samples) { AddSamples(accumulator, samples, {}); });
   if (!read.Ok) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
     return 1;
   }
-  const TakeInfo& info = take.Info;
-  const TakeStatistics stats = ComputeTakeStatistics(take.Samples, {}, std::nullopt);
+  const TakeStatistics stats = SummariseStatistics(accumulator);
   const std::string product = Bounded(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName);
   const std::string maker = Bounded(info.HmdDesc.Manufacturer, sizeof info.HmdDesc.Manufacturer);
 

@@ -159,6 +159,32 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
   EXPECT_NE(FileText(folder / "other.dae"), FileText(folder / "after.dae"));
 }
 
+TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
+  TempFolder folder("telvane-take");
+  const std::vector<TrackingSample> samples = AwkwardTake(2 * kSamplesPerChunk + 7);
+  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
+  TakeInfo info;
+  std::vector<std::size_t> pieces;
+  std::size_t next = 0;
+  const TakeReadResult read =
+      ScanTake(folder / "take.telvane", info, [&](std::span<const TrackingSample> piece) {
+        pieces.push_back(piece.size());
+        for (const TrackingSample& sample : piece) {
+          ASSERT_LT(next, samples.size());
+          EXPECT_EQ(Encoded(sample), Encoded(samples[next])) << "sample " << next;
+          ++next;
+        }
+      });
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(next, samples.size());
+  EXPECT_EQ(pieces, (std::vector<std::size_t>{kSamplesPerChunk, kSamplesPerChunk, 7}));
+  EXPECT_EQ(info.SampleCount, static_cast<int64_t>(samples.size()));
+  EXPECT_EQ(info.ProgramVersion, "9.8.7");
+
+  TakeInfo untouched;
+  EXPECT_FALSE(ScanTake(folder / "missing.telvane", untouched, [](auto) {}).Ok);
+}
+
 TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   TempFolder folder("telvane-take");
   const std::vector<TrackingSample> samples = AwkwardTake(900);  // ten seconds

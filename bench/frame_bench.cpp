@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "app/present/frame_present.h"
-#include "app/present/graphics.h"
 #include "app/shell/app_state.h"
+#include "app/present/frame_present.h"
 #include "app/shell/frame_windows.h"
+#include "app/present/graphics.h"
 #include "app/shell/heap_settings.h"
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"

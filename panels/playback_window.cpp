@@ -99,6 +99,19 @@ void DrawPathPrompt(PlaybackWindowState& state) {
   if (ImGui::Button("Cancel")) state.PromptFor = ExportKind::None;
 }
 
+// The figures under a header of their own, open at first; nothing before
+// the shell has handed any over.
+void DrawStatistics(const Recorder& recorder, const PlaybackWindowState& state) {
+  if (recorder.Samples.empty()) return;
+  if (!state.StatisticsPending && state.StatisticsLines.empty()) return;
+  if (!ImGui::CollapsingHeader("Statistics", ImGuiTreeNodeFlags_DefaultOpen)) return;
+  if (state.StatisticsPending) {
+    ImGui::TextUnformatted("Computing statistics...");
+    return;
+  }
+  for (const std::string& line : state.StatisticsLines) ImGui::TextUnformatted(line.c_str());
+}
+
 }  // namespace
 
 const char* ModeText(RecorderMode mode) {
@@ -142,6 +155,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     ImGui::SetScrollHereY(1.0f);
     state.ScrollToEnd = false;
   }
+  DrawStatistics(recorder, state);
 
   ImGui::End();
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/recorder.h"
 #include "records/ovr_records.h"
@@ -53,6 +54,10 @@ struct PlaybackWindowState {
   std::string TakeLine;
   // The result of opening a take: "Opened <file>" or why it could not be.
   std::string OpenLine;
+  // The recording's tracking figures as lines of text, made when they change
+  // (computed off the frame loop); StatisticsPending while there are none yet.
+  std::vector<std::string> StatisticsLines;
+  bool StatisticsPending = false;
 };
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,

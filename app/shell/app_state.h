@@ -2,8 +2,9 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
-#include "app/shell/frame_timer.h"
+#include "app/jobs/statistics_job.h"
 #include "app/probes/layout_report.h"
+#include "app/shell/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
@@ -23,7 +24,8 @@ struct AppState {
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
   ExportRequests Exports;
-  TakeKeeper Takes;  // every take kept on disk while it is recorded
+  TakeKeeper Takes;          // every take kept on disk while it is recorded
+  StatisticsJob Statistics;  // the recording's tracking figures, on a worker
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

@@ -4,14 +4,15 @@
 
 #include <cstdlib>
 
-#include "app/probes/layout_report.h"
 #include "app/jobs/take_opening.h"
+#include "app/probes/layout_report.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
+#include "quality/statistics_text.h"
 
 namespace telvane {
 
@@ -30,6 +31,16 @@ void KeepTakeOnDisk(AppState& state, ovrSession session) {
     state.Playback.TakeLine = state.Takes.StatusLine;
     state.Playback.ScrollToEnd = true;
   }
+}
+
+// Follows the recording with the statistics worker and hands its newest
+// figures to the Playback window as text.
+void ShowStatistics(AppState& state) {
+  FollowRecording(state.Statistics, state.Recorder);
+  if (const auto stats = TakeNewStatistics(state.Statistics)) {
+    state.Playback.StatisticsLines = StatisticsLines(*stats);
+  }
+  state.Playback.StatisticsPending = StatisticsPending(state.Statistics);
 }
 
 bool RuntimeLost(ovrSession session) {
@@ -65,6 +76,7 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   KeepTakeOnDisk(state, session);
   ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
+  ShowStatistics(state);
 }
 
 }  // namespace

@@ -269,6 +269,7 @@ int RunShell(const ShellOptions& options) {
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
+  StopStatisticsJob(state->Statistics);
   // A take still being recorded ends with the window, complete on disk.
   FinishAllTakes(state->Takes);
   WriteFrameStats(pacing, window.Window);

@@ -300,6 +300,24 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   }
 }
 
+TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
+  Record({0.0f, 0.5f});
+  const std::string items =
+      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text(), items);  // none handed over yet: no header
+  state.StatisticsPending = true;
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + "### Statistics ###\nComputing statistics...\n");
+  state.StatisticsPending = false;
+  state.StatisticsLines = {"Duration: 0.500 s", "Samples: 2"};
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + "### Statistics ###\nDuration: 0.500 s\nSamples: 2\n");
+  recorder.Samples = {};  // an empty recording has none to show
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text().find("Statistics"), std::string::npos);
+}
+
 TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
   Record({0.0f, 0.5f});
   state.Exporting = true;

@@ -1,0 +1,103 @@
+#include "app/jobs/statistics_job.h"
+
+#include <optional>
+
+namespace telvane {
+
+namespace {
+
+void RunWorker(StatisticsJob* job) {
+  std::unique_lock lock(job->Lock);
+  RecordingView view;
+  std::uint64_t generation = 0;
+  bool growing = false;
+  std::size_t added = 0;
+  std::optional<StatisticsAccumulator> accumulator;
+  while (true) {
+    if (growing) {
+      job->Wake.wait_for(lock, kStatisticsPeriod, [&] { return job->Stop || job->NewView; });
+    } else {
+      job->Wake.wait(lock, [&] { return job->Stop || job->NewView; });
+    }
+    if (job->Stop) return;
+    if (job->NewView) {
+      job->NewView = false;
+      if (job->Generation != generation || !accumulator) {
+        accumulator = StartStatistics(std::nullopt, false);
+        added = 0;
+      }
+      view = job->View;
+      job->View = {};
+      generation = job->Generation;
+      growing = job->Growing;
+    }
+    lock.unlock();
+    if (growing) ExtendView(view);
+    const std::size_t total = view.Samples.size();
+    std::shared_ptr<const TakeStatistics> result;
+    if (total > added || !accumulator->Samples) {
+      AddSamples(*accumulator, view.Samples.subspan(added), {});
+      added = total;
+      result = std::make_shared<const TakeStatistics>(SummariseStatistics(*accumulator));
+    }
+    lock.lock();
+    if (result && generation == job->Generation) {
+      job->Latest = std::move(result);
+      job->LatestGeneration = generation;
+      ++job->Published;
+    }
+    // A recording that stopped growing keeps no view: its storage is the
+    // recorder's to empty or replace.
+    if (!growing) view = {};
+  }
+}
+
+}  // namespace
+
+StatisticsJob::~StatisticsJob() { StopStatisticsJob(*this); }
+
+void FollowRecording(StatisticsJob& job, const Recorder& recorder) {
+  const SampleBlock* block = recorder.Samples.Block.get();
+  const std::size_t size = recorder.Samples.size();
+  const bool growing = recorder.Mode == RecorderMode::Recording;
+  const bool modeChanged = growing != (job.FollowedMode == RecorderMode::Recording);
+  // Recording always starts on an emptied recording.
+  const bool replaced =
+      block != job.Followed || size < job.FollowedSize || (growing && modeChanged);
+  const bool grewWhileStill = !growing && size != job.FollowedSize;
+  if (!replaced && !grewWhileStill && !modeChanged) return;
+  job.Followed = block;
+  job.FollowedSize = size;
+  job.FollowedMode = recorder.Mode;
+  if (!job.Worker.joinable()) job.Worker = std::thread(RunWorker, &job);
+  std::lock_guard lock(job.Lock);
+  if (replaced) ++job.Generation;
+  job.View = ViewRecording(recorder);
+  job.Growing = growing;
+  job.NewView = true;
+  job.Wake.notify_one();
+}
+
+std::shared_ptr<const TakeStatistics> TakeNewStatistics(StatisticsJob& job) {
+  std::lock_guard lock(job.Lock);
+  if (job.Published == job.Seen || job.LatestGeneration != job.Generation) return nullptr;
+  job.Seen = job.Published;
+  return job.Latest;
+}
+
+bool StatisticsPending(StatisticsJob& job) {
+  std::lock_guard lock(job.Lock);
+  return job.LatestGeneration != job.Generation;
+}
+
+void StopStatisticsJob(StatisticsJob& job) {
+  if (!job.Worker.joinable()) return;
+  {
+    std::lock_guard lock(job.Lock);
+    job.Stop = true;
+    job.Wake.notify_one();
+  }
+  job.Worker.join();
+}
+
+}  // namespace telvane

@@ -97,6 +97,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
+    } else if (line.Command == CommandKind::Window && arg == "--plots") {
+      line.ShowPlots = true;
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
@@ -142,7 +144,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 
 std::string HelpText() {
   return "Usage:\n"
-         "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
+         "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane] "
+         "[--plots]\n"
          "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
          "  telvane info TAKE.telvane [--json]\n"
@@ -152,6 +155,7 @@ std::string HelpText() {
          "  --recordings-dir DIR      where takes are kept while they are recorded\n"
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
+         "  --plots                   open the Plots window at start\n"
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"

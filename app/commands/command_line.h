@@ -20,6 +20,7 @@ struct CommandLine {
   RuntimeChoice Runtime = RuntimeChoice::Virtual;
   std::optional<std::string> RecordingsDir;  // --recordings-dir DIR
   std::optional<std::string> OpenPath;       // --open FILE (window)
+  bool ShowPlots = false;                    // --plots (window)
   // record
   std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
   std::string OutPath;            // --out TAKE.telvane

@@ -46,6 +46,16 @@ void RunWorker(StatisticsJob* job) {
       job->LatestGeneration = generation;
       ++job->Published;
     }
+    if (!growing && job->WantPlots && job->PlotsGeneration != generation &&
+        generation == job->Generation) {
+      lock.unlock();
+      auto plots = std::make_shared<const PlotSeries>(BuildPlotSeries(view.Samples, {}));
+      lock.lock();
+      if (generation == job->Generation) {
+        job->LatestPlots = std::move(plots);
+        job->PlotsGeneration = generation;
+      }
+    }
     // A recording that stopped growing keeps no view: its storage is the
     // recorder's to empty or replace.
     if (!growing) view = {};
@@ -65,12 +75,15 @@ void FollowRecording(StatisticsJob& job, const Recorder& recorder) {
   const bool replaced =
       block != job.Followed || size < job.FollowedSize || (growing && modeChanged);
   const bool grewWhileStill = !growing && size != job.FollowedSize;
-  if (!replaced && !grewWhileStill && !modeChanged) return;
+  const bool refresh = job.RefreshPlots;
+  job.RefreshPlots = false;
+  if (!replaced && !grewWhileStill && !modeChanged && !refresh) return;
   job.Followed = block;
   job.FollowedSize = size;
   job.FollowedMode = recorder.Mode;
   if (!job.Worker.joinable()) job.Worker = std::thread(RunWorker, &job);
   std::lock_guard lock(job.Lock);
+  job.WantPlots = job.FollowedWantPlots;
   if (replaced) ++job.Generation;
   job.View = ViewRecording(recorder);
   job.Growing = growing;
@@ -83,6 +96,27 @@ std::shared_ptr<const TakeStatistics> TakeNewStatistics(StatisticsJob& job) {
   if (job.Published == job.Seen || job.LatestGeneration != job.Generation) return nullptr;
   job.Seen = job.Published;
   return job.Latest;
+}
+
+void WantPlotSeries(StatisticsJob& job, bool want) {
+  if (want == job.FollowedWantPlots) return;
+  job.FollowedWantPlots = want;
+  if (!job.Worker.joinable()) return;
+  std::lock_guard lock(job.Lock);
+  job.WantPlots = want;
+  if (want && !job.NewView && job.PlotsGeneration != job.Generation) {
+    // Hand the recording over again, now for its plots.
+    job.RefreshPlots = true;
+  }
+}
+
+std::shared_ptr<const PlotSeries> TakeNewPlotSeries(StatisticsJob& job) {
+  std::lock_guard lock(job.Lock);
+  if (job.PlotsGeneration != job.Generation || job.SeenPlots == job.PlotsGeneration) {
+    return nullptr;
+  }
+  job.SeenPlots = job.PlotsGeneration;
+  return job.LatestPlots;
 }
 
 bool StatisticsPending(StatisticsJob& job) {

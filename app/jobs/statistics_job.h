@@ -13,6 +13,7 @@
 
 #include "capture/recorder.h"
 #include "capture/sample_storage.h"
+#include "quality/plot_series.h"
 #include "quality/take_statistics.h"
 
 namespace telvane {
@@ -31,12 +32,19 @@ struct StatisticsJob {
   std::shared_ptr<const TakeStatistics> Latest;  // figures of Generation, or null
   std::uint64_t LatestGeneration = 0;
   std::uint64_t Published = 0;  // counts the results published
+  // The plots' series of a recording that no longer grows, when WantPlots.
+  bool WantPlots = false;
+  std::shared_ptr<const PlotSeries> LatestPlots;
+  std::uint64_t PlotsGeneration = 0;
 
   // The frame loop's own: what it handed over last.
   const SampleBlock* Followed = nullptr;
   std::size_t FollowedSize = 0;
   RecorderMode FollowedMode = RecorderMode::Live;
   std::uint64_t Seen = 0;  // the last result taken
+  std::uint64_t SeenPlots = 0;
+  bool FollowedWantPlots = false;
+  bool RefreshPlots = false;  // hand the same recording over again
 
   std::thread Worker;
 
@@ -54,6 +62,13 @@ void FollowRecording(StatisticsJob& job, const Recorder& recorder);
 // The newest figures of the current recording when they are newer than the
 // last taken; null otherwise.
 std::shared_ptr<const TakeStatistics> TakeNewStatistics(StatisticsJob& job);
+
+// Asks for the plots' series of recordings that no longer grow (from the
+// next one the worker looks at on), or stops asking.
+void WantPlotSeries(StatisticsJob& job, bool want);
+
+// The plots' series of the current recording once it is new; null otherwise.
+std::shared_ptr<const PlotSeries> TakeNewPlotSeries(StatisticsJob& job);
 
 // Whether the current recording has no figures yet.
 bool StatisticsPending(StatisticsJob& job);

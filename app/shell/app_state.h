@@ -9,6 +9,7 @@
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
+#include "panels/plots_window.h"
 #include "takes/take_keeper.h"
 
 namespace telvane {
@@ -26,6 +27,7 @@ struct AppState {
   ExportRequests Exports;
   TakeKeeper Takes;          // every take kept on disk while it is recorded
   StatisticsJob Statistics;  // the recording's tracking figures, on a worker
+  PlotsWindowState Plots;
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

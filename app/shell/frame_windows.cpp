@@ -36,7 +36,12 @@ void KeepTakeOnDisk(AppState& state, ovrSession session) {
 // Follows the recording with the statistics worker and hands its newest
 // figures to the Playback window as text.
 void ShowStatistics(AppState& state) {
+  WantPlotSeries(state.Statistics, state.Plots.Show);
   FollowRecording(state.Statistics, state.Recorder);
+  if (auto plots = TakeNewPlotSeries(state.Statistics)) {
+    state.Plots.Recording = std::move(plots);
+    state.Plots.ViewStart = state.Plots.ViewEnd = 0.0;  // a new recording: all of it
+  }
   if (const auto stats = TakeNewStatistics(state.Statistics)) {
     state.Playback.StatisticsLines = StatisticsLines(*stats);
   }
@@ -56,7 +61,7 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar());
+  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Plots.Show));
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
@@ -73,6 +78,8 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
   DrawControllerWindows(session, state.CurrentSample);
   DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
+  DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime);
   KeepTakeOnDisk(state, session);
   ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);

@@ -232,6 +232,7 @@ int RunShell(const ShellOptions& options) {
       RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  state->Plots.Show = options.ShowPlots;
   if (options.OpenPath &&
       !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
@@ -242,7 +243,8 @@ int RunShell(const ShellOptions& options) {
   pacing.Probe = CreateVsyncProbe(graphics.Device.SwapIntervalSet);
   pacing.Frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
 
-  FramePresenting presenting = CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
+  FramePresenting presenting =
+      CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
 
   FrameLoopHooks hooks;
   hooks.PollEvent = PollEventOrQuit;

@@ -79,11 +79,12 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar() {
+float DrawMainMenuBar(bool& showPlots) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
       if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      ImGui::MenuItem("Plots", nullptr, &showPlots);
       ImGui::EndMenu();
     }
     height = ImGui::GetWindowSize().y;

@@ -33,7 +33,8 @@ void ResetWindowLayout();
 // NewFrame.
 void KeepTitleBarsOnScreen(float topInset);
 
-// The main menu bar with "Window" > "Reset Layout". Returns its height.
-float DrawMainMenuBar();
+// The main menu bar with "Window" > "Reset Layout" and "Plots" (which shows
+// or hides the Plots window). Returns its height.
+float DrawMainMenuBar(bool& showPlots);
 
 }  // namespace telvane

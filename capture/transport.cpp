@@ -13,8 +13,26 @@ void ToggleRecording(Recorder& recorder, float& playbackTime) {
   playbackTime = 0.0f;
 }
 
+bool AtEndOfTake(const Recorder& recorder, float playbackTime) {
+  return recorder.Mode == RecorderMode::Playback && !recorder.Samples.empty() &&
+         playbackTime >= recorder.Samples.back().Time;
+}
+
+const char* TransportStateText(const Recorder& recorder, bool paused, float playbackTime) {
+  switch (recorder.Mode) {
+    case RecorderMode::Live:
+      return "Live";
+    case RecorderMode::Recording:
+      return paused ? "Recording, paused" : "Recording";
+    case RecorderMode::Playback:
+      if (AtEndOfTake(recorder, playbackTime)) return "Playback, end of take";
+      return paused ? "Playback, paused" : "Playback";
+  }
+  return "";
+}
+
 void TogglePlayback(Recorder& recorder, float& playbackTime) {
-  if (recorder.Mode == RecorderMode::Playback) {
+  if (recorder.Mode == RecorderMode::Playback && !AtEndOfTake(recorder, playbackTime)) {
     recorder.Mode = RecorderMode::Live;
     return;
   }

@@ -10,8 +10,17 @@ namespace telvane {
 // records from time 0.
 void ToggleRecording(Recorder& recorder, float& playbackTime);
 
-// "Play": while playing, back to Live; otherwise plays from time 0.
+// "Play": while playing, back to Live, except at the end of the take, where it
+// plays the take again; otherwise plays from time 0.
 void TogglePlayback(Recorder& recorder, float& playbackTime);
+
+// Whether playback has reached the recording's last sample.
+bool AtEndOfTake(const Recorder& recorder, float playbackTime);
+
+// What the transport is doing, for the Playback window's "Mode" line:
+// "Live", "Recording", "Playback", each followed by ", paused" while the clock
+// is held, and "Playback, end of take" once the last sample is reached.
+const char* TransportStateText(const Recorder& recorder, bool paused, float playbackTime);
 
 // "Stop": back to Live, keeping the recording and the clock.
 void StopTransport(Recorder& recorder);

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "runtime/ovr_api.h"
 
@@ -20,10 +19,18 @@ struct TouchWindow {
   std::span<const FlagWord> Sensors;
 };
 
-std::string FormatFloats(const char* format, double a, double b, double c) {
-  char text[128];
-  std::snprintf(text, sizeof(text), format, a, b, c);
-  return text;
+// The bars and boxes show what the runtime reports; they are not inputs.
+// Disabled without being dimmed (dimming means "not tracked"), and with a thin
+// grab so that a bar's handle never hides the digits of its value.
+void BeginDisplayOnly() {
+  ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 3.0f);
+  ImGui::BeginDisabled(true);
+}
+
+void EndDisplayOnly() {
+  ImGui::EndDisabled();
+  ImGui::PopStyleVar(2);
 }
 
 // One checkbox per word, each bound to a boolean set from word just before.
@@ -39,13 +46,6 @@ void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWo
   ImGui::PopID();
 }
 
-void DrawPoseLines(const ovrPoseStatef& pose) {
-  const PoseLineTexts texts = MakePoseLineTexts(pose);
-  ImGui::LabelText("Pos", "%s", texts.Pos.c_str());
-  ImGui::LabelText("Orientation", "%s", texts.Orientation.c_str());
-  ImGui::LabelText("Vel", "%s", texts.Vel.c_str());
-}
-
 void DrawObjectWindow(ovrSession session) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
   ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
@@ -53,13 +53,15 @@ void DrawObjectWindow(ovrSession session) {
   // Cleared so that a failed query shows a zero pose.
   ovrPoseStatef poses[4] = {};
   ovr_GetDevicePoses(session, devices, 4, 0.0, poses);  // result not consulted
-  DrawPoseLines(poses[0]);
+  DrawPoseLines(poses[0], true);  // the runtime reports no tracking state for it
   ImGui::End();
 }
 
 void DrawRemoteWindow(const TrackingSample& sample) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Remote), nullptr, 0);
+  BeginDisplayOnly();
   DrawWordCheckboxes("Buttons", sample.RemoteButtons, RemoteButtonWords);
+  EndDisplayOnly();
   ImGui::End();
 }
 
@@ -68,6 +70,7 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   constexpr const char* kFormat = "%.3f";
   constexpr ImGuiSliderFlags kLinear = ImGuiSliderFlags_None;
   ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
+  BeginDisplayOnly();
   ImGui::SliderFloat("Index", &sample.IndexTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexNDZ", &sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
   ImGui::SliderFloat("IndexRaw", &sample.IndexTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
@@ -87,10 +90,12 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
   DrawWordCheckboxes("Buttons", sample.TouchButtons, touch.Buttons);
   ImGui::Text("Touches");
   DrawWordCheckboxes("Touches", sample.TouchTouches, touch.Sensors);
+  EndDisplayOnly();
 
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());
-  DrawPoseLines(sample.TrackingState.HandPoses[h]);
+  DrawPoseLines(sample.TrackingState.HandPoses[h],
+                (sample.TrackingState.HandStatusFlags[h] & ovrStatus_PositionTracked) != 0);
   ImGui::End();
 }
 
@@ -137,35 +142,24 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
   return word;
 }
 
-PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose) {
-  const ovrVector3f& p = pose.ThePose.Position;
-  const ovrQuatf& q = pose.ThePose.Orientation;
-  const ovrVector3f& v = pose.LinearVelocity;
-  PoseLineTexts texts;
-  texts.Pos = FormatFloats("%0.2f, %0.2f, %0.2f", p.x, p.y, p.z);
-  char orientation[160];
-  std::snprintf(orientation, sizeof(orientation), "%0.2f, %0.2f, %0.2f, %0.2f",
-                static_cast<double>(q.w), static_cast<double>(q.x), static_cast<double>(q.y),
-                static_cast<double>(q.z));
-  texts.Orientation = orientation;
-  texts.Vel = FormatFloats("%0.2f, %0.2f, %0.2f", v.x, v.y, v.z);
-  return texts;
-}
-
-void DrawControllerWindows(ovrSession session, TrackingSample& sample) {
-  ImGui::Begin("Controllers", nullptr, 0);
+void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+                           const WindowVisibility& visibility) {
   const unsigned int mask = ovr_GetConnectedControllerTypes(session);
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
-  for (std::size_t i = 0; i < kConnectionCount; ++i) {
-    ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
+  if (IsShown(visibility, "Controllers")) {
+    ImGui::Begin("Controllers", nullptr, 0);
+    BeginDisplayOnly();
+    for (std::size_t i = 0; i < kConnectionCount; ++i) {
+      ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
+    }
+    EndDisplayOnly();
+    ImGui::End();
   }
-  ImGui::End();
 
-  // Read after the checkboxes: a click on one shows or hides its window for
-  // this frame.
   const DeviceWindowList windows = GatedDeviceWindows(connected);
   for (std::size_t i = 0; i < windows.Count; ++i) {
+    if (!IsShown(visibility, DeviceWindowTitle(windows.Windows[i]))) continue;
     switch (windows.Windows[i]) {
       case DeviceWindow::Object0:
         DrawObjectWindow(session);

@@ -8,12 +8,16 @@
 
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
+#include "panels/pose_lines.h"
+#include "panels/window_visibility.h"
 #include "records/ovr_records.h"
 
 namespace telvane {
 
-// The sliders are bound to the sample's trigger and thumbstick fields.
-void DrawControllerWindows(ovrSession session, TrackingSample& sample);
+// The "Controllers" window and the windows of the connected devices, those
+// the user has not hidden. The bars and boxes only show the sample.
+void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+                           const WindowVisibility& visibility = {});
 
 // Checkbox labels of the connected-controller mask, in checkbox order.
 inline constexpr FlagWord ConnectionWords[] = {
@@ -77,13 +81,5 @@ void SetFlagsFromWord(uint32_t word, std::span<const FlagWord> list, std::span<b
 // The mask whose bits are the masks of the list entries whose flag is set:
 // the inverse of SetFlagsFromWord.
 uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> flags);
-
-// The texts of the "Pos", "Orientation" (w first) and "Vel" lines.
-struct PoseLineTexts {
-  std::string Pos;
-  std::string Orientation;
-  std::string Vel;
-};
-PoseLineTexts MakePoseLineTexts(const ovrPoseStatef& pose);
 
 }  // namespace telvane

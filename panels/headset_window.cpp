@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "panels/flag_text.h"
+#include "panels/pose_lines.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -76,6 +77,8 @@ void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample,
   const ovrSizei size =
       ovr_GetFovTextureSize(session, ovrEye_Left, desc.DefaultEyeFov[0], state.PixelDensity);
   ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(size).c_str());
+  DrawPoseLines(sample.TrackingState.HeadPose,
+                (sample.TrackingState.StatusFlags & ovrStatus_PositionTracked) != 0);
   ImGui::End();
 }
 

@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <string>
+#include <utility>
+
 #include "capture/transport.h"
 
 namespace telvane {
@@ -29,16 +32,12 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   ImGui::SameLine();
   if (ImGui::Button("Stop")) StopTransport(recorder);
   ImGui::SameLine();
-  if (LitButton("Pause", paused)) paused = !paused;
+  // Pause holds the recording clock, which does not run in Live.
+  if (LitButton("Pause", paused && recorder.Mode != RecorderMode::Live)) paused = !paused;
 }
 
-// Opening replaces the recording: not while one is being made, nor while a
-// dialog or another request is pending.
 void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
-  if (recorder.Mode == RecorderMode::Recording || state.ChoosingDestination ||
-      state.Request.Kind != ExportKind::None) {
-    return;
-  }
+  if (!OpenOffered(recorder, state)) return;
   ImGui::SameLine();
   if (ImGui::Button("Open")) state.Request = ExportRequest{ExportKind::Open, {}};
 }
@@ -90,13 +89,26 @@ void DrawPathPrompt(PlaybackWindowState& state) {
   if (state.PromptFor == ExportKind::None) return;
   const bool opening = state.PromptFor == ExportKind::Open;
   ImGui::TextUnformatted(PromptText(state.PromptFor));
-  ImGui::InputText("Path", &state.PromptPath);
-  if (ImGui::Button(opening ? "Open file" : "Save") && !state.PromptPath.empty()) {
+  if (std::exchange(state.FocusPrompt, false)) ImGui::SetKeyboardFocusHere();
+  const bool entered =
+      ImGui::InputText("Path", &state.PromptPath, ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool escaped = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  const bool submitted = ImGui::Button(opening ? "Open file" : "Save") || entered;
+  if (submitted && !state.PromptPath.empty()) {
     AskForExport(state, state.PromptFor, state.PromptPath);
     state.PromptFor = ExportKind::None;
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel")) state.PromptFor = ExportKind::None;
+  if (ImGui::Button("Cancel") || escaped) state.PromptFor = ExportKind::None;
+}
+
+// A status line wraps at the window's edge instead of being cut off.
+void DrawStatusLine(const std::string& line) {
+  if (line.empty()) return;
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(line.c_str());
+  ImGui::PopTextWrapPos();
 }
 
 // The figures under a header of their own, open at first; nothing before
@@ -114,16 +126,9 @@ void DrawStatistics(const Recorder& recorder, const PlaybackWindowState& state) 
 
 }  // namespace
 
-const char* ModeText(RecorderMode mode) {
-  switch (mode) {
-    case RecorderMode::Live:
-      return "Live";
-    case RecorderMode::Playback:
-      return "Playback";
-    case RecorderMode::Recording:
-      return "Recording";
-  }
-  return "";
+bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
+  return recorder.Mode != RecorderMode::Recording && !state.ChoosingDestination &&
+         state.Request.Kind == ExportKind::None;
 }
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
@@ -133,8 +138,14 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   DrawTransportButtons(recorder, playbackTime, paused);
   DrawOpenButton(recorder, state);
   DrawExportButtons(recorder, state);
+  // Right under the buttons, so that they are seen without scrolling the
+  // buttons away.
+  DrawPathPrompt(state);
+  DrawStatusLine(state.ExportLine);
+  DrawStatusLine(state.TakeLine);
+  DrawStatusLine(state.OpenLine);
 
-  ImGui::LabelText("Mode", "%s", ModeText(recorder.Mode));
+  ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
 
   AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
@@ -143,18 +154,10 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(length));
     if (recorder.Mode != RecorderMode::Recording) {
       if (playbackTime > length) playbackTime = length;
-      ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f", 1.0f);
+      ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
     }
   }
 
-  DrawPathPrompt(state);
-  if (!state.ExportLine.empty()) ImGui::TextUnformatted(state.ExportLine.c_str());
-  if (!state.TakeLine.empty()) ImGui::TextUnformatted(state.TakeLine.c_str());
-  if (!state.OpenLine.empty()) ImGui::TextUnformatted(state.OpenLine.c_str());
-  if (state.ScrollToEnd) {
-    ImGui::SetScrollHereY(1.0f);
-    state.ScrollToEnd = false;
-  }
   DrawStatistics(recorder, state);
 
   ImGui::End();

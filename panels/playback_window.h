@@ -41,12 +41,14 @@ struct PlaybackWindowState {
   std::string ExportLine;
   // The in-window destination prompt, used where no dialog program is
   // installed: the export it is for (None: no prompt) and the path typed.
+  // It proposes a path and takes the keyboard focus when it appears
+  // (FocusPrompt); Enter submits it and Escape closes it.
   ExportKind PromptFor = ExportKind::None;
   std::string PromptPath;
-  // Set when the prompt or an export line has just appeared: the window
-  // scrolls to its end once, so that they are seen even when the window was
-  // sized before they existed.
-  bool ScrollToEnd = false;
+  bool FocusPrompt = false;
+  // The name of the recording in memory: its take file's name without the
+  // extension; exports propose it as their file name.
+  std::string RecordingName = "recording";
   // The headset the recording was made with: the COLLADA head camera's. Unset:
   // the connected headset's.
   std::optional<ovrHmdDesc> RecordingHeadset;
@@ -60,10 +62,11 @@ struct PlaybackWindowState {
   bool StatisticsPending = false;
 };
 
+// Opening replaces the recording: not while one is being made, nor while a
+// dialog or another request is pending.
+bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state);
+
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,
                         PlaybackWindowState& state);
-
-// The text the window shows for a mode.
-const char* ModeText(RecorderMode mode);
 
 }  // namespace telvane

@@ -12,7 +12,8 @@ namespace {
 
 const LegendEntry kEntries[] = {
     {"Head", kHeadCircleColor, LegendMark::Circle},
-    {"Hands", kHandCircleColor, LegendMark::Circle},
+    {"Left hand", kLeftHandColor, LegendMark::Circle},
+    {"Right hand", kRightHandColor, LegendMark::Circle},
     {"Origin", kOriginCircleColor, LegendMark::Circle},
     {"Sensors", kSensorColor, LegendMark::Circle},
     {"Play area", kPlayAreaColor, LegendMark::Line},

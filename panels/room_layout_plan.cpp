@@ -36,19 +36,24 @@ void AddLineIfDrawable(RoomPlan& plan, const ImVec2& from, const ImVec2& to, ImU
   if (IsDrawable(to)) AddShape(plan, PlanShapeKind::Line, color, {from, to});
 }
 
+bool PositionTracked(uint32_t statusFlags) {
+  return (statusFlags & ovrStatus_PositionTracked) != 0;
+}
+
 void AddPoseMarker(RoomPlan& plan, const PlanProjection& projection, const ovrPosef& pose,
-                   ImU32 circleColor) {
+                   ImU32 circleColor, bool tracked = true) {
   const ovrVector3f& p = pose.Position;
   const ovrQuatf& q = pose.Orientation;
   const ImVec2 c = ProjectRoomPoint(projection, p);
   if (!IsDrawable(c)) return;
-  AddShape(plan, PlanShapeKind::Circle, circleColor, {c});
+  const auto shade = [tracked](ImU32 color) { return tracked ? color : UntrackedColor(color); };
+  AddShape(plan, PlanShapeKind::Circle, shade(circleColor), {c});
   const ovrVector3f axes[3] = {
       {kAxisLength, 0.0f, 0.0f}, {0.0f, kAxisLength, 0.0f}, {0.0f, 0.0f, -kAxisLength}};
   const ImU32 colors[3] = {kAxisXColor, kAxisYColor, kAxisZColor};
   for (int i = 0; i < 3; ++i) {
     AddLineIfDrawable(plan, c, ProjectRoomPoint(projection, Add(p, RotateVector(q, axes[i]))),
-                      colors[i]);
+                      shade(colors[i]));
   }
 }
 
@@ -74,6 +79,23 @@ void AddSensorMarker(RoomPlan& plan, const PlanProjection& projection, const ovr
 
 }  // namespace
 
+std::string UnreportedRoomParts(bool outerBoundary, bool playArea, bool sensors) {
+  std::string parts;
+  const auto add = [&parts](bool reported, const char* name) {
+    if (reported) return;
+    parts += parts.empty() ? "Not reported by the runtime: " : ", ";
+    parts += name;
+  };
+  add(outerBoundary, "outer boundary");
+  add(playArea, "play area");
+  add(sensors, "sensors");
+  return parts;
+}
+
+ImU32 UntrackedColor(ImU32 c) {
+  return (c & ~IM_COL32_A_MASK) | (kUntrackedAlpha << IM_COL32_A_SHIFT);
+}
+
 RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
                        std::span<const ovrVector3f> playArea, const TrackingSample& sample,
                        bool showSensors, const PlanArea& area) {
@@ -86,9 +108,19 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
       ExtendViewBounds(bounds, sample.TrackerPoses[i].LeveledPose.Position);
     }
   }
-  EnlargeViewBounds(bounds, kViewMargin);
-
+  const ovrTrackingState& state = sample.TrackingState;
   RoomPlan plan;
+  if (HoldsAnyPoint(bounds)) {
+    EnlargeViewBounds(bounds, kViewMargin);
+  } else {
+    ExtendViewBounds(bounds, state.HandPoses[0].ThePose.Position);
+    ExtendViewBounds(bounds, state.HandPoses[1].ThePose.Position);
+    ExtendViewBounds(bounds, state.HeadPose.ThePose.Position);
+    ExtendViewBounds(bounds, state.CalibratedOrigin.Position);
+    EnlargeViewBounds(bounds, kDeviceViewMargin);
+    plan.SizedByDevices = true;
+  }
+
   PlanProjection projection;
   if (!MakePlanProjection(bounds, area, projection)) return plan;
   plan.PixelsPerMetre = PixelsPerMetre(projection);
@@ -96,10 +128,12 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
   AddOutline(plan, projection, outerBoundary, kOuterBoundaryColor);
   AddOutline(plan, projection, playArea, kPlayAreaColor);
 
-  const ovrTrackingState& state = sample.TrackingState;
-  AddPoseMarker(plan, projection, state.HandPoses[0].ThePose, kHandCircleColor);
-  AddPoseMarker(plan, projection, state.HandPoses[1].ThePose, kHandCircleColor);
-  AddPoseMarker(plan, projection, state.HeadPose.ThePose, kHeadCircleColor);
+  AddPoseMarker(plan, projection, state.HandPoses[0].ThePose, kLeftHandColor,
+                PositionTracked(state.HandStatusFlags[0]));
+  AddPoseMarker(plan, projection, state.HandPoses[1].ThePose, kRightHandColor,
+                PositionTracked(state.HandStatusFlags[1]));
+  AddPoseMarker(plan, projection, state.HeadPose.ThePose, kHeadCircleColor,
+                PositionTracked(state.StatusFlags));
   AddPoseMarker(plan, projection, state.CalibratedOrigin, kOriginCircleColor);
 
   if (showSensors) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "capture/tracking_sample.h"
@@ -19,7 +20,8 @@ inline constexpr ImU32 kPlayAreaColor = 0xFFFFFF00;       // cyan
 inline constexpr ImU32 kAxisXColor = 0xFF0000FF;          // red
 inline constexpr ImU32 kAxisYColor = 0xFF00FF00;          // green
 inline constexpr ImU32 kAxisZColor = 0xFFFF3030;          // blue
-inline constexpr ImU32 kHandCircleColor = 0xFFFFFFFF;     // white
+inline constexpr ImU32 kLeftHandColor = 0xFFFFFFFF;       // white
+inline constexpr ImU32 kRightHandColor = 0xFF3399FF;      // orange
 inline constexpr ImU32 kHeadCircleColor = 0xFF00FFFF;     // yellow
 inline constexpr ImU32 kOriginCircleColor = 0xFF0000FF;   // red
 inline constexpr ImU32 kSensorColor = 0xFFFF00FF;         // magenta
@@ -29,6 +31,10 @@ inline constexpr float kMarkerRadius = 10.0f;  // pixels
 inline constexpr int kMarkerSegments = 12;
 inline constexpr float kPlanLineThickness = 1.0f;
 inline constexpr float kAxisLength = 0.2f;  // metres
+// Around the devices when the runtime reports no area and no sensor is shown.
+inline constexpr float kDeviceViewMargin = 0.5f;  // metres
+// The alpha of a device marker whose position is not tracked.
+inline constexpr ImU32 kUntrackedAlpha = 0x50;
 
 enum class PlanShapeKind {
   ClosedPolyline,  // the points of the outline
@@ -49,14 +55,25 @@ struct RoomPlan {
   std::vector<ImVec2> Points;
   std::vector<PlanShape> Shapes;
   float PixelsPerMetre = 0.0f;  // the plan's scale; 0 when there is no plan
+  bool SizedByDevices = false;  // no area and no shown sensor: the view fits the devices
 };
+
+// The line the window shows under its checkbox about the parts of the room
+// the runtime does not report ("Not reported by the runtime: play area,
+// sensors"), or an empty text when it reports all of them.
+std::string UnreportedRoomParts(bool outerBoundary, bool playArea, bool sensors);
+
+// The colour c with the alpha of an untracked device.
+ImU32 UntrackedColor(ImU32 c);
 
 // The boundary lists are the points the runtime returned. The box of the
 // plan holds the boundary points and, when showSensors is set, the sensors'
-// levelled positions, plus the margin. With no such point, or with values
-// that give the box no usable extent, the plan is empty. Shapes whose
-// coordinates would not be finite are left out (an outline keeps its finite
-// points).
+// levelled positions, plus the margin. With no such point the box holds the
+// head, the hands and the origin instead, with a wider margin, so the devices
+// are always shown. With values that give the box no usable extent the plan
+// is empty. Shapes whose coordinates would not be finite are left out (an
+// outline keeps its finite points). A head or hand whose position is not
+// tracked is drawn in its colour dimmed.
 RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
                        std::span<const ovrVector3f> playArea, const TrackingSample& sample,
                        bool showSensors, const PlanArea& area);

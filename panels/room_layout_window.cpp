@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "panels/room_layout_legend.h"
@@ -71,18 +72,25 @@ PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spaci
 void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
-  // The plan fills the room left below the checkbox, above the legend.
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 room = ImGui::GetContentRegionAvail();
-  const PlanArea area = RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
-                                     ImGui::GetStyle().ItemSpacing.y);
-
   const int outerCount = AskBoundaryCount(session, ovrBoundary_Outer);
   const int playAreaCount = AskBoundaryCount(session, ovrBoundary_PlayArea);
   const std::vector<ovrVector3f> outer =
       FetchBoundaryPoints(session, ovrBoundary_Outer, outerCount);
   const std::vector<ovrVector3f> playArea =
       FetchBoundaryPoints(session, ovrBoundary_PlayArea, playAreaCount);
+  const std::string unreported =
+      UnreportedRoomParts(!outer.empty(), !playArea.empty(), sample.TrackerCount > 0);
+  if (!unreported.empty()) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(unreported.c_str());
+    ImGui::PopTextWrapPos();
+  }
+
+  // The plan fills the room left below the checkbox, above the legend.
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const PlanArea area = RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
+                                     ImGui::GetStyle().ItemSpacing.y);
 
   const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors, area);
   ImDrawList* drawList = ImGui::GetWindowDrawList();

@@ -80,35 +80,55 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
   return std::nullopt;
 }
 
-std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
-                                             const DialogOwner& owner) {
-  std::vector<std::string> arguments{ProgramName(program)};
-  if (filter == SaveFilter::Take) {
-    if (program == DialogProgram::Zenity) {
-      arguments.insert(arguments.end(),
-                       {"--file-selection", std::string("--title=") + kOpenDialogTitle,
-                        ZenityFilter(filter), "--file-filter=Any File | *"});
-      if (owner.X11Window != 0) {
-        arguments.push_back("--attach=" + std::to_string(owner.X11Window));
-      }
-    } else {
-      arguments.insert(arguments.end(), {"--title", kOpenDialogTitle, "--getopenfilename", ".",
-                                         KdialogFilter(filter)});
-      if (owner.X11Window != 0) {
-        arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
-      }
-    }
-    return arguments;
+const char* FilterExtension(SaveFilter filter) {
+  switch (filter) {
+    case SaveFilter::Csv:
+      return ".csv";
+    case SaveFilter::Dae:
+      return ".dae";
+    case SaveFilter::Gltf:
+      return ".glb";
+    case SaveFilter::Take:
+      return ".telvane";
   }
+  return "";
+}
+
+std::string WithExtension(const std::string& path, SaveFilter filter) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // A leading dot names a hidden file, not an extension.
+  const std::size_t dot = path.find_last_of('.');
+  if (path.size() > nameStart && (dot == std::string::npos || dot <= nameStart)) {
+    return path + FilterExtension(filter);
+  }
+  return path;
+}
+
+std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
+                                             const DialogOwner& owner, const DialogStart& start) {
+  const bool opening = filter == SaveFilter::Take;
+  const std::string folder = start.Folder.empty() ? "." : start.Folder;
+  // Where the dialog opens: the folder, with the proposed file in it.
+  const std::string startPath =
+      opening || start.Name.empty() ? folder + "/" : folder + "/" + start.Name;
+  std::vector<std::string> arguments{ProgramName(program)};
   if (program == DialogProgram::Zenity) {
-    // No --confirm-overwrite: an existing file is replaced without a question.
-    arguments.insert(arguments.end(),
-                     {"--file-selection", "--save", std::string("--title=") + kDialogTitle,
-                      ZenityFilter(filter), "--file-filter=Any File | *"});
+    if (opening) {
+      arguments.insert(arguments.end(),
+                       {"--file-selection", std::string("--title=") + kOpenDialogTitle});
+    } else {
+      arguments.insert(arguments.end(), {"--file-selection", "--save", "--confirm-overwrite",
+                                         std::string("--title=") + kDialogTitle});
+    }
+    arguments.insert(arguments.end(), {"--filename=" + startPath, ZenityFilter(filter),
+                                       "--file-filter=Any File | *"});
     if (owner.X11Window != 0) arguments.push_back("--attach=" + std::to_string(owner.X11Window));
   } else {
-    arguments.insert(arguments.end(),
-                     {"--title", kDialogTitle, "--getsavefilename", ".", KdialogFilter(filter)});
+    // kdialog asks before replacing a file on its own.
+    arguments.insert(arguments.end(), {"--title", opening ? kOpenDialogTitle : kDialogTitle,
+                                       opening ? "--getopenfilename" : "--getsavefilename",
+                                       opening ? folder : startPath, KdialogFilter(filter)});
     if (owner.X11Window != 0) {
       arguments.insert(arguments.end(), {"--attach", std::to_string(owner.X11Window)});
     }
@@ -209,11 +229,12 @@ void EndProcess(OutputProcess& process) {
 }
 
 SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
-                                 const std::string& searchPath, OutputProcess& dialog) {
+                                 const std::string& searchPath, OutputProcess& dialog,
+                                 const DialogStart& start) {
   for (DialogProgram program : {DialogProgram::Zenity, DialogProgram::Kdialog}) {
     const std::optional<std::string> found = FindProgram(ProgramName(program), searchPath);
     if (!found) continue;
-    return StartWithOutput(*found, SaveDialogArguments(program, filter, owner), dialog)
+    return StartWithOutput(*found, SaveDialogArguments(program, filter, owner, start), dialog)
                ? SaveDialogStatus::Running
                : SaveDialogStatus::Cancelled;
   }

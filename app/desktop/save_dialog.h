@@ -20,6 +20,20 @@ struct DialogOwner {
 // recording to open (an existing *.telvane file).
 enum class SaveFilter { Csv, Dae, Gltf, Take };
 
+// Where a dialog starts: in Folder (the working directory when empty), with
+// Name proposed as the file to save.
+struct DialogStart {
+  std::string Folder;
+  std::string Name;
+};
+
+// The extension an export kind's files take (".csv", ".dae", ".glb",
+// ".telvane").
+const char* FilterExtension(SaveFilter filter);
+
+// path with the filter's extension added when its file name has none.
+std::string WithExtension(const std::string& path, SaveFilter filter);
+
 // The dialog programs understood, in order of preference.
 enum class DialogProgram { Zenity, Kdialog };
 
@@ -63,7 +77,8 @@ void EndProcess(OutputProcess& process);
 // destination for export": Running when it was started, Unavailable when
 // none is installed, Cancelled when it could not be started.
 SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
-                                 const std::string& searchPath, OutputProcess& dialog);
+                                 const std::string& searchPath, OutputProcess& dialog,
+                                 const DialogStart& start = {});
 
 // The dialog's answer once it has closed, Running until then.
 SaveDialogResult PollSaveDialog(OutputProcess& dialog);
@@ -76,8 +91,9 @@ std::string ProgramSearchPath();
 std::optional<std::string> FindProgram(const std::string& name, const std::string& searchPath);
 
 // The argument list that runs the program as the save dialog, the program's
-// name first.
+// name first. A save asks before it replaces a file.
 std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
-                                             const DialogOwner& owner);
+                                             const DialogOwner& owner,
+                                             const DialogStart& start = {});
 
 }  // namespace telvane

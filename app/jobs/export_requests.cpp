@@ -8,6 +8,28 @@ namespace telvane {
 
 namespace {
 
+SaveFilter FilterOf(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Csv:
+      return SaveFilter::Csv;
+    case ExportKind::Dae:
+      return SaveFilter::Dae;
+    case ExportKind::Gltf:
+      return SaveFilter::Gltf;
+    case ExportKind::Open:
+    case ExportKind::None:
+      break;
+  }
+  return SaveFilter::Take;
+}
+
+// The folder part of path ("" for a bare file name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
                  const std::string& path, const Recorder& recorder, ovrSession session) {
   requests.Job = std::make_unique<ExportJob>();
@@ -31,7 +53,6 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
       job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
-  window.ScrollToEnd = !window.ExportLine.empty();
   window.Exporting = false;
   requests.Job.reset();
 }
@@ -55,7 +76,9 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
         // Served by the frame: opening replaces the recording.
         window.Request = ExportRequest{ExportKind::Open, answer.Path};
       } else {
-        StartExport(requests, window, kind, answer.Path, recorder, session);
+        const std::string path = WithExtension(answer.Path, FilterOf(kind));
+        requests.ExportFolder = FolderOf(path);
+        StartExport(requests, window, kind, path, recorder, session);
       }
     }
     return;
@@ -65,24 +88,29 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   if (window.Request.Kind == ExportKind::Open && !window.Request.Path.empty()) return;
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   if (request.Kind == ExportKind::None) return;
+  const SaveFilter filter = FilterOf(request.Kind);
   if (!request.Path.empty()) {
-    StartExport(requests, window, request.Kind, request.Path, recorder, session);
+    const std::string path = WithExtension(request.Path, filter);
+    requests.ExportFolder = FolderOf(path);
+    StartExport(requests, window, request.Kind, path, recorder, session);
     return;
   }
-  const SaveFilter filter = request.Kind == ExportKind::Open  ? SaveFilter::Take
-                            : request.Kind == ExportKind::Csv ? SaveFilter::Csv
-                            : request.Kind == ExportKind::Dae ? SaveFilter::Dae
-                                                              : SaveFilter::Gltf;
+  const DialogStart start =
+      request.Kind == ExportKind::Open
+          ? DialogStart{requests.TakesFolder, {}}
+          : DialogStart{requests.ExportFolder, window.RecordingName + FilterExtension(filter)};
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();
-  switch (StartSaveDialog(filter, owner, searchPath, requests.Dialog)) {
+  switch (StartSaveDialog(filter, owner, searchPath, requests.Dialog, start)) {
     case SaveDialogStatus::Running:
       requests.DialogFor = request.Kind;
       window.ChoosingDestination = true;
       break;
     case SaveDialogStatus::Unavailable:
+      // The window's own prompt, with the path the dialog would propose.
       window.PromptFor = request.Kind;
-      window.ScrollToEnd = true;
+      window.PromptPath = (start.Folder.empty() ? "" : start.Folder + "/") + start.Name;
+      window.FocusPrompt = true;
       break;
     case SaveDialogStatus::Chosen:
     case SaveDialogStatus::Cancelled:

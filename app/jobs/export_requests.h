@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/jobs/export_job.h"
 #include "app/desktop/save_dialog.h"
+#include "app/jobs/export_job.h"
 #include "capture/recorder.h"
 #include "panels/playback_window.h"
 #include "runtime/ovr_api.h"
@@ -20,6 +20,8 @@ struct ExportRequests {
   ExportKind DialogFor = ExportKind::None;      // the export it chooses for
   std::optional<std::string> DialogSearchPath;  // unset: the PATH variable
   std::unique_ptr<ExportJob> Job;               // the export being written, if any
+  std::string ExportFolder;  // where the last export went; the dialogs start there
+  std::string TakesFolder;   // where "Open" starts
 };
 
 // Once per frame, after the Playback window: follows a running export (its

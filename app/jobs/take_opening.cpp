@@ -1,5 +1,6 @@
 #include "app/jobs/take_opening.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "takes/take_open.h"
@@ -10,7 +11,6 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window) {
   TakeInfo info;
   const TakeReadResult read = OpenTakeInto(path, recorder, info);
-  window.ScrollToEnd = true;
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -18,6 +18,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   playbackTime = 0.0f;
   window.RecordingHeadset = info.HmdDesc;
   window.OpenLine = "Opened " + path;
+  window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();
   return true;

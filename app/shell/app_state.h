@@ -10,6 +10,7 @@
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/plots_window.h"
+#include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
 namespace telvane {
@@ -24,6 +25,8 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
+  WindowVisibility Windows;    // the windows hidden through the "Window" menu
+  bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
   TakeKeeper Takes;          // every take kept on disk while it is recorded
   StatisticsJob Statistics;  // the recording's tracking figures, on a worker

@@ -1,8 +1,10 @@
 #include "app/shell/frame_windows.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
@@ -12,6 +14,7 @@
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
+#include "panels/shortcuts.h"
 #include "quality/statistics_text.h"
 
 namespace telvane {
@@ -23,14 +26,32 @@ namespace {
 void KeepTakeOnDisk(AppState& state, ovrSession session) {
   KeepTake(state.Takes, state.Recorder, session);
   if (state.Recorder.Mode == RecorderMode::Recording) {
-    // A new take: its exports use the headset it is being recorded with.
+    // A new take: its exports use the headset it is being recorded with, and
+    // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
+    if (state.Takes.Current) {
+      const std::string path = TakeStatus(*state.Takes.Current).Path;
+      if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
+    }
   }
-  if (state.Playback.TakeLine != state.Takes.StatusLine) {
-    state.Playback.TakeLine = state.Takes.StatusLine;
-    state.Playback.ScrollToEnd = true;
-  }
+  state.Playback.TakeLine = state.Takes.StatusLine;
+}
+
+// The shortcut keys pressed this frame, unless a text field takes the keys.
+// The SDL backend indexes Dear ImGui's key state by SDL scancode.
+ShortcutPresses ReadShortcutPresses() {
+  const ImGuiIO& io = ImGui::GetIO();
+  ShortcutPresses presses;
+  if (io.WantTextInput) return presses;
+  const auto pressed = [](SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); };
+  const bool plain = !io.KeyCtrl && !io.KeyAlt && !io.KeySuper;
+  presses.PlayPause = plain && pressed(SDL_SCANCODE_SPACE);
+  presses.Record = plain && pressed(SDL_SCANCODE_R);
+  presses.Stop = plain && pressed(SDL_SCANCODE_S);
+  presses.Open = io.KeyCtrl && !io.KeyAlt && pressed(SDL_SCANCODE_O);
+  presses.Help = pressed(SDL_SCANCODE_F1);
+  return presses;
 }
 
 // Follows the recording with the statistics worker and hands its newest
@@ -61,7 +82,7 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Plots.Show));
+  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts, state.Plots.Show));
   // A runtime that went away ends a recording where it stands: the samples
   // so far stay for playback and export.
   if (RuntimeLost(session)) {
@@ -74,12 +95,24 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
   // happens in the playback window.
   state.CurrentSample =
       Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
-  DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
-  DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
-  DrawControllerWindows(session, state.CurrentSample);
-  DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  // Keys act where the buttons would, after the frame's sample.
+  ApplyShortcuts(ReadShortcutPresses(), state.Recorder, state.PlaybackTime, state.Paused,
+                 state.Playback, state.ShowShortcuts);
+  if (IsShown(state.Windows, "Playback")) {
+    DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
+  } else {
+    AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  }
+  if (IsShown(state.Windows, "Headset")) {
+    DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
+  }
+  DrawControllerWindows(session, state.CurrentSample, state.Windows);
+  if (IsShown(state.Windows, "Room Layout")) {
+    DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+  }
   FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
   DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime);
+  DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state, session);
   ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);

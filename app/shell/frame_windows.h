@@ -1,8 +1,8 @@
 // The windows of one frame, between NewFrame and Render.
 #pragma once
 
-#include "app/shell/app_state.h"
 #include "app/desktop/save_dialog.h"
+#include "app/shell/app_state.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {

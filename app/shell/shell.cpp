@@ -233,6 +233,7 @@ int RunShell(const ShellOptions& options) {
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
   state->Plots.Show = options.ShowPlots;
+  state->Exports.TakesFolder = state->Takes.Folder;
   if (options.OpenPath &&
       !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());

@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string_view>
 
 namespace telvane {
 
@@ -15,13 +17,14 @@ namespace {
 // "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
-// "Open".
+// "Open". The room plan is as wide as its strip, so the Remote window goes
+// below it.
 const WindowPlacement kDefaultPlacements[] = {
     {"Playback", {8, 27}, {275, 250}},       {"Controllers", {291, 27}, {187, 250}},
-    {"Headset", {8, 285}, {470, 330}},       {"VR Object 0", {8, 623}, {290, 100}},
-    {"Runtime", {8, 731}, {290, 61}},        {"Remote", {306, 623}, {172, 169}},
+    {"Headset", {8, 285}, {470, 399}},       {"VR Object 0", {8, 692}, {290, 100}},
+    {"Runtime", {306, 692}, {172, 100}},     {"Remote", {1082, 623}, {190, 169}},
     {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
-    {"Room Layout", {1082, 27}, {190, 765}},
+    {"Room Layout", {1082, 27}, {190, 588}},
 };
 
 void Place(ImGuiWindowSettings& settings, const WindowPlacement& placement) {
@@ -44,8 +47,22 @@ void AddDefaultPlacementsWhereUnset() {
   }
 }
 
+WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
+  if (!(display.x > 0.0f) || !(display.y > 0.0f)) return placement;
+  const float top = kDefaultPlacements[0].Pos.y;  // below the menu bar
+  const float sx = display.x / kDefaultLayoutSize.x;
+  const float sy = (display.y - top) / (kDefaultLayoutSize.y - top);
+  WindowPlacement fitted = placement;
+  fitted.Pos =
+      ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));
+  fitted.Size = ImVec2(std::floor(placement.Size.x * sx), std::floor(placement.Size.y * sy));
+  return fitted;
+}
+
 void ResetWindowLayout() {
-  for (const WindowPlacement& placement : kDefaultPlacements) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  for (const WindowPlacement& defaultPlacement : kDefaultPlacements) {
+    const WindowPlacement placement = FitPlacement(defaultPlacement, display);
     if (ImGuiWindow* window = ImGui::FindWindowByName(placement.Name)) {
       ImGui::SetWindowPos(window->Name, placement.Pos, ImGuiCond_Always);
       ImGui::SetWindowSize(window->Name, placement.Size, ImGuiCond_Always);
@@ -79,12 +96,22 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(bool& showPlots) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
-      if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      for (const WindowPlacement& placement : kDefaultPlacements) {
+        // "Runtime" appears only when the runtime is lost.
+        if (std::string_view(placement.Name) == "Runtime") continue;
+        bool shown = IsShown(visibility, placement.Name);
+        if (ImGui::MenuItem(placement.Name, nullptr, &shown)) {
+          SetShown(visibility, placement.Name, shown);
+        }
+      }
       ImGui::MenuItem("Plots", nullptr, &showPlots);
+      ImGui::Separator();
+      if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);
       ImGui::EndMenu();
     }
     height = ImGui::GetWindowSize().y;

@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "panels/window_visibility.h"
+
 namespace telvane {
 
 struct WindowPlacement {
@@ -24,8 +26,17 @@ std::span<const WindowPlacement> DefaultWindowPlacements();
 // begun; a window the settings file knows keeps its saved placement.
 void AddDefaultPlacementsWhereUnset();
 
+// The default layout's main window size, which the placements fill.
+inline const ImVec2 kDefaultLayoutSize{1280.0f, 800.0f};
+
+// A default placement fitted to a main window of the given size: places and
+// sizes scale with it (the menu bar's strip stays as it is). A size that is
+// not positive leaves the placement as it is.
+WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display);
+
 // Puts every window of the default layout back at its default place and
-// size, open and not collapsed, also those not shown at the moment.
+// size fitted to the current main window, open and not collapsed, also those
+// not shown at the moment.
 void ResetWindowLayout();
 
 // Moves any window whose title bar lies (partly) outside the display, or
@@ -33,8 +44,9 @@ void ResetWindowLayout();
 // NewFrame.
 void KeepTitleBarsOnScreen(float topInset);
 
-// The main menu bar with "Window" > "Reset Layout" and "Plots" (which shows
-// or hides the Plots window). Returns its height.
-float DrawMainMenuBar(bool& showPlots);
+// The main menu bar: "Window" lists every window with a check mark that
+// shows or hides it (the Plots window last), then "Reset Layout" and
+// "Keyboard Shortcuts". Returns its height.
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots);
 
 }  // namespace telvane

@@ -18,10 +18,15 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kItems =
+constexpr const char* kButtons =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
-    "[ Export glTF ]\n"
-    "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+    "[ Export glTF ]\n";
+constexpr const char* kLines = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+
+// The window with a status line under its buttons.
+std::string WithStatusLine(const std::string& line) {
+  return std::string(kButtons) + line + "\n" + kLines;
+}
 
 // The argument list without the program's name, as the program receives it.
 std::vector<std::string> Received(std::vector<std::string> arguments) {
@@ -87,16 +92,18 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export CSV"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner,
+                                         {"", "recording.csv"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/take.csv: No such file or directory");
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
 
   dialogs.Install("zenity", "/nonexistent-dir/scene.dae\n", 0);
   ASSERT_TRUE(Click("Export DAE"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner,
+                                         {"/nonexistent-dir", "recording.dae"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
 
@@ -107,7 +114,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export CSV"));
   RunUntilAnswered();
   EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + path);
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
   std::ifstream written(path, std::ios::binary);
   std::string header;
   std::getline(written, header);
@@ -122,7 +129,8 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export glTF"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner)));
+            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner,
+                                         {destination.Directory(), "recording.glb"})));
   EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + scene + " (6 keys dropped)");
   std::ifstream glb(scene, std::ios::binary);
   char magic[4] = {};
@@ -138,7 +146,7 @@ TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
     EXPECT_TRUE(dialogs.Ran());
     EXPECT_TRUE(window.ExportLine.empty());
     EXPECT_EQ(window.PromptFor, ExportKind::None);
-    EXPECT_EQ(Text(), kItems);
+    EXPECT_EQ(Text(), std::string(kButtons) + kLines);
   }
 }
 
@@ -177,7 +185,6 @@ TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
   const std::string path = destination.Directory() + "/long.dae";
   window.PromptFor = ExportKind::Dae;
   window.PromptPath = path;
-  window.ScrollToEnd = true;  // as when the prompt opens
   requests.DialogSearchPath = "";
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
@@ -219,15 +226,17 @@ TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   requests.DialogSearchPath = "";
   ASSERT_TRUE(Click("Export DAE"));
   EXPECT_EQ(window.PromptFor, ExportKind::Dae);
-  window.PromptPath = "/nonexistent-dir/scene.dae";
-  RunFrame(harness, Frame());
+  EXPECT_EQ(window.PromptPath, "recording.dae");  // proposed as the dialog would
+  // Typed without an extension: the export's own is added.
+  window.PromptPath = "/nonexistent-dir/scene";
+  RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
   EXPECT_EQ(window.PromptFor, ExportKind::None);
   RunUntilAnswered();
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
   RunFrame(harness, Frame());
-  EXPECT_EQ(Text(), std::string(kItems) + window.ExportLine + "\n");
+  EXPECT_EQ(Text(), WithStatusLine(window.ExportLine));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/frame_loop.h"
 #include "app/desktop/save_dialog.h"
+#include "app/shell/frame_loop.h"
 #include "capture/tracking_sample.h"
 #include "export/csv_export.h"
 

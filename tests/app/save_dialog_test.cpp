@@ -59,59 +59,77 @@ std::optional<std::string> RunForOutput(const std::string& programPath,
   return process.Text;
 }
 
-TEST(SaveDialog, ArgumentListsAskForASaveDestinationWithTheFilters) {
+TEST(SaveDialog, ArgumentListsStartWhereAskedAndConfirmReplacing) {
+  const DialogStart here{};
+  const DialogStart named{"/data/exports", "take one.csv"};
   const struct {
     DialogProgram Program;
     SaveFilter Filter;
     unsigned long Owner;
+    DialogStart Start;
     Arguments Expected;
   } cases[] = {
       {DialogProgram::Zenity,
        SaveFilter::Csv,
        0,
-       {"zenity", "--file-selection", "--save", "--title=Select destination for export",
+       named,
+       {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+        "--title=Select destination for export", "--filename=/data/exports/take one.csv",
         "--file-filter=CSV Files | *.csv", "--file-filter=Any File | *"}},
       {DialogProgram::Zenity,
        SaveFilter::Dae,
        0x2a00005,
-       {"zenity", "--file-selection", "--save", "--title=Select destination for export",
-        "--file-filter=DAE Files | *.dae", "--file-filter=Any File | *", "--attach=44040197"}},
-      {DialogProgram::Zenity,
-       SaveFilter::Gltf,
-       0,
-       {"zenity", "--file-selection", "--save", "--title=Select destination for export",
-        "--file-filter=glTF Files | *.glb", "--file-filter=Any File | *"}},
+       here,
+       {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+        "--title=Select destination for export", "--filename=./", "--file-filter=DAE Files | *.dae",
+        "--file-filter=Any File | *", "--attach=44040197"}},
       {DialogProgram::Kdialog,
        SaveFilter::Gltf,
        0,
-       {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
+       here,
+       {"kdialog", "--title", "Select destination for export", "--getsavefilename", "./",
         "*.glb|glTF Files\n*|Any File"}},
       {DialogProgram::Kdialog,
        SaveFilter::Csv,
-       0,
-       {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
-        "*.csv|CSV Files\n*|Any File"}},
-      {DialogProgram::Kdialog,
-       SaveFilter::Dae,
        7,
-       {"kdialog", "--title", "Select destination for export", "--getsavefilename", ".",
-        "*.dae|DAE Files\n*|Any File", "--attach", "7"}},
-      // Opening a recording: an existing file, no --save.
+       named,
+       {"kdialog", "--title", "Select destination for export", "--getsavefilename",
+        "/data/exports/take one.csv", "*.csv|CSV Files\n*|Any File", "--attach", "7"}},
+      // Opening a recording: an existing file, no --save, in the folder given.
       {DialogProgram::Zenity,
        SaveFilter::Take,
        5,
-       {"zenity", "--file-selection", "--title=Open a recording",
+       {"/home/u/recordings", ""},
+       {"zenity", "--file-selection", "--title=Open a recording", "--filename=/home/u/recordings/",
         "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *",
         "--attach=5"}},
       {DialogProgram::Kdialog,
        SaveFilter::Take,
        0,
-       {"kdialog", "--title", "Open a recording", "--getopenfilename", ".",
+       {"/home/u/recordings", ""},
+       {"kdialog", "--title", "Open a recording", "--getopenfilename", "/home/u/recordings",
         "*.telvane|Telvane Recordings\n*|Any File"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SaveDialogArguments(c.Program, c.Filter, DialogOwner{c.Owner}), c.Expected);
+    EXPECT_EQ(SaveDialogArguments(c.Program, c.Filter, DialogOwner{c.Owner}, c.Start), c.Expected);
   }
+}
+
+TEST(SaveDialog, AddsTheExtensionOnlyWhenTheFileNameHasNone) {
+  const struct {
+    const char* Typed;
+    SaveFilter Filter;
+    const char* Kept;
+  } cases[] = {
+      {"/x/take", SaveFilter::Csv, "/x/take.csv"},
+      {"/x/take.csv", SaveFilter::Csv, "/x/take.csv"},
+      {"/x/take.txt", SaveFilter::Csv, "/x/take.txt"},
+      {"/x.d/take", SaveFilter::Gltf, "/x.d/take.glb"},
+      {"/x/.hidden", SaveFilter::Dae, "/x/.hidden.dae"},
+      {"take", SaveFilter::Dae, "take.dae"},
+      {"/x/", SaveFilter::Csv, "/x/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithExtension(c.Typed, c.Filter), c.Kept) << c.Typed;
 }
 
 TEST(SaveDialog, FindsOnlyExecutableFilesOnTheSearchPath) {

@@ -14,10 +14,10 @@
 #include <memory>
 #include <thread>
 
-#include "app/shell/app_state.h"
 #include "app/commands/export_command.h"
-#include "app/shell/frame_windows.h"
 #include "app/jobs/take_opening.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame_windows.h"
 #include "takes/take_file.h"
 #include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"

@@ -135,4 +135,24 @@ TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
 
 }  // namespace
 
+TEST(FitPlacement, ScalesWithTheMainWindowBelowTheMenuBar) {
+  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 765}};
+  const struct {
+    ImVec2 Display;
+    ImVec2 Pos, Size;
+  } cases[] = {
+      {{1280, 800}, {1082, 27}, {190, 765}},    // the default size: unchanged
+      {{2560, 1573}, {2164, 27}, {380, 1530}},  // twice the room below the bar
+      {{640, 413.5f}, {541, 27}, {95, 382}},    // half
+      {{0, 0}, {1082, 27}, {190, 765}},         // no size yet
+  };
+  for (const auto& c : cases) {
+    const WindowPlacement fitted = FitPlacement(room, c.Display);
+    EXPECT_EQ(fitted.Pos.x, c.Pos.x) << c.Display.x;
+    EXPECT_EQ(fitted.Pos.y, c.Pos.y) << c.Display.x;
+    EXPECT_EQ(fitted.Size.x, c.Size.x) << c.Display.x;
+    EXPECT_EQ(fitted.Size.y, c.Size.y) << c.Display.x;
+  }
+}
+
 }  // namespace telvane

@@ -228,14 +228,35 @@ TEST_F(ControllerWindowsTest, ObjectWindowShowsThreePoseLines) {
   EXPECT_LT(orientation, vel) << text;
 }
 
-TEST_F(ControllerWindowsTest, ClickedConnectionBoxGatesItsWindowForThatFrameOnly) {
+TEST_F(ControllerWindowsTest, BoxesAndBarsShowTheSampleAndIgnoreTheMouse) {
   Start(0x0000);
   RunFrames(harness_, 2, Draw());
   ASSERT_TRUE(ClickItem(harness_, "Controllers", "Remote connected", Draw()));
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Remote"}));
-  EXPECT_TRUE(HasLine(harness_, "[x] Remote connected")) << harness_.LastFrameText;
-  RunFrame(harness_, Draw());
   EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers"}));
+  EXPECT_TRUE(HasLine(harness_, "[ ] Remote connected")) << harness_.LastFrameText;
+
+  Start(ovrControllerType_LTouch);
+  sample_.IndexTrigger[0] = 0.25f;
+  RunFrames(harness_, 2, Draw());
+  // A press on the Index bar (whose label a touch box shares) neither moves
+  // the value nor ends the program.
+  ASSERT_TRUE(ClickItem(harness_, "Left Touch", "Index", Draw()));
+  RunFrame(harness_, Draw());
+  EXPECT_EQ(sample_.IndexTrigger[0], 0.25f);
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch"}));
+}
+
+TEST_F(ControllerWindowsTest, HiddenWindowsAreNotDrawn) {
+  Start(ovrControllerType_Remote | ovrControllerType_LTouch);
+  WindowVisibility visibility;
+  SetShown(visibility, "Left Touch", false);
+  RunFrames(harness_, 2,
+            [this, &visibility] { DrawControllerWindows(session_, sample_, visibility); });
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Remote"}));
+  SetShown(visibility, "Left Touch", true);
+  SetShown(visibility, "Controllers", false);
+  RunFrame(harness_, [this, &visibility] { DrawControllerWindows(session_, sample_, visibility); });
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Remote", "Left Touch"}));
 }
 
 }  // namespace telvane

@@ -172,7 +172,10 @@ TEST_F(HeadsetWindowTest, Transcripts) {
                                                   " LIBOVRRT Version\n"
                                                   "{ None } Hud Mode\n"
                                                   "{ 1.000 } Pixel Density\n" +
-                                                  c.RenderLine);
+                                                  c.RenderLine +
+                                                  "0.00, 0.00, 0.00 Pos\n"
+                                                  "0.00, 0.00, 0.00, 0.00 Orientation\n"
+                                                  "0.00, 0.00, 0.00 Vel\n");
     CloseVirtualSession(session_);
     StopHarness(harness_);
   }

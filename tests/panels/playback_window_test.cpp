@@ -12,6 +12,7 @@
 #include <iterator>
 #include <set>
 
+#include "capture/transport.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -137,7 +138,7 @@ TEST_F(PlaybackWindowTest, TransportButtonsInEveryMode) {
       paused = pausedBefore;
       RunFrames(harness, 2, Window());
       ASSERT_TRUE(Click(c.Button, Window()));
-      const std::string what = std::string(ModeText(c.Before)) + " " + c.Button;
+      const std::string what = std::to_string(static_cast<int>(c.Before)) + " " + c.Button;
       EXPECT_EQ(recorder.Mode, c.After) << what;
       EXPECT_EQ(recorder.Samples.size(), c.Cleared ? 0u : 3u) << what;
       EXPECT_EQ(recorder.Cursor, c.Cleared ? 0 : 1) << what;
@@ -160,7 +161,7 @@ TEST_F(PlaybackWindowTest, LitButtonsAreBlueAndUnlitOnesKeepTheStyle) {
       {RecorderMode::Live, false, nullptr},
       {RecorderMode::Recording, false, "Record"},
       {RecorderMode::Playback, false, "Play"},
-      {RecorderMode::Live, true, "Pause"},
+      {RecorderMode::Live, true, nullptr},  // the clock does not run in Live
   };
   Record({0.0f, 1.0f});
   for (const auto& c : cases) {
@@ -170,8 +171,8 @@ TEST_F(PlaybackWindowTest, LitButtonsAreBlueAndUnlitOnesKeepTheStyle) {
     for (const char* button : {"Record", "Play", "Stop", "Pause"}) {
       const bool lit = c.Lit != nullptr && std::strcmp(c.Lit, button) == 0;
       const std::set<ImU32> colours = ButtonCornerColours(button);
-      EXPECT_EQ(colours.count(blue), lit ? 1u : 0u) << ModeText(c.Mode) << " " << button;
-      EXPECT_EQ(colours.count(normal), lit ? 0u : 1u) << ModeText(c.Mode) << " " << button;
+      EXPECT_EQ(colours.count(blue), lit ? 1u : 0u) << static_cast<int>(c.Mode) << " " << button;
+      EXPECT_EQ(colours.count(normal), lit ? 0u : 1u) << static_cast<int>(c.Mode) << " " << button;
     }
   }
   EXPECT_FALSE(colourStackLeft);
@@ -201,7 +202,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
   EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
-                        "{ 0.117 } Time\n");
+                        "{ 0.117 s } Time\n");
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -228,18 +229,25 @@ TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
   EXPECT_EQ(recorder.Mode, RecorderMode::Playback);
   EXPECT_EQ(playbackTime, 1.5f);
   EXPECT_EQ(current.Time, 1.0f);  // the next-to-last sample
-  EXPECT_TRUE(HasLine(harness, "{ 1.500 } Time"));
+  EXPECT_TRUE(HasLine(harness, "{ 1.500 s } Time"));
 
-  ASSERT_TRUE(Click("Play", Frame()));  // lit: back to Live, the clock kept
-  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
-  EXPECT_EQ(playbackTime, 1.5f);
-  RunFrames(harness, 3, Frame());
-  EXPECT_EQ(playbackTime, 1.5f);  // held in Live
+  EXPECT_TRUE(HasLine(harness, "Playback, end of take Mode"));
 
   frameSeconds = 0.0;
-  ASSERT_TRUE(Click("Play", Frame()));
+  ASSERT_TRUE(Click("Play", Frame()));  // at the end: from the start again
+  EXPECT_EQ(recorder.Mode, RecorderMode::Playback);
   EXPECT_EQ(playbackTime, 0.0f);
   EXPECT_EQ(recorder.Samples.size(), 4u);
+
+  frameSeconds = 0.5;
+  RunFrame(harness, Frame());
+  frameSeconds = 0.0;
+  ASSERT_TRUE(Click("Play", Frame()));  // lit, mid-take: back to Live, the clock kept
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  EXPECT_EQ(playbackTime, 0.5f);
+  frameSeconds = 0.5;
+  RunFrames(harness, 3, Frame());
+  EXPECT_EQ(playbackTime, 0.5f);  // held in Live
 }
 
 TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
@@ -253,7 +261,7 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
     recorder.Mode = c.Mode;
     playbackTime = 9.0f;
     RunFrame(harness, Window());
-    EXPECT_EQ(playbackTime, c.Expected) << ModeText(c.Mode);
+    EXPECT_EQ(playbackTime, c.Expected) << static_cast<int>(c.Mode);
   }
   // With nothing recorded there is no length to cap at.
   Clear(recorder);
@@ -277,7 +285,7 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -303,7 +311,7 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
 TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
   Record({0.0f, 0.5f});
   const std::string items =
-      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n{ 0.000 } Time\n";
+      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items);  // none handed over yet: no header
   state.StatisticsPending = true;
@@ -331,11 +339,13 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
-  const std::string items =
-      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n" + "{ 0.000 } Time\n";
+  const std::string buttons = std::string(kTransport) + kExports;
+  const std::string lines = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string items = buttons + lines;
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());
-  EXPECT_EQ(Text(), items + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n");
+  // Right under the buttons, which stay in view.
+  EXPECT_EQ(Text(), buttons + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n" + lines);
 
   ASSERT_TRUE(Click("Save", Window()));  // nothing typed yet: nothing happens
   EXPECT_EQ(state.PromptFor, ExportKind::Csv);
@@ -362,9 +372,48 @@ TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWind
   state.Request = {};
   state.ExportLine = "Exported 2 samples to /tmp/scene.dae";
   RunFrame(harness, Window());
-  EXPECT_EQ(Text(), items + state.ExportLine + "\n");
+  EXPECT_EQ(Text(), buttons + state.ExportLine + "\n" + lines);
+}
+
+TEST(Transport, PlayAtTheEndOfATakePlaysItAgainAndTheStateSaysWhereItStands) {
+  Recorder recorder = CreateRecorder();
+  for (float t : {0.0f, 0.5f, 1.0f}) {
+    TrackingSample sample{};
+    sample.Time = t;
+    AppendSample(recorder, sample);
+  }
+  float clock = 0.0f;
+  const struct {
+    RecorderMode Mode;
+    bool Paused;
+    float Clock;
+    const char* State;
+  } states[] = {
+      {RecorderMode::Live, false, 0.3f, "Live"},
+      {RecorderMode::Live, true, 0.3f, "Live"},
+      {RecorderMode::Recording, false, 0.3f, "Recording"},
+      {RecorderMode::Recording, true, 0.3f, "Recording, paused"},
+      {RecorderMode::Playback, false, 0.3f, "Playback"},
+      {RecorderMode::Playback, true, 0.3f, "Playback, paused"},
+      {RecorderMode::Playback, false, 1.0f, "Playback, end of take"},
+      {RecorderMode::Playback, true, 1.0f, "Playback, end of take"},
+  };
+  for (const auto& s : states) {
+    recorder.Mode = s.Mode;
+    EXPECT_STREQ(TransportStateText(recorder, s.Paused, s.Clock), s.State);
+  }
+
+  recorder.Mode = RecorderMode::Playback;
+  clock = 0.5f;
+  TogglePlayback(recorder, clock);  // mid-take: back to Live
+  EXPECT_EQ(recorder.Mode, RecorderMode::Live);
+  EXPECT_EQ(clock, 0.5f);
+  recorder.Mode = RecorderMode::Playback;
+  clock = 1.0f;
+  TogglePlayback(recorder, clock);  // at the end: from the start again
+  EXPECT_EQ(recorder.Mode, RecorderMode::Playback);
+  EXPECT_EQ(clock, 0.0f);
 }
 
 }  // namespace
-
 }  // namespace telvane

@@ -53,8 +53,8 @@ TEST(ScaleBar, TextIsTheShortestDecimalInMetres) {
 TEST(Legend, NamesEveryKindOfMarkAndOutline) {
   std::vector<std::string> texts;
   for (const LegendEntry& entry : RoomLegendEntries()) texts.push_back(entry.Text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Head", "Hands", "Origin", "Sensors", "Play area",
-                                             "Outer boundary"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Head", "Left hand", "Right hand", "Origin", "Sensors",
+                                             "Play area", "Outer boundary"}));
 }
 
 TEST(Legend, RowsWrapWhenTheNextEntryDoesNotFit) {

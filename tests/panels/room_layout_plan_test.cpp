@@ -31,6 +31,10 @@ TrackingSample SceneSample() {
   sample.TrackingState.HandPoses[1].ThePose = PoseAt(0.3f, 1.0f, 0.0f);
   sample.TrackingState.HeadPose.ThePose = PoseAt(0.0f, 1.7f, 0.0f);
   sample.TrackingState.CalibratedOrigin = PoseAt(0.0f, 0.0f, 0.0f);
+  constexpr uint32_t kTracked = ovrStatus_OrientationTracked | ovrStatus_PositionTracked;
+  sample.TrackingState.HandStatusFlags[0] = kTracked;
+  sample.TrackingState.HandStatusFlags[1] = kTracked;
+  sample.TrackingState.StatusFlags = kTracked;
   sample.TrackerCount = 1;
   sample.TrackerPoses[0] = SensorAt(0.5f, 2.0f, -0.5f);
   sample.TrackerDescs[0] = {1.5f, 1.0f, 0.4f, 2.5f};
@@ -85,7 +89,7 @@ TEST(RoomLayoutPlan, DrawsOutlinesThenHandsHeadOriginThenSensorsInTheirColours) 
   const RoomPlan shown = BuildRoomPlan(kSquare, kInnerSquare, sample, true, kArea);
   const std::vector<ShapeSummary> outlines{{PlanShapeKind::ClosedPolyline, kOuterBoundaryColor, 4},
                                            {PlanShapeKind::ClosedPolyline, kPlayAreaColor, 3}};
-  const auto poses = Concat({PoseMarker(kHandCircleColor), PoseMarker(kHandCircleColor),
+  const auto poses = Concat({PoseMarker(kLeftHandColor), PoseMarker(kRightHandColor),
                              PoseMarker(kHeadCircleColor), PoseMarker(kOriginCircleColor)});
   EXPECT_EQ(Summarise(shown), Concat({outlines, poses, kSensorMarker}));
 
@@ -104,14 +108,69 @@ TEST(RoomLayoutPlan, OutlinePointsAreTheProjectedBoundary) {
   }
 }
 
-TEST(RoomLayoutPlan, NoPointForTheBoundsMeansNoPlan) {
-  // Poses alone never feed the bounds; hidden sensors do not either.
-  EXPECT_TRUE(BuildRoomPlan({}, {}, SceneSample(), false, kArea).Shapes.empty());
+TEST(RoomLayoutPlan, WithoutAreaOrShownSensorTheViewFitsTheDevices) {
   TrackingSample noSensor = SceneSample();
   noSensor.TrackerCount = 0;
-  EXPECT_TRUE(BuildRoomPlan({}, {}, noSensor, true, kArea).Shapes.empty());
+  for (const TrackingSample& sample : {SceneSample(), noSensor}) {
+    // Hidden sensors, or none: the devices are drawn, in a view sized by them.
+    const bool showSensors = sample.TrackerCount == 0;
+    const RoomPlan plan = BuildRoomPlan({}, {}, sample, showSensors, kArea);
+    EXPECT_TRUE(plan.SizedByDevices);
+    EXPECT_EQ(Summarise(plan),
+              Concat({PoseMarker(kLeftHandColor), PoseMarker(kRightHandColor),
+                      PoseMarker(kHeadCircleColor), PoseMarker(kOriginCircleColor)}));
+    // x from -0.8 to 0.8 and z from -0.5 to 0.5: the 1 m depth fills the
+    // 200 px height, the left hand at x -0.3 lies 0.5 m right of the view's
+    // left edge, which is centred.
+    EXPECT_NEAR(plan.PixelsPerMetre, 200.0f, 1e-3);
+    EXPECT_NEAR(PointOf(plan, 0, 0).x, 200.0f - 0.3f * 200.0f, 1e-3);
+    EXPECT_NEAR(PointOf(plan, 0, 0).y, 100.0f, 1e-3);
+  }
+  // A boundary sizes the view as before.
+  EXPECT_FALSE(BuildRoomPlan(kSquare, {}, SceneSample(), false, kArea).SizedByDevices);
+  // Nothing placeable at all: no plan.
+  TrackingSample lost{};
+  const ovrPosef nowhere = PoseAt(kNaN, 0, kNaN);
+  lost.TrackingState.HandPoses[0].ThePose = nowhere;
+  lost.TrackingState.HandPoses[1].ThePose = nowhere;
+  lost.TrackingState.HeadPose.ThePose = nowhere;
+  lost.TrackingState.CalibratedOrigin = nowhere;
   const std::vector<ovrVector3f> unusable{{kNaN, 0, 0}, {0, 0, kInf}};
-  EXPECT_TRUE(BuildRoomPlan(unusable, unusable, noSensor, true, kArea).Shapes.empty());
+  EXPECT_TRUE(BuildRoomPlan(unusable, unusable, lost, true, kArea).Shapes.empty());
+}
+
+TEST(RoomLayoutPlan, DevicesWhosePositionIsNotTrackedAreDimmed) {
+  TrackingSample sample = SceneSample();
+  sample.TrackingState.HandStatusFlags[1] = ovrStatus_OrientationTracked;
+  sample.TrackingState.StatusFlags = 0;
+  const RoomPlan plan = BuildRoomPlan(kSquare, {}, sample, false, kArea);
+  std::vector<ShapeSummary> dimmedRight = PoseMarker(kRightHandColor);
+  std::vector<ShapeSummary> dimmedHead = PoseMarker(kHeadCircleColor);
+  for (auto* marker : {&dimmedRight, &dimmedHead}) {
+    for (ShapeSummary& shape : *marker) shape.Color = UntrackedColor(shape.Color);
+  }
+  EXPECT_EQ(Summarise(plan), Concat({{{PlanShapeKind::ClosedPolyline, kOuterBoundaryColor, 4}},
+                                     PoseMarker(kLeftHandColor),
+                                     dimmedRight,
+                                     dimmedHead,
+                                     PoseMarker(kOriginCircleColor)}));
+  EXPECT_EQ(UntrackedColor(0xFF3399FF), 0x503399FFu);
+}
+
+TEST(RoomLayoutPlan, NamesThePartsTheRuntimeDoesNotReport) {
+  struct Case {
+    bool Outer, PlayArea, Sensors;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {true, true, true, ""},
+      {true, false, true, "Not reported by the runtime: play area"},
+      {false, false, false, "Not reported by the runtime: outer boundary, play area, sensors"},
+      {false, true, false, "Not reported by the runtime: outer boundary, sensors"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnreportedRoomParts(c.Outer, c.PlayArea, c.Sensors), c.Line);
+  }
 }
 
 TEST(RoomLayoutPlan, ASingleShownSensorGivesAPlanAroundIt) {
@@ -119,7 +178,7 @@ TEST(RoomLayoutPlan, ASingleShownSensorGivesAPlanAroundIt) {
   sample.TrackerPoses[0] = SensorAt(3.0f, 2.0f, 4.0f);
   const RoomPlan plan = BuildRoomPlan({}, {}, sample, true, kArea);
   // The 0.4 m box around the sensor fills the 200 px height, centred.
-  const auto poses = Concat({PoseMarker(kHandCircleColor), PoseMarker(kHandCircleColor),
+  const auto poses = Concat({PoseMarker(kLeftHandColor), PoseMarker(kRightHandColor),
                              PoseMarker(kHeadCircleColor), PoseMarker(kOriginCircleColor)});
   ASSERT_EQ(Summarise(plan), Concat({poses, kSensorMarker}));
   const ImVec2 centre = PointOf(plan, 16, 0);
@@ -143,6 +202,7 @@ TEST(RoomLayoutPlan, PoseMarkerAxesAreTwentyCentimetresAndDropHeight) {
   const float h = std::sqrt(0.5f);
   TrackingSample sample{};
   sample.TrackingState.HeadPose.ThePose = PoseAt(0.0f, 1.7f, 0.0f, {0.0f, h, 0.0f, h});
+  sample.TrackingState.StatusFlags = ovrStatus_PositionTracked;
   const RoomPlan plan = BuildRoomPlan(kSquare, {}, sample, false, kArea);
   // Shapes: outline, left hand (4), right hand (4), then the head's circle
   // and its x, y and -z axis lines.
@@ -212,7 +272,7 @@ TEST(RoomLayoutPlan, NonFiniteValuesDropOnlyTheShapesTheyWouldBreak) {
   const std::vector<ShapeSummary> expected = Concat({
       {{PlanShapeKind::ClosedPolyline, kOuterBoundaryColor, 3},
        {PlanShapeKind::ClosedPolyline, kPlayAreaColor, 3}},
-      PoseMarker(kHandCircleColor),
+      PoseMarker(kRightHandColor),
       {{PlanShapeKind::Circle, kHeadCircleColor, 1}},
       PoseMarker(kOriginCircleColor),
       kSensorMarker,

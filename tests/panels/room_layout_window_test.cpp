@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "capture/tracking_sample.h"
@@ -44,6 +45,10 @@ TrackingSample SceneSample() {
   sample.TrackingState.HandPoses[1].ThePose = {kIdentity, {0.3f, 1.0f, 0.0f}};
   sample.TrackingState.HeadPose.ThePose = {kIdentity, {0.0f, 1.7f, 0.2f}};
   sample.TrackingState.CalibratedOrigin = {kIdentity, {0.0f, 0.0f, 0.0f}};
+  const uint32_t tracked = ovrStatus_OrientationTracked | ovrStatus_PositionTracked;
+  sample.TrackingState.StatusFlags = tracked;
+  sample.TrackingState.HandStatusFlags[0] = tracked;
+  sample.TrackingState.HandStatusFlags[1] = tracked;
   sample.TrackerCount = 1;
   sample.TrackerPoses[0] = {0, {kIdentity, {0.8f, 2.0f, -0.8f}}, {kIdentity, {0.8f, 2.0f, -0.8f}}};
   sample.TrackerDescs[0] = {1.5f, 1.0f, 0.4f, 2.5f};
@@ -88,11 +93,17 @@ class RoomLayoutWindow : public ::testing::Test {
     return count;
   }
 
-  // The plan's rectangle: below the checkbox, above the scale bar and legend.
-  static PlanArea PlanAreaOf(ImGuiWindow* window) {
+  // The plan's rectangle: below the checkbox (and the line naming what the
+  // runtime does not report, unreported_), above the scale bar and legend.
+  PlanArea PlanAreaOf(ImGuiWindow* window) {
     const ImGuiStyle& style = ImGui::GetStyle();
-    const ImVec2 start(window->DC.CursorStartPos.x,
-                       window->DC.CursorStartPos.y + ImGui::GetFrameHeight() + style.ItemSpacing.y);
+    ImVec2 start(window->DC.CursorStartPos.x,
+                 window->DC.CursorStartPos.y + ImGui::GetFrameHeight() + style.ItemSpacing.y);
+    if (!unreported_.empty()) {
+      const float wrap = window->ContentRegionRect.Max.x - start.x;
+      start.y +=
+          ImGui::CalcTextSize(unreported_.c_str(), nullptr, false, wrap).y + style.ItemSpacing.y;
+    }
     const ImVec2 room(window->ContentRegionRect.Max.x - start.x,
                       window->ContentRegionRect.Max.y - start.y);
     return RoomPlanArea(start, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
@@ -132,6 +143,7 @@ class RoomLayoutWindow : public ::testing::Test {
   ovrSession session_ = nullptr;
   TrackingSample sample_ = SceneSample();
   bool showSensors_ = true;
+  std::string unreported_;
 };
 
 TEST_F(RoomLayoutWindow, DrawsOutlinesMarkersAndWedgesUntilSensorsAreHidden) {
@@ -167,16 +179,23 @@ TEST_F(RoomLayoutWindow, DrawsOutlinesMarkersAndWedgesUntilSensorsAreHidden) {
   EXPECT_EQ(VerticesOfColour(kSensorWedgeColor), 4);
 }
 
-TEST_F(RoomLayoutWindow, WithoutBoundaryOrShownSensorNoPlanIsDrawn) {
+TEST_F(RoomLayoutWindow, WithoutBoundaryTheDevicesAreDrawnAndTheMissingPartsNamed) {
   VirtualHeadsetScenario scenario = SmallRoom();
   scenario.Boundary = false;
   Start(scenario);
   showSensors_ = false;
+  unreported_ = "Not reported by the runtime: outer boundary, play area";
   RunFrames(harness_, 3, Draw());
-  for (ImU32 colour : {kPlayAreaColor, kHeadCircleColor, kOriginCircleColor, kAxisYColor,
-                       kAxisZColor, kSensorColor, kSensorWedgeColor}) {
+  for (ImU32 colour : {kPlayAreaColor, kSensorColor, kSensorWedgeColor}) {
     EXPECT_EQ(VerticesOfColour(colour), 0) << std::hex << colour;
   }
+  for (ImU32 colour : {kHeadCircleColor, kOriginCircleColor, kAxisYColor, kAxisZColor}) {
+    EXPECT_GT(VerticesOfColour(colour), 0) << std::hex << colour;
+  }
+  EXPECT_NE(harness_.WindowText["Room Layout"].find(
+                "Not reported by the runtime: outer boundary, play area"),
+            std::string::npos)
+      << harness_.WindowText["Room Layout"];
 }
 
 TEST_F(RoomLayoutWindow, UsesOnlyThePointsTheSecondQueryFetched) {
@@ -199,6 +218,7 @@ TEST_F(RoomLayoutWindow, AnImplausibleBoundaryCountIsNotFetched) {
   VirtualHeadsetScenario scenario = SmallRoom();
   scenario.OuterBoundary = std::vector<ovrVector3f>();
   Start(scenario);
+  unreported_ = "Not reported by the runtime: outer boundary";
   RunFrames(harness_, 3, Draw());
   const int whiteWithoutOuter = VerticesOfColour(kOuterBoundaryColor);
   scenario.OuterBoundary = std::vector<ovrVector3f>(70000, ovrVector3f{3.0f, 0.0f, 3.0f});

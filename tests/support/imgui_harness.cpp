@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <sstream>
 
 namespace telvane {
@@ -39,6 +40,22 @@ extern "C" void __wrap__ZN5ImGui3EndEv() {
     gCapturing->LastFrameText += text;
   }
   __real__ZN5ImGui3EndEv();
+}
+
+// ImGui::SetTooltip, wrapped: a tooltip is a window of its own whose end
+// stops the log, so the text of the window it belongs to so far is kept and
+// the log goes on after it (the tooltip's own text is left out).
+extern "C" void __wrap__ZN5ImGui10SetTooltipEPKcz(const char* fmt, ...) {
+  const bool logging = gCapturing != nullptr && GImGui->LogEnabled;
+  const std::string before = logging ? GImGui->LogBuffer.c_str() : "";
+  va_list args;
+  va_start(args, fmt);
+  ImGui::SetTooltipV(fmt, args);
+  va_end(args);
+  if (logging && !GImGui->LogEnabled) {
+    ImGui::LogToBuffer();
+    GImGui->LogBuffer.append(before.c_str());
+  }
 }
 
 void StartHarness(ImGuiHarness& harness) {

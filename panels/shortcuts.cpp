@@ -1,0 +1,55 @@
+#include "panels/shortcuts.h"
+
+#include <imgui.h>
+
+#include "capture/transport.h"
+
+namespace telvane {
+
+namespace {
+
+const ShortcutText kShortcuts[] = {
+    {"Space", "Play a recording; pause or resume"},
+    {"R", "Record; end the recording"},
+    {"S", "Stop"},
+    {"Ctrl+O", "Open a take"},
+    {"F1", "Show or hide these shortcuts"},
+};
+
+}  // namespace
+
+std::span<const ShortcutText> ShortcutTexts() { return kShortcuts; }
+
+void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& playbackTime,
+                    bool& paused, PlaybackWindowState& state, bool& showHelp) {
+  if (presses.Help) showHelp = !showHelp;
+  if (presses.Record) ToggleRecording(recorder, playbackTime);
+  if (presses.Stop) StopTransport(recorder);
+  if (presses.PlayPause) {
+    if (recorder.Mode == RecorderMode::Live) {
+      if (!recorder.Samples.empty()) {
+        TogglePlayback(recorder, playbackTime);
+        paused = false;
+      }
+    } else if (AtEndOfTake(recorder, playbackTime)) {
+      TogglePlayback(recorder, playbackTime);  // from the start again
+      paused = false;
+    } else {
+      paused = !paused;
+    }
+  }
+  if (presses.Open && OpenOffered(recorder, state)) {
+    state.Request = ExportRequest{ExportKind::Open, {}};
+  }
+}
+
+void DrawShortcutsWindow(bool& showHelp) {
+  if (!showHelp) return;
+  ImGui::Begin("Keyboard Shortcuts", &showHelp, ImGuiWindowFlags_AlwaysAutoResize);
+  for (const ShortcutText& shortcut : kShortcuts) {
+    ImGui::LabelText(shortcut.Keys, "%s", shortcut.Action);
+  }
+  ImGui::End();
+}
+
+}  // namespace telvane

@@ -1,0 +1,74 @@
+#include "panels/shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/transport.h"
+
+namespace telvane {
+namespace {
+
+Recorder RecorderWith(std::initializer_list<float> times, RecorderMode mode) {
+  Recorder recorder = CreateRecorder();
+  for (float t : times) {
+    TrackingSample sample{};
+    sample.Time = t;
+    AppendSample(recorder, sample);
+  }
+  recorder.Mode = mode;
+  return recorder;
+}
+
+TEST(Shortcuts, KeysDoWhatTheButtonsDo) {
+  const RecorderMode live = RecorderMode::Live, rec = RecorderMode::Recording,
+                     play = RecorderMode::Playback;
+  const struct {
+    const char* What;
+    ShortcutPresses Presses;
+    RecorderMode Before;
+    bool PausedBefore;
+    float ClockBefore;
+    RecorderMode After;
+    bool PausedAfter;
+    float ClockAfter;
+  } cases[] = {
+      {"Space in Live plays", {.PlayPause = true}, live, true, 0.4f, play, false, 0.0f},
+      {"Space while playing pauses", {.PlayPause = true}, play, false, 0.4f, play, true, 0.4f},
+      {"Space while paused resumes", {.PlayPause = true}, play, true, 0.4f, play, false, 0.4f},
+      {"Space at the end replays", {.PlayPause = true}, play, true, 1.0f, play, false, 0.0f},
+      {"Space while recording pauses", {.PlayPause = true}, rec, false, 0.4f, rec, true, 0.4f},
+      {"R records", {.Record = true}, live, false, 0.4f, rec, false, 0.0f},
+      {"R ends the recording", {.Record = true}, rec, false, 0.4f, live, false, 0.4f},
+      {"S stops", {.Stop = true}, play, false, 0.4f, live, false, 0.4f},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder = RecorderWith({0.0f, 0.5f, 1.0f}, c.Before);
+    float clock = c.ClockBefore;
+    bool paused = c.PausedBefore;
+    bool help = false;
+    PlaybackWindowState state;
+    ApplyShortcuts(c.Presses, recorder, clock, paused, state, help);
+    EXPECT_EQ(recorder.Mode, c.After) << c.What;
+    EXPECT_EQ(paused, c.PausedAfter) << c.What;
+    EXPECT_EQ(clock, c.ClockAfter) << c.What;
+    EXPECT_FALSE(help) << c.What;
+  }
+}
+
+TEST(Shortcuts, SpaceWithoutARecordingAndOpenWhileRecordingDoNothing) {
+  Recorder empty = RecorderWith({}, RecorderMode::Live);
+  float clock = 0.0f;
+  bool paused = false, help = false;
+  PlaybackWindowState state;
+  ApplyShortcuts({.PlayPause = true}, empty, clock, paused, state, help);
+  EXPECT_EQ(empty.Mode, RecorderMode::Live);
+
+  Recorder recording = RecorderWith({0.0f}, RecorderMode::Recording);
+  ApplyShortcuts({.Open = true}, recording, clock, paused, state, help);
+  EXPECT_EQ(state.Request.Kind, ExportKind::None);
+  ApplyShortcuts({.Open = true, .Help = true}, empty, clock, paused, state, help);
+  EXPECT_EQ(state.Request.Kind, ExportKind::Open);
+  EXPECT_TRUE(help);
+}
+
+}  // namespace
+}  // namespace telvane

@@ -302,9 +302,19 @@ void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playback
   view.Width = static_cast<int>(std::max(kMinPlotWidth, ImGui::GetContentRegionAvail().x));
   view.Bounds.resize(static_cast<std::size_t>(view.Width) + 1);
   const double perPixel = (view.End - view.Start) / view.Width;
+  // Where a column holds many samples its bounds are rounded to whole blocks
+  // of the pyramid, so that each column reads a handful of its entries and
+  // no single values (the bounds move by less than a quarter column).
+  std::size_t block = 1;
+  const std::size_t perColumn =
+      (FirstSampleAt(series->Times, view.End) - FirstSampleAt(series->Times, view.Start)) /
+      static_cast<std::size_t>(view.Width);
+  while (block * 2 * 4 <= perColumn) block *= 2;
+  if (block < kPyramidBlock) block = 1;
   for (int x = 0; x <= view.Width; ++x) {
-    view.Bounds[static_cast<std::size_t>(x)] =
-        FirstSampleAt(series->Times, view.Start + perPixel * x);
+    std::size_t bound = FirstSampleAt(series->Times, view.Start + perPixel * x);
+    if (block > 1) bound = (bound + block / 2) / block * block;
+    view.Bounds[static_cast<std::size_t>(x)] = std::min(bound, series->Times.size());
   }
   for (int q = 0; q < kPlotQuantityCount; ++q) {
     if (state.Quantities[static_cast<std::size_t>(q)]) {

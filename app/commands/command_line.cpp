@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "quality/take_trim.h"
+
 namespace telvane {
 
 namespace {
@@ -17,6 +19,12 @@ bool ParseRuntime(std::string_view value, RuntimeChoice& runtime) {
     return false;
   }
   return true;
+}
+
+bool ParseTime(std::string_view text, double& seconds) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds >= 0.0;
 }
 
 bool ParseSeconds(std::string_view text, double& seconds) {
@@ -113,6 +121,15 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.DaePath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
       line.GltfPath = value;
+    } else if (line.Command == CommandKind::Export &&
+               (walk.Option(arg, "--from", value) || walk.Option(arg, "--to", value))) {
+      double seconds = 0.0;
+      const bool from = arg.substr(0, 6) == "--from";
+      if (walk.Error.empty() && !ParseTime(value, seconds)) {
+        return Fail(std::string(from ? "--from" : "--to") +
+                    " needs a number of seconds from 0 on, not \"" + value + "\"");
+      }
+      (from ? line.From : line.To) = seconds;
     } else if (line.Command == CommandKind::Info && arg == "--json") {
       line.Json = true;
     } else if ((line.Command == CommandKind::Export || line.Command == CommandKind::Info) &&
@@ -132,6 +149,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     if (!line.CsvPath && !line.DaePath && !line.GltfPath) {
       return Fail("export needs at least one of --csv, --dae, --gltf");
     }
+    if (line.From && line.To && *line.From > *line.To) {
+      return Fail(TrimRangeProblem({*line.From, *line.To}, 0.0, *line.To));
+    }
   }
   if (line.Command == CommandKind::Info && line.TakePath.empty()) {
     return Fail("info needs a take file");
@@ -148,6 +168,7 @@ std::string HelpText() {
          "[--plots]\n"
          "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "                 [--from S] [--to S]\n"
          "  telvane info TAKE.telvane [--json]\n"
          "\n"
          "Options:\n"
@@ -159,6 +180,8 @@ std::string HelpText() {
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --from S, --to S          export only the take from S to S seconds, times\n"
+         "                            counted from --from (the take is not changed)\n"
          "  --json                    \"info\" prints JSON instead of text\n"
          "  --help                    this text\n";
 }

@@ -30,6 +30,8 @@ struct CommandLine {
   std::optional<std::string> CsvPath;   // --csv OUT.csv
   std::optional<std::string> DaePath;   // --dae OUT.dae
   std::optional<std::string> GltfPath;  // --gltf OUT.glb
+  std::optional<double> From;           // --from S: export from S seconds on
+  std::optional<double> To;             // --to S: export up to S seconds
 };
 
 struct CommandLineResult {

@@ -8,8 +8,10 @@
 namespace telvane {
 
 // Reads line.TakePath and writes every export asked for, each failure one
-// line on errors; progress lines too when showProgress. Returns 0 when every
-// export succeeded, 1 otherwise.
+// line on errors; progress lines too when showProgress. With line.From or
+// line.To every export covers only that range, times counted from its start.
+// Returns 0 when every export succeeded, 2 (one line) for a range that is
+// not within the take, 1 otherwise.
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress);
 
 // ExportTake to stderr, with progress when stderr is a terminal.

@@ -54,6 +54,12 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(info.Line.TakePath, "t.telvane");
   EXPECT_TRUE(info.Line.Json);
   EXPECT_FALSE(Parse({"info", "t.telvane"}).Line.Json);
+
+  CommandLineResult trimmed =
+      Parse({"export", "t.telvane", "--csv", "o.csv", "--from=1.5", "--to", "2"});
+  ASSERT_TRUE(trimmed.Ok) << trimmed.Error;
+  EXPECT_EQ(trimmed.Line.From, 1.5);
+  EXPECT_EQ(trimmed.Line.To, 2.0);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
@@ -71,6 +77,10 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
       {"info", "--json"},
       {"info", "a.telvane", "b.telvane"},
       {"export", "t.telvane", "--csv", "o.csv", "--json"},
+      {"export", "t.telvane", "--csv", "o.csv", "--from", "3", "--to", "2"},
+      {"export", "t.telvane", "--csv", "o.csv", "--from", "-1"},
+      {"export", "t.telvane", "--csv", "o.csv", "--to", "soon"},
+      {"info", "t.telvane", "--from", "1"},
   };
   for (const auto& args : bad) {
     const CommandLineResult result = Parse(args);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/recorder.h"
+#include "quality/take_trim.h"
 #include "records/ovr_records.h"
 
 namespace telvane {
@@ -60,7 +61,19 @@ struct PlaybackWindowState {
   // (computed off the frame loop); StatisticsPending while there are none yet.
   std::vector<std::string> StatisticsLines;
   bool StatisticsPending = false;
+  // "Set In" and "Set Out" (keys I and O): the stretch every export covers,
+  // on the recording clock; unset ends are the recording's.
+  std::optional<float> In;
+  std::optional<float> Out;
 };
+
+// The stretch the exports cover when In or Out is set.
+std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWindowState& state);
+
+// Marks In or Out at the playback time (keys I and O and the buttons); an
+// end set past the other one moves the other one with it.
+void SetIn(PlaybackWindowState& state, float playbackTime);
+void SetOut(PlaybackWindowState& state, float playbackTime);
 
 // Opening replaces the recording: not while one is being made, nor while a
 // dialog or another request is pending.

@@ -51,6 +51,8 @@ ShortcutPresses ReadShortcutPresses() {
   presses.Stop = plain && pressed(SDL_SCANCODE_S);
   presses.Open = io.KeyCtrl && !io.KeyAlt && pressed(SDL_SCANCODE_O);
   presses.Help = pressed(SDL_SCANCODE_F1);
+  presses.SetIn = plain && pressed(SDL_SCANCODE_I);
+  presses.SetOut = plain && pressed(SDL_SCANCODE_O);
   return presses;
 }
 
@@ -58,7 +60,13 @@ ShortcutPresses ReadShortcutPresses() {
 // figures to the Playback window as text.
 void ShowStatistics(AppState& state) {
   WantPlotSeries(state.Statistics, state.Plots.Show);
+  const std::uint64_t generation = state.Statistics.Generation;  // written on this thread only
   FollowRecording(state.Statistics, state.Recorder);
+  if (state.Statistics.Generation != generation) {
+    // Another recording: In and Out were marks on the last one.
+    state.Playback.In.reset();
+    state.Playback.Out.reset();
+  }
   if (auto plots = TakeNewPlotSeries(state.Statistics)) {
     state.Plots.Recording = std::move(plots);
     state.Plots.ViewStart = state.Plots.ViewEnd = 0.0;  // a new recording: all of it

@@ -12,6 +12,8 @@
 
 #include "app/commands/command_line.h"
 #include "app/commands/export_command.h"
+#include "app/jobs/export_job.h"
+#include "capture/recorder.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
 #include "quality/take_trim.h"
@@ -98,6 +100,24 @@ TEST(TrimmedExport, ARangeOutsideTheTakeIsOneLineAndExitCodeTwo) {
     EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
   }
+}
+
+// The window's exports with In and Out set: the export worker cuts the
+// stretch from the recording and writes it as the command line does.
+TEST(TrimmedExport, TheWindowsExportJobCutsTheStretchOnItsWorker) {
+  TempFolder folder("telvane-trim");
+  Recorder recorder = CreateRecorder();
+  const std::vector<TrackingSample> samples = TenSeconds();
+  for (const TrackingSample& sample : samples) AppendSample(recorder, sample);
+  ExportJob job;
+  StartExportJob(job, ExportKind::Csv, folder / "window.csv", ViewRecording(recorder), ovrHmdDesc{},
+                 0, TimeRange{2.0, 4.5});
+  const ExportResult result = FinishExportJob(job);
+  ASSERT_TRUE(result.Ok) << result.Reason;
+  EXPECT_EQ(result.Samples, 26u);
+  EXPECT_EQ(ExportJobProgress(job), 1.0f);
+  ASSERT_TRUE(ExportCsv(TrimSamples(samples, {2.0, 4.5}), folder / "expected.csv").Ok);
+  EXPECT_EQ(FileBytes(folder / "window.csv"), FileBytes(folder / "expected.csv"));
 }
 
 }  // namespace

@@ -7,19 +7,11 @@
 #include <utility>
 
 #include "capture/transport.h"
+#include "panels/lit_button.h"
 
 namespace telvane {
 
 namespace {
-
-constexpr ImU32 kLitButtonColour = 0xFFFF0000;  // opaque blue
-
-bool LitButton(const char* label, bool lit) {
-  if (lit) ImGui::PushStyleColor(ImGuiCol_Button, kLitButtonColour);
-  const bool pressed = ImGui::Button(label);
-  if (lit) ImGui::PopStyleColor(1);
-  return pressed;
-}
 
 void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused) {
   if (LitButton("Record", recorder.Mode == RecorderMode::Recording)) {

@@ -85,7 +85,12 @@ std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
   if (!error.empty()) return error;
   const std::string stem = folder + "/" + TakeFileStem(writer.Start);
   for (int n = 1; n <= kMaxNameAttempts; ++n) {
-    path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + kTakeExtension;
+    path = stem;
+    if (n > 1) {
+      path += '-';
+      path += std::to_string(n);
+    }
+    path += kTakeExtension;
     if (create(path)) return {};
     if (errno != EEXIST) return SystemError("cannot create", path);
   }

@@ -38,7 +38,7 @@ bool ParseSeconds(std::string_view text, double& seconds) {
 struct ArgumentWalk {
   std::span<const char* const> Args;
   std::size_t Next = 0;
-  std::string Error;
+  std::string Error{};
 
   bool Done() const { return Next >= Args.size(); }
   std::string_view Take() { return Args[Next++]; }

@@ -4,8 +4,6 @@
 // byte is odd, cuts the file short. The reader either returns the take whole
 // (as many samples as its metadata says) or refuses it with one line; it
 // never crashes, reads out of bounds or hangs.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,12 +17,6 @@
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-std::string ScratchPath(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/" + name + "-" +
-         std::to_string(getpid()) + ".telvane";
-}
 
 std::vector<char> ValidTake() {
   using namespace telvane;
@@ -40,7 +32,7 @@ std::vector<char> ValidTake() {
   }
   info.SampleCount = static_cast<int64_t>(samples.size());
   info.Duration = samples.back().Time;
-  const std::string path = ScratchPath("take-seed");
+  const std::string path = FuzzOutputPath("take-seed.telvane");
   std::remove(path.c_str());
   const std::string error = WriteTake(path, info, samples);
   FUZZ_CHECK(error.empty(), "cannot write the seed take: %s", error.c_str());
@@ -65,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 0 && (data[0] & 1) != 0 && size >= 2) {
     bytes.resize(static_cast<std::size_t>(data[size - 1]) * bytes.size() / 256);
   }
-  const std::string path = ScratchPath("take-fuzz");
+  const std::string path = FuzzOutputPath("take-fuzz.telvane");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

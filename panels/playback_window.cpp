@@ -185,10 +185,13 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
   if (!recorder.Samples.empty()) {
-    const float length = recorder.Samples.back().Time;
+    // A take read from a file may end on any time: the slider is given a
+    // length it accepts, and the clock stays inside it.
+    const float length = RecordingLength(recorder);
     ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(length));
     if (recorder.Mode != RecorderMode::Recording) {
-      if (playbackTime > length) playbackTime = length;
+      if (!(playbackTime <= length)) playbackTime = length;
+      if (playbackTime < 0.0f) playbackTime = 0.0f;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);

@@ -3,28 +3,77 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "app/jobs/export_destination.h"
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
 #include "quality/take_trim.h"
+#include "takes/take_database.h"
 #include "takes/take_file.h"
 
 namespace telvane {
 
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
+namespace {
+
+// The signals that end an export from the command line: the export stops,
+// its temporary file goes, and the program then ends by the same signal.
+ExportControl CommandControl;
+volatile std::sig_atomic_t stoppingSignal = 0;
+
+extern "C" void StopExport(int signal) {
+  stoppingSignal = signal;
+  CommandControl.Cancel.store(true);
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = StopExport;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction inherited {};
+    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+               ExportControl* control) {
+  const std::string takeName = Printable(line.TakePath);
+  // Every destination is checked before the take is read: none may be a take.
+  bool allOk = true;
+  const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
+  for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
+                                   std::pair{"glTF", &line.GltfPath}}) {
+    if (!*path) continue;
+    const std::string refused = RefusedExportDestination(**path, inUse);
+    if (refused.empty()) continue;
+    std::fprintf(errors, "telvane: %s export refused: %s: %s\n", kind, Printable(**path).c_str(),
+                 refused.c_str());
+    allOk = false;
+  }
+  if (!allOk) return 1;
+
   Take take;
   const TakeReadResult read = ReadTake(line.TakePath, take);
   if (!read.Ok) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
     return 1;
   }
+  if (!read.Warning.empty()) {
+    std::fprintf(errors, "telvane: %s: %s\n", takeName.c_str(), read.Warning.c_str());
+  }
   if (take.Samples.empty()) {
-    std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n",
-                 line.TakePath.c_str());
+    std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n", takeName.c_str());
     return 1;
   }
   if (line.From || line.To) {
@@ -40,50 +89,62 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
     }
     take.Samples = TrimSamples(take.Samples, range);
     if (take.Samples.empty()) {
-      std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", line.TakePath.c_str(),
+      std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
                    range.From, range.To);
       return kUsageExitCode;
     }
   }
+  const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 
-  bool allOk = true;
   const auto report = [&](const char* kind, const std::string& path, const ExportResult& result) {
-    if (result.Ok) {
+    if (result.Cancelled) {
+      allOk = false;
+    } else if (result.Ok) {
       if (showProgress) {
-        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(), path.c_str());
+        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(),
+                     Printable(path).c_str());
       }
     } else {
-      std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, path.c_str(),
-                   result.Reason.c_str());
+      std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, Printable(path).c_str(),
+                   Printable(result.Reason).c_str());
       allOk = false;
     }
   };
   const auto announce = [&](const char* kind, const std::string& path) {
-    if (showProgress) std::fprintf(errors, "Exporting %s to %s...\n", kind, path.c_str());
+    if (showProgress)
+      std::fprintf(errors, "Exporting %s to %s...\n", kind, Printable(path).c_str());
   };
 
-  if (line.CsvPath) {
+  if (line.CsvPath && !stopped()) {
     announce("CSV", *line.CsvPath);
     report("CSV", *line.CsvPath,
-           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath));
+           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath, control));
   }
-  if (line.DaePath) {
+  if (line.DaePath && !stopped()) {
     announce("DAE", *line.DaePath);
     report("DAE", *line.DaePath,
            ExportCollada(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                         *line.DaePath, std::time(nullptr)));
+                         *line.DaePath, std::time(nullptr), control));
   }
-  if (line.GltfPath) {
+  if (line.GltfPath && !stopped()) {
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, nullptr));
+                      *line.GltfPath, control));
   }
-  return allOk ? 0 : 1;
+  return allOk && !stopped() ? 0 : 1;
 }
 
 int RunExportCommand(const CommandLine& line) {
-  return ExportTake(line, stderr, isatty(STDERR_FILENO) != 0);
+  InstallStopSignals();
+  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, &CommandControl);
+  if (stoppingSignal != 0) {
+    // Everything is cleaned up: end as the signal would have ended us.
+    const int signal = stoppingSignal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return status;
 }
 
 }  // namespace telvane

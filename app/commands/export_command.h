@@ -4,17 +4,22 @@
 #include <cstdio>
 
 #include "app/commands/command_line.h"
+#include "export/export_control.h"
 
 namespace telvane {
 
 // Reads line.TakePath and writes every export asked for, each failure one
 // line on errors; progress lines too when showProgress. With line.From or
 // line.To every export covers only that range, times counted from its start.
-// Returns 0 when every export succeeded, 2 (one line) for a range that is
-// not within the take, 1 otherwise.
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress);
+// control (may be null) stops the exports when cancelled, leaving no file
+// behind. Returns 0 when every export succeeded, 2 (one line) for a range
+// that is not within the take, 1 otherwise.
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+               ExportControl* control = nullptr);
 
-// ExportTake to stderr, with progress when stderr is a terminal.
+// ExportTake to stderr, with progress when stderr is a terminal. SIGHUP,
+// SIGINT and SIGTERM stop it: the temporary file of the export in hand is
+// removed, then the program ends by that signal.
 int RunExportCommand(const CommandLine& line);
 
 }  // namespace telvane

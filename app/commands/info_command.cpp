@@ -64,6 +64,10 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
     return 1;
   }
+  // Rows left out for damage: the figures are those of the rest.
+  if (!read.Warning.empty()) {
+    std::fprintf(errors, "telvane: %s: %s\n", line.TakePath.c_str(), read.Warning.c_str());
+  }
   const TakeStatistics stats = SummariseStatistics(accumulator);
   const std::string product = Bounded(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName);
   const std::string maker = Bounded(info.HmdDesc.Manufacturer, sizeof info.HmdDesc.Manufacturer);

@@ -140,6 +140,17 @@ TEST(ScenarioParsing, InvalidDocumentsNameTheProblem) {
   }
 }
 
+TEST(ScenarioParsing, TextWithANulByteIsRefused) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{\"motion\": false}\0garbage"s, "{\"motion\": false}\0"s,
+                                  "{\"motion\"\0: false}"s, "\0{}"s}) {
+    VirtualHeadsetScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(text, scenario, error));
+    EXPECT_NE(error.find("a NUL byte at offset "), std::string::npos) << error;
+  }
+}
+
 TEST(ScenarioFiles, ReadyScenariosParse) {
   const std::filesystem::path folder =
       std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "virtual" / "scenarios";

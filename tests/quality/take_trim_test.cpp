@@ -29,7 +29,9 @@ TEST(TakeTrim, KeepsTheRangeWithTimesFromItsStart) {
     std::vector<uint32_t> kept;
     for (const TrackingSample& s : trimmed) kept.push_back(s.RemoteButtons);
     EXPECT_EQ(kept, c.Kept) << c.Range.From << ".." << c.Range.To;
-    if (!trimmed.empty()) EXPECT_NEAR(trimmed.front().Time, c.FirstTime, 1e-6f);
+    if (!trimmed.empty()) {
+      EXPECT_NEAR(trimmed.front().Time, c.FirstTime, 1e-6f);
+    }
   }
 }
 

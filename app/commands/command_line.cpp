@@ -6,9 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/virtual/printable_text.h"
-
 #include "quality/take_trim.h"
+#include "runtime/virtual/printable_text.h"
 
 namespace telvane {
 

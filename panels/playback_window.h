@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_rate.h"
 #include "capture/recorder.h"
+#include "capture/sample_timing.h"
 #include "quality/take_trim.h"
 #include "records/ovr_records.h"
 
@@ -65,6 +67,12 @@ struct PlaybackWindowState {
   // on the recording clock; unset ends are the recording's.
   std::optional<float> In;
   std::optional<float> Out;
+  // The rate the next recording is taken at (kEveryFrame: one sample per
+  // drawn frame); chosen while not recording.
+  double CaptureRate = kFallbackCaptureRate;
+  // How the recording's samples were taken, when known.
+  bool HasTiming = false;
+  TimingCounts Timing;
 };
 
 // The stretch the exports cover when In or Out is set.

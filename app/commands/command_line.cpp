@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/capture_rate.h"
 #include "quality/take_trim.h"
 #include "runtime/virtual/printable_text.h"
 
@@ -129,6 +130,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.OpenPath = value;
     } else if (line.Command == CommandKind::Window && arg == "--plots") {
       line.ShowPlots = true;
+    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record) &&
+               walk.Option(arg, "--rate", value)) {
+      if (walk.Error.empty()) {
+        line.Rate = ParseCaptureRate(value);
+        if (!line.Rate) return Fail(std::string(kRateAllowedText) + ", not \"" + value + "\"");
+      }
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
@@ -186,9 +193,10 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 
 std::string HelpText() {
   return "Usage:\n"
-         "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane] "
-         "[--plots]\n"
-         "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
+         "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
+         "          [--rate HZ] [--plots]\n"
+         "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
+         "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
          "                 [--from S] [--to S]\n"
          "  telvane info TAKE.telvane [--json]\n"
@@ -199,6 +207,8 @@ std::string HelpText() {
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
          "  --plots                   open the Plots window at start\n"
+         "  --rate HZ                 samples per second, above 0 and at most 1000\n"
+         "                            (default: the headset's refresh rate)\n"
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"

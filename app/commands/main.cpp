@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     case CommandKind::Window:
       KeepFreedHeapMemory();
       return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath,
-                       parsed.Line.ShowPlots});
+                       parsed.Line.ShowPlots, parsed.Line.Rate});
     case CommandKind::Record:
       return RunRecordCommand(parsed.Line);
     case CommandKind::Export:

@@ -1,5 +1,5 @@
-// What the window is started with: the runtime link, where takes go, and a
-// take to open at start.
+// What the window is started with: the runtime link, where takes go, a take
+// to open at start, and the capture rate.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ struct ShellOptions {
   std::optional<std::string> RecordingsDir;  // default: the data home's folder
   std::optional<std::string> OpenPath;       // a take to play back at start
   bool ShowPlots = false;                    // the Plots window open at start
+  std::optional<double> Rate;  // samples per second; default: the headset's refresh rate
 };
 
 }  // namespace telvane

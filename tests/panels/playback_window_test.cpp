@@ -110,7 +110,7 @@ TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -188,7 +188,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n90 Hz Rate\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -197,7 +197,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports +
+                        "Recording Mode\n90 Hz Rate\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
@@ -205,8 +206,9 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
-                        "{ 0.117 s } Time\n" + kTrim);
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
+                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n" +
+                        kTrim);
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -272,7 +274,7 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
   recorder.Mode = RecorderMode::Live;
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
 }
 
 // A take read from a file may end on any bits: the slider (which asserts on
@@ -326,7 +328,8 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = std::string("Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n") + kTrim;
+  const std::string after =
+      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kTrim;
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -351,8 +354,8 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
 
 TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
   Record({0.0f, 0.5f});
-  const std::string items =
-      std::string(kTransport) + kExports + "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n" + kTrim;
+  const std::string items = std::string(kTransport) + kExports +
+                            "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n" + kTrim;
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items);  // none handed over yet: no header
   state.StatisticsPending = true;
@@ -408,7 +411,8 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string buttons = std::string(kTransport) + kExports;
-  const std::string lines = std::string("Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n") + kTrim;
+  const std::string lines =
+      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kTrim;
   const std::string items = buttons + lines;
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());

@@ -59,8 +59,8 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   StatisticsAccumulator accumulator = StartStatistics(std::nullopt, false);
   const TakeReadResult read =
       ScanTake(line.TakePath, info,
-               [&](std::span<const TrackingSample> samples, std::span<const SampleTiming> timing) {
-                 AddSamples(accumulator, samples, timing);
+               [&](std::span<const TrackingSample> samples, std::span<const SampleTiming>) {
+                 AddSamples(accumulator, samples, {});
                });
   if (!read.Ok) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
@@ -70,9 +70,6 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   if (!read.Warning.empty()) {
     std::fprintf(errors, "telvane: %s: %s\n", line.TakePath.c_str(), read.Warning.c_str());
   }
-  // The rate and the timing flags are known once the metadata is read.
-  accumulator.StatedRate = info.CaptureRate;
-  accumulator.TimingRecorded = info.FormatVersion >= 3;
   const TakeStatistics stats = SummariseStatistics(accumulator);
   const std::string product = Bounded(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName);
   const std::string maker = Bounded(info.HmdDesc.Manufacturer, sizeof info.HmdDesc.Manufacturer);

@@ -73,6 +73,9 @@ struct PlaybackWindowState {
   // How the recording's samples were taken, when known.
   bool HasTiming = false;
   TimingCounts Timing;
+  // The rate the recording was captured at; unset: one sample per drawn
+  // frame, or not known.
+  std::optional<double> RecordingRate;
 };
 
 // The stretch the exports cover when In or Out is set.

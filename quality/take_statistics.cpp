@@ -222,6 +222,15 @@ TakeStatistics SummariseStatistics(const StatisticsAccumulator& accumulator) {
   return result;
 }
 
+void UseCaptureTiming(TakeStatistics& stats, std::optional<double> statedRate,
+                      const TimingCounts* timing) {
+  stats.StatedRate = statedRate;
+  stats.TimingRecorded = timing != nullptr;
+  stats.LateSamples = timing != nullptr ? timing->Late : 0;
+  stats.FilledSamples = timing != nullptr ? timing->Filled : 0;
+  stats.MissingSamples = timing != nullptr ? timing->Gap : 0;
+}
+
 TakeStatistics ComputeTakeStatistics(std::span<const TrackingSample> samples,
                                      std::span<const SampleTiming> timing,
                                      std::optional<double> statedRate) {

@@ -127,6 +127,12 @@ void AddSamples(StatisticsAccumulator& accumulator, std::span<const TrackingSamp
 // The figures of the samples added so far.
 TakeStatistics SummariseStatistics(const StatisticsAccumulator& accumulator);
 
+// Gives figures computed without timing the rate a recording was captured at
+// and, when the capture counted them (timing is not null), its late, filled
+// and missing samples; without, they are not recorded.
+void UseCaptureTiming(TakeStatistics& stats, std::optional<double> statedRate,
+                      const TimingCounts* timing);
+
 // The figures of a whole take in one call.
 TakeStatistics ComputeTakeStatistics(std::span<const TrackingSample> samples,
                                      std::span<const SampleTiming> timing,

@@ -423,8 +423,13 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   std::vector<SampleTiming> rowTiming;
   std::optional<double> lastKeptTime;
   const bool timed = take.FormatVersion >= 3;
+  // A take recorded one sample per drawn frame holds zeroed timing records:
+  // its rows are checked with them, but no timing is handed on.
+  const bool timingKept = timed && info.CaptureRate.has_value();
   std::vector<SampleTiming> timings;
-  if (timed && sink.Timing != nullptr) timings.resize(static_cast<std::size_t>(info.SampleCount));
+  if (timingKept && sink.Timing != nullptr) {
+    timings.resize(static_cast<std::size_t>(info.SampleCount));
+  }
 
   const bool checked = take.FormatVersion >= 2;
   statement = Prepare(db, timed ? "SELECT chunk, first_sample, sample_count, records, checksum, "
@@ -487,7 +492,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
       out = row.data();
     }
     SampleTiming* outTiming = !timings.empty() ? timings.data() + kept : nullptr;
-    if (outTiming == nullptr && samples == nullptr && timed) {
+    if (outTiming == nullptr && samples == nullptr && timingKept) {
       rowTiming.resize(static_cast<std::size_t>(n));
       outTiming = rowTiming.data();
     }

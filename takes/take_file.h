@@ -61,7 +61,9 @@ struct TakeInfo {
 struct Take {
   TakeInfo Info;
   std::vector<TrackingSample> Samples;
-  std::vector<SampleTiming> Timing;  // one per sample, or none (format versions 1 and 2)
+  // One per sample, or none: takes of format versions 1 and 2, and takes
+  // recorded "Every frame" (without a CaptureRate), have no timing.
+  std::vector<SampleTiming> Timing;
 };
 
 struct TakeReadResult {
@@ -81,7 +83,7 @@ struct TakeReadResult {
 // was and Error says why; the storage may have been written. The file is
 // never changed, and nothing is created beside it. The timing of each sample
 // kept goes to timing when given: one entry per sample, or none for a take
-// without timing (format versions 1 and 2).
+// without timing (format versions 1 and 2, and "Every frame").
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr);

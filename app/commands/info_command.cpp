@@ -56,11 +56,13 @@ nlohmann::json StatisticsJson(const TakeStatistics& stats) {
 int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   // One pass over the rows: a take of hours is never held in memory.
   TakeInfo info;
+  // The reader hands on timing only for takes that kept it (recorded at a
+  // stated rate); the late, filled and missing counts come from its flags.
   StatisticsAccumulator accumulator = StartStatistics(std::nullopt, false);
   const TakeReadResult read =
       ScanTake(line.TakePath, info,
-               [&](std::span<const TrackingSample> samples, std::span<const SampleTiming>) {
-                 AddSamples(accumulator, samples, {});
+               [&](std::span<const TrackingSample> samples, std::span<const SampleTiming> timing) {
+                 AddSamples(accumulator, samples, timing);
                });
   if (!read.Ok) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
@@ -70,6 +72,10 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   if (!read.Warning.empty()) {
     std::fprintf(errors, "telvane: %s: %s\n", line.TakePath.c_str(), read.Warning.c_str());
   }
+  // The rate, and whether the rows carry timing, are known once the
+  // metadata is read.
+  accumulator.StatedRate = info.CaptureRate;
+  accumulator.TimingRecorded = info.FormatVersion >= 3 && info.CaptureRate.has_value();
   const TakeStatistics stats = SummariseStatistics(accumulator);
   const std::string product = Bounded(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName);
   const std::string maker = Bounded(info.HmdDesc.Manufacturer, sizeof info.HmdDesc.Manufacturer);

@@ -14,12 +14,14 @@ void RunWorker(StatisticsJob* job) {
   std::size_t added = 0;
   std::optional<StatisticsAccumulator> accumulator;
   while (true) {
+    const auto due = [&] { return job->Stop || job->NewView || job->LooksAsked != job->LooksDone; };
     if (growing) {
-      job->Wake.wait_for(lock, kStatisticsPeriod, [&] { return job->Stop || job->NewView; });
+      job->Wake.wait_for(lock, kStatisticsPeriod, due);
     } else {
-      job->Wake.wait(lock, [&] { return job->Stop || job->NewView; });
+      job->Wake.wait(lock, due);
     }
     if (job->Stop) return;
+    const std::uint64_t looking = job->LooksAsked;
     if (job->NewView) {
       job->NewView = false;
       if (job->Generation != generation || !accumulator) {
@@ -30,6 +32,12 @@ void RunWorker(StatisticsJob* job) {
       job->View = {};
       generation = job->Generation;
       growing = job->Growing;
+    }
+    if (!accumulator) {
+      // Asked to look before any recording was handed over.
+      job->LooksDone = looking;
+      job->Looked.notify_all();
+      continue;
     }
     lock.unlock();
     if (growing) ExtendView(view);
@@ -59,6 +67,8 @@ void RunWorker(StatisticsJob* job) {
     // A recording that stopped growing keeps no view: its storage is the
     // recorder's to empty or replace.
     if (!growing) view = {};
+    job->LooksDone = looking;
+    job->Looked.notify_all();
   }
 }
 
@@ -119,6 +129,14 @@ std::shared_ptr<const PlotSeries> TakeNewPlotSeries(StatisticsJob& job) {
   return job.LatestPlots;
 }
 
+void WaitForStatistics(StatisticsJob& job) {
+  if (!job.Worker.joinable()) return;
+  std::unique_lock lock(job.Lock);
+  const std::uint64_t mine = ++job.LooksAsked;
+  job.Wake.notify_one();
+  job.Looked.wait(lock, [&] { return job.LooksDone >= mine || job.Stop; });
+}
+
 bool StatisticsPending(StatisticsJob& job) {
   std::lock_guard lock(job.Lock);
   return job.LatestGeneration != job.Generation;
@@ -130,6 +148,7 @@ void StopStatisticsJob(StatisticsJob& job) {
     std::lock_guard lock(job.Lock);
     job.Stop = true;
     job.Wake.notify_one();
+    job.Looked.notify_all();
   }
   job.Worker.join();
 }

@@ -36,6 +36,11 @@ struct StatisticsJob {
   bool WantPlots = false;
   std::shared_ptr<const PlotSeries> LatestPlots;
   std::uint64_t PlotsGeneration = 0;
+  // Looks asked for by WaitForStatistics, and the last of them the worker
+  // finished (it tells of each on Looked).
+  std::uint64_t LooksAsked = 0;
+  std::uint64_t LooksDone = 0;
+  std::condition_variable Looked;
 
   // The frame loop's own: what it handed over last.
   const SampleBlock* Followed = nullptr;
@@ -69,6 +74,11 @@ void WantPlotSeries(StatisticsJob& job, bool want);
 
 // The plots' series of the current recording once it is new; null otherwise.
 std::shared_ptr<const PlotSeries> TakeNewPlotSeries(StatisticsJob& job);
+
+// Has the worker look at the recording at once, whether or not it grows,
+// and waits until it has published what it found. Returns at once when no
+// recording was ever handed over.
+void WaitForStatistics(StatisticsJob& job);
 
 // Whether the current recording has no figures yet.
 bool StatisticsPending(StatisticsJob& job);

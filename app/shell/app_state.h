@@ -31,6 +31,10 @@ struct AppState {
   ExportRequests Exports;
   TakeKeeper Takes;          // every take kept on disk while it is recorded
   StatisticsJob Statistics;  // the recording's tracking figures, on a worker
+  // The newest figures handed to the Playback window, and the capture timing
+  // its lines were made with: the lines are made again when either changes.
+  std::shared_ptr<const TakeStatistics> Figures;
+  TakeStatistics FiguresTiming;
   PlotsWindowState Plots;
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.

@@ -72,6 +72,12 @@ ShortcutPresses ReadShortcutPresses() {
   return presses;
 }
 
+bool SameCaptureTiming(const TakeStatistics& a, const TakeStatistics& b) {
+  return a.StatedRate == b.StatedRate && a.TimingRecorded == b.TimingRecorded &&
+         a.LateSamples == b.LateSamples && a.FilledSamples == b.FilledSamples &&
+         a.MissingSamples == b.MissingSamples;
+}
+
 // Follows the recording with the statistics worker and hands its newest
 // figures to the Playback window as text.
 void ShowStatistics(AppState& state) {
@@ -82,13 +88,36 @@ void ShowStatistics(AppState& state) {
     // Another recording: In and Out were marks on the last one.
     state.Playback.In.reset();
     state.Playback.Out.reset();
+    state.Figures.reset();
+    if (state.Recorder.Mode == RecorderMode::Recording) {
+      // A recording that starts has no timing until the capture side counts
+      // its samples (it never does for one taken every frame).
+      state.Playback.HasTiming = false;
+      state.Playback.Timing = {};
+      state.Playback.RecordingRate.reset();
+    }
   }
   if (auto plots = TakeNewPlotSeries(state.Statistics)) {
     state.Plots.Recording = std::move(plots);
     state.Plots.ViewStart = state.Plots.ViewEnd = 0.0;  // a new recording: all of it
   }
-  if (const auto stats = TakeNewStatistics(state.Statistics)) {
-    state.Playback.StatisticsLines = StatisticsLines(*stats);
+  bool remake = false;
+  if (auto stats = TakeNewStatistics(state.Statistics)) {
+    state.Figures = std::move(stats);
+    remake = true;
+  }
+  // The worker sees the samples only: the rate and the late, filled and
+  // missing counts are the capture's.
+  TakeStatistics timing;
+  UseCaptureTiming(timing, state.Playback.RecordingRate,
+                   state.Playback.HasTiming ? &state.Playback.Timing : nullptr);
+  remake = remake || !SameCaptureTiming(timing, state.FiguresTiming);
+  if (state.Figures && remake) {
+    TakeStatistics shown = *state.Figures;
+    UseCaptureTiming(shown, timing.StatedRate,
+                     state.Playback.HasTiming ? &state.Playback.Timing : nullptr);
+    state.Playback.StatisticsLines = StatisticsLines(shown);
+    state.FiguresTiming = std::move(timing);
   }
   state.Playback.StatisticsPending = StatisticsPending(state.Statistics);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ Printed Describe(const std::string& take, bool json) {
 }
 
 // 2 s at 10 Hz: the head still at 1.6 m, the left hand lost from 1 s on,
-// the right hand never tracked.
-std::string WriteSmallTake(const TempFolder& folder) {
+// the right hand never tracked. With a rate, the take says it was captured
+// at 10 Hz and keeps the given timing; without, it is an "Every frame" take.
+std::string WriteSmallTake(const TempFolder& folder, std::optional<double> rate = std::nullopt,
+                           const std::vector<SampleTiming>& timing = {}) {
   std::vector<TrackingSample> samples(21);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     TrackingSample& s = samples[i];
@@ -65,8 +68,9 @@ std::string WriteSmallTake(const TempFolder& folder) {
   std::snprintf(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName, "Test Headset");
   info.HmdDesc.Resolution = {2160, 1200};
   info.HmdDesc.DisplayRefreshRate = 90.0f;
-  const std::string path = folder / "small.telvane";
-  EXPECT_EQ(WriteTake(path, info, samples), "");
+  info.CaptureRate = rate;
+  const std::string path = folder / (rate ? "timed.telvane" : "small.telvane");
+  EXPECT_EQ(WriteTake(path, info, samples, timing), "");
   return path;
 }
 
@@ -106,6 +110,56 @@ TEST(InfoCommand, PrintsTheSameAsJson) {
   EXPECT_EQ(stats["devices"][0]["jitter_m"], 0.0);
   EXPECT_TRUE(stats["devices"][2]["jitter_m"].is_null());  // the right hand, never tracked
   EXPECT_NEAR(stats["devices"][1]["position_tracked_share"].get<double>(), 0.5, 1e-6);
+}
+
+// The timing of the small take on the runtime's clock: one sample late, two
+// filled in after a late wake-up, one gap.
+std::vector<SampleTiming> SmallTakeTiming() {
+  std::vector<SampleTiming> timing(21);
+  for (std::size_t i = 0; i < timing.size(); ++i) {
+    timing[i].RuntimeTime = 5000.0 + 0.1 * static_cast<double>(i);
+  }
+  timing[3].Flags = kSampleLate;
+  timing[3].LateSeconds = 0.07f;
+  timing[5].Flags = timing[6].Flags = kSampleFilled | kSampleLate;
+  timing[8].Flags = GapFlags(GapReason::TooLate);
+  return timing;
+}
+
+// Late, filled and missing samples are counted from the flags a take kept,
+// and said to be not recorded for a take without them, however its rows'
+// timing records read.
+TEST(InfoCommand, TimingFiguresComeFromTheFlagsTheTakeKept) {
+  TempFolder folder("telvane-info");
+  struct Case {
+    const char* Name;
+    std::optional<double> Rate;
+    const char* RateLine;
+    const char* TimingLine;
+    nlohmann::json Timing;
+  };
+  const Case cases[] = {
+      {"captured at 10 Hz", 10.0, "Rate: stated 10.00 Hz, achieved 10.00 Hz\n",
+       "Late: 1, filled late: 2, missing: 1\n",
+       nlohmann::json{{"late", 1}, {"filled", 2}, {"missing", 1}}},
+      {"every frame", std::nullopt, "Rate: stated not recorded, achieved 10.00 Hz\n",
+       "Late, filled late and missing: not recorded\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = WriteSmallTake(folder, c.Rate, SmallTakeTiming());
+    const Printed text = Describe(path, false);
+    ASSERT_EQ(text.Code, 0) << text.Errors;
+    for (const char* line : {c.RateLine, c.TimingLine, "Duration: 2.000 s\n"}) {
+      EXPECT_NE(text.Out.find(line), std::string::npos) << line << "\nin:\n" << text.Out;
+    }
+    const Printed json = Describe(path, true);
+    ASSERT_EQ(json.Code, 0) << json.Errors;
+    const nlohmann::json stats = nlohmann::json::parse(json.Out)["statistics"];
+    EXPECT_EQ(stats["timing"], c.Timing);
+    EXPECT_NEAR(stats["duration_s"].get<double>(), 2.0, 1e-9);
+    EXPECT_NEAR(stats["interval_s"]["max"].get<double>(), 0.1, 1e-6);
+  }
 }
 
 void SetFormatVersion(const std::string& path, int version) {

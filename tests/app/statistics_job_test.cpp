@@ -1,26 +1,21 @@
 // The statistics worker follows the recording: figures for a still
 // recording, updates while it grows, and none of an old recording once a new
-// one has started.
+// one has started. Each step waits until the worker has looked, never for a
+// span of time.
 #include "app/jobs/statistics_job.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace telvane {
 namespace {
 
-// Follows the recording frame by frame until the worker publishes figures,
-// for at most ten seconds.
-std::shared_ptr<const TakeStatistics> WaitForFigures(StatisticsJob& job, const Recorder& recorder) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    FollowRecording(job, recorder);
-    if (auto stats = TakeNewStatistics(job)) return stats;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return nullptr;
+// Hands the recording over as a frame would and waits until the worker has
+// looked at it: its figures, or null when it published nothing new.
+std::shared_ptr<const TakeStatistics> FiguresAfterALook(StatisticsJob& job,
+                                                        const Recorder& recorder) {
+  FollowRecording(job, recorder);
+  WaitForStatistics(job);
+  return TakeNewStatistics(job);
 }
 
 void Append(Recorder& recorder, int count) {
@@ -35,36 +30,39 @@ TEST(StatisticsJob, FollowsAStillAGrowingAndANewRecording) {
   Recorder recorder = CreateRecorder();
   Append(recorder, 100);
   StatisticsJob job;
-  auto stats = WaitForFigures(job, recorder);
+  WaitForStatistics(job);  // no worker yet: returns at once
+  auto stats = FiguresAfterALook(job, recorder);
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->Samples, 100);
   EXPECT_FALSE(StatisticsPending(job));
-  FollowRecording(job, recorder);  // nothing changed: nothing new
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(TakeNewStatistics(job), nullptr);
+  // Nothing changed: nothing new.
+  EXPECT_EQ(FiguresAfterALook(job, recorder), nullptr);
 
-  // A new recording: the old figures are not the new one's.
+  // A new recording: whatever is taken from now on is the new one's.
   Clear(recorder);
   recorder.Mode = RecorderMode::Recording;
   Append(recorder, 10);
   FollowRecording(job, recorder);
-  EXPECT_TRUE(StatisticsPending(job));
-  stats = WaitForFigures(job, recorder);
-  ASSERT_NE(stats, nullptr);
-  EXPECT_GE(stats->Samples, 10);
+  const auto early = TakeNewStatistics(job);  // null unless the worker was quick
+  WaitForStatistics(job);
+  EXPECT_FALSE(StatisticsPending(job));
+  const auto later = TakeNewStatistics(job);
+  ASSERT_TRUE(early || later);
+  EXPECT_FALSE(early && later);  // published once: nothing was added since
+  stats = early ? early : later;
+  EXPECT_EQ(stats->Samples, 10);
 
-  // While it grows the worker catches up on its own, period by period.
+  // While it grows the worker extends its own view: the frame hands nothing
+  // over, yet the next look counts every sample.
   Append(recorder, 50);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (stats->Samples < 60 && std::chrono::steady_clock::now() < end) {
-    if (auto newer = WaitForFigures(job, recorder)) stats = newer;
-  }
+  stats = FiguresAfterALook(job, recorder);
+  ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->Samples, 60);
 
   // Stopping hands over the last samples.
   recorder.Mode = RecorderMode::Live;
   Append(recorder, 1);
-  stats = WaitForFigures(job, recorder);
+  stats = FiguresAfterALook(job, recorder);
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->Samples, 61);
   StopStatisticsJob(job);

@@ -240,13 +240,27 @@ TEST(TakeFile, TimingAndRateRoundTrip) {
     ASSERT_EQ(std::memcmp(&take.Timing[i], &timing[i], sizeof(SampleTiming)), 0) << i;
   }
 
-  // "Every frame": no rate stored.
+  // "Every frame": no rate stored, and no timing read back, neither whole nor
+  // row by row, whatever the rows' timing records hold.
   info.CaptureRate.reset();
   info.ClockOrigin.reset();
   ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing), "");
   ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
   EXPECT_FALSE(take.Info.CaptureRate);
   EXPECT_FALSE(take.Info.ClockOrigin);
+  EXPECT_TRUE(take.Timing.empty());
+  std::size_t scanned = 0;
+  std::size_t timed = 0;
+  TakeInfo scannedInfo;
+  ASSERT_TRUE(ScanTake(folder / "frames.telvane", scannedInfo,
+                       [&](std::span<const TrackingSample> piece,
+                           std::span<const SampleTiming> pieceTiming) {
+                         scanned += piece.size();
+                         timed += pieceTiming.size();
+                       })
+                  .Ok);
+  EXPECT_EQ(scanned, samples.size());
+  EXPECT_EQ(timed, 0u);
 }
 
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {

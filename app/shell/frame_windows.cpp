@@ -107,15 +107,16 @@ void ShowStatistics(AppState& state) {
     remake = true;
   }
   // The worker sees the samples only: the rate and the late, filled and
-  // missing counts are the capture's.
+  // missing counts are the capture's. Samples taken every frame have no grid
+  // to be late against: their counts are not shown as figures.
+  const TimingCounts* counts =
+      state.Playback.HasTiming && state.Playback.RecordingRate ? &state.Playback.Timing : nullptr;
   TakeStatistics timing;
-  UseCaptureTiming(timing, state.Playback.RecordingRate,
-                   state.Playback.HasTiming ? &state.Playback.Timing : nullptr);
+  UseCaptureTiming(timing, state.Playback.RecordingRate, counts);
   remake = remake || !SameCaptureTiming(timing, state.FiguresTiming);
   if (state.Figures && remake) {
     TakeStatistics shown = *state.Figures;
-    UseCaptureTiming(shown, timing.StatedRate,
-                     state.Playback.HasTiming ? &state.Playback.Timing : nullptr);
+    UseCaptureTiming(shown, timing.StatedRate, counts);
     state.Playback.StatisticsLines = StatisticsLines(shown);
     state.FiguresTiming = std::move(timing);
   }

@@ -28,7 +28,7 @@ int Failed(const std::string& line) {
 }  // namespace
 
 int ReplayTake(const CommandLine& line, const std::atomic<bool>& stop) {
-  const DestinationResult where = ParseDestination(line.To, kMonadoRemoteScheme);
+  const DestinationResult where = ParseDestination(line.Destination, kMonadoRemoteScheme);
   if (!where.Ok) return Failed(where.Error);
   Take take;
   const TakeReadResult read = ReadTake(line.TakePath, take);

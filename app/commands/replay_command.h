@@ -8,7 +8,7 @@
 
 namespace telvane {
 
-// Feeds line.TakePath to line.To until the take has ended (with line.Loop:
+// Feeds line.TakePath to line.Destination until the take has ended (with line.Loop:
 // until stop). A take that cannot be read, a destination that cannot be
 // used, nobody listening there or the driver going away ends it with one
 // line on stderr. Returns the exit code: 0 when everything was fed, else 1.

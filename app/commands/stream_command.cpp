@@ -68,7 +68,7 @@ int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<boo
 }  // namespace
 
 int StreamSamples(const CommandLine& line, const std::atomic<bool>& stop) {
-  const DestinationResult where = ParseDestination(line.To, kOscScheme);
+  const DestinationResult where = ParseDestination(line.Destination, kOscScheme);
   if (!where.Ok) return Failed(where.Error);
   OscSender sender;
   const std::string opened = OpenOscSender(sender, where.Where, line.Format);

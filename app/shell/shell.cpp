@@ -249,6 +249,7 @@ int RunShell(const ShellOptions& options) {
       RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  state->Plots.Show = options.ShowPlots;
   state->Exports.TakesFolder = state->Takes.Folder;
   // From here on the capture thread alone calls the runtime.
   CaptureGuard capture;
@@ -306,6 +307,7 @@ int RunShell(const ShellOptions& options) {
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
+  StopStatisticsJob(state->Statistics);
   // A take still being recorded ends with the window, complete on disk,
   // after the capture thread's last sample.
   StopCaptureThread(capture.Capture);

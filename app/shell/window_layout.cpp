@@ -96,7 +96,7 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
@@ -108,6 +108,7 @@ float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
           SetShown(visibility, placement.Name, shown);
         }
       }
+      ImGui::MenuItem("Plots", nullptr, &showPlots);
       ImGui::Separator();
       if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
       ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);

@@ -14,6 +14,7 @@
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
+#include "export/markers_csv.h"
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
@@ -52,8 +53,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   // Every destination is checked before the take is read: none may be a take.
   bool allOk = true;
   const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
-  for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-                                   std::pair{"glTF", &line.GltfPath}}) {
+  for (const auto& [kind, path] :
+       {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
+        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath}}) {
     if (!*path) continue;
     const std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) continue;
@@ -88,6 +90,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
       return kUsageExitCode;
     }
     take.Samples = TrimSamples(take.Samples, range);
+    take.Info.Markers = TrimMarkers(take.Info.Markers, range);
     if (take.Samples.empty()) {
       std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
                    range.From, range.To);
@@ -130,7 +133,17 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, control));
+                      *line.GltfPath, control, take.Info.Markers));
+  }
+  if (line.MarkersPath && !stopped()) {
+    announce("markers", *line.MarkersPath);
+    const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
+    if (result.Ok && showProgress) {
+      std::fprintf(errors, "Exported %zu markers to %s\n", take.Info.Markers.size(),
+                   Printable(*line.MarkersPath).c_str());
+    } else if (!result.Ok) {
+      report("Markers", *line.MarkersPath, result);
+    }
   }
   return allOk && !stopped() ? 0 : 1;
 }

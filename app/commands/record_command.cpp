@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/commands/stop_request.h"
 #include "app/shell/take_description.h"
 #include "capture/tracking_sample.h"
 #include "runtime/openxr/openxr_link.h"
@@ -89,11 +90,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
 }
 
 int RunRecordCommand(const CommandLine& line) {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  InstallStopRequest(RequestStop);
   return RecordTake(line, StopRequested);
 }
 

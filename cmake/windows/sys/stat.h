@@ -1,0 +1,16 @@
+// mkdir takes no permissions on Windows: a folder inherits its parent's. An
+// existing folder, or a drive's root, is reported as existing.
+#pragma once
+
+#include_next <sys/stat.h>
+
+#include <direct.h>
+#include <errno.h>
+#include <windows.h>
+
+inline int mkdir(const char* path, unsigned int) {
+  if (_mkdir(path) == 0) return 0;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) errno = EEXIST;
+  return -1;
+}

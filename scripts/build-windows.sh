@@ -293,4 +293,51 @@ fetch_source() {
   log "$name $version: $orig sha256 $expected verified"
 }
 
-build_dependencies
+t_start=$SECONDS
+if [ -f "$stamp" ]; then
+  log "libraries already built in $dir"
+else
+  # One build at a time per machine: parallel runs wait for the first.
+  exec 9>"$dir/.lock"
+  flock 9
+  if [ ! -f "$stamp" ]; then
+    build_dependencies
+    touch "$stamp"
+  fi
+  exec 9>&-
+fi
+if [ "$deps_only" -eq 1 ]; then
+  echo "$dir"
+  exit 0
+fi
+
+# The program, and with --tests the unit tests that run under Wine.
+build="$repo/build-windows"
+tests=OFF
+targets=(telvane)
+if [ "$with_tests" -eq 1 ]; then
+  tests=ON
+  targets+=(telvane_windows_tests)
+fi
+cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DTELVANE_WINDOWS_PREFIX="$prefix" -DTELVANE_BUILD_TESTS="$tests" -DTELVANE_BUILD_BENCH=OFF \
+  -DTELVANE_E2E=OFF "${launcher[@]}" >&2
+for target in "${targets[@]}"; do
+  cmake --build "$build" -j"$jobs" --target "$target" >&2
+done
+
+# The package: the program (which needs no DLL beyond Windows' own) and the
+# licences of what is linked into it.
+version=$(sed -n 's/.*kProgramVersion = "\(.*\)".*/\1/p' "$repo/app/shell/program_version.h")
+[ -n "$version" ] || fail "no version in app/shell/program_version.h"
+name="telvane-$version-windows-x64"
+stage="$build/$name"
+rm -rf "$stage"
+mkdir -p "$stage"
+x86_64-w64-mingw32-objcopy --strip-all "$build/telvane.exe" "$stage/telvane.exe"
+cp -r "$prefix/licenses" "$stage/licenses"
+mkdir -p "$repo/dist"
+rm -f "$repo/dist/$name.zip"
+(cd "$build" && zip -qr "$repo/dist/$name.zip" "$name")
+log "dist/$name.zip in $((SECONDS - t_start)) s"
+echo "$repo/dist/$name.zip"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <span>
 
@@ -12,6 +13,23 @@
 #include "takes/take_file.h"
 
 namespace telvane {
+
+namespace {
+
+// The time the COLLADA document gives as its creation: now, or the
+// SOURCE_DATE_EPOCH of reproducible builds (seconds since 1970, UTC), so that
+// two exports of a take can be compared byte for byte.
+std::time_t ExportTime() {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed != nullptr && fixed[0] != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (*end == '\0' && seconds >= 0) return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
+
+}  // namespace
 
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
   Take take;
@@ -51,7 +69,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
     announce("DAE", *line.DaePath);
     report("DAE", *line.DaePath,
            ExportCollada(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                         *line.DaePath, std::time(nullptr)));
+                         *line.DaePath, ExportTime()));
   }
   if (line.GltfPath) {
     announce("glTF", *line.GltfPath);

@@ -22,6 +22,7 @@
 #include "export/collada_export.h"
 #include "math/euler.h"
 #include "runtime/ovr_api.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -46,9 +47,8 @@ ovrSession Session() {
 }
 
 std::string OutputPath(const char* name) {
-  return (std::filesystem::temp_directory_path() /
-          (std::string(name) + "-" + std::to_string(::getpid()) + ".dae"))
-      .string();
+  static const TempFolder folder("telvane-collada-bench");
+  return folder / (std::string(name) + ".dae").c_str();
 }
 
 // The plain writer: one pass over the document as it reads, numbers through

@@ -26,22 +26,17 @@
 
 #include "export/export_control.h"
 #include "export/export_result.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane::bench {
 
 namespace fs = std::filesystem;
 
-// A scratch folder for the outputs, removed at the end.
+// A scratch folder for the outputs, removed when the program exits.
 inline const fs::path& ScratchFolder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "telvane_export_bench_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::fprintf(stderr, "cannot create a scratch folder in %s\n", pattern.c_str());
-      std::exit(1);
-    }
-    return fs::path(pattern);
-  }();
-  return folder;
+  static const TempFolder folder("telvane-export-bench");
+  if (folder.Path.empty()) std::exit(1);
+  return folder.Path;
 }
 
 inline double ProcessorSeconds() {
@@ -169,15 +164,13 @@ inline void PrintSummary(const std::string& product) {
   std::fflush(stdout);
 }
 
-// Runs the registered rounds, prints the summary, removes the scratch folder.
+// Runs the registered rounds and prints the summary.
 inline int RunRounds(int argc, char** argv, const std::string& product) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintSummary(product);
-  std::error_code ignored;
-  fs::remove_all(ScratchFolder(), ignored);
   return 0;
 }
 

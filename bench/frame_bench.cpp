@@ -23,14 +23,15 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/app_state.h"
 #include "app/present/frame_present.h"
-#include "app/shell/frame_windows.h"
 #include "app/present/graphics.h"
+#include "app/shell/app_state.h"
+#include "app/shell/frame_windows.h"
 #include "app/shell/heap_settings.h"
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -79,8 +80,8 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
-  const std::string exportPath =
-      (std::filesystem::temp_directory_path() / "telvane-frame-bench.csv").string();
+  const TempFolder folder("telvane-frame-bench");
+  const std::string exportPath = folder / "export.csv";
   FillRecording(app->Recorder, recorded);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
 
@@ -102,8 +103,6 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   if (exporting) state.counters["exports"] = static_cast<double>(exports);
 
   EndExportRequests(app->Exports);
-  std::error_code ignored;
-  std::filesystem::remove(exportPath, ignored);
   StopHarness(harness);
   CloseVirtualSession(session);
 }

@@ -19,6 +19,7 @@
 #include "export/gltf_export.h"
 #include "export/output_file.h"
 #include "runtime/ovr_api.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -35,9 +36,8 @@ ovrHmdDesc Headset() {
 }
 
 std::string OutputPath(const char* name) {
-  return (std::filesystem::temp_directory_path() /
-          (std::string(name) + "-" + std::to_string(::getpid()) + ".glb"))
-      .string();
+  static const TempFolder folder("telvane-gltf-bench");
+  return folder / (std::string(name) + ".glb").c_str();
 }
 
 size_t ExportSize() {

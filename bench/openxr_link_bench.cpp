@@ -21,6 +21,7 @@
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -123,10 +124,8 @@ void PrepareRuntimeEnvironment() {
   setenv("XRT_COMPOSITOR_NULL", "1", 0);
   setenv("SIMULATED_ENABLE", "1", 0);
   setenv("XRT_LOG", "error", 0);
-  static std::string config =
-      (std::filesystem::temp_directory_path() / "telvane-openxr-bench-config").string();
-  std::filesystem::create_directories(config);
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  static const TempFolder config("telvane-openxr-bench-config");
+  setenv("XDG_CONFIG_HOME", config.Path.c_str(), 1);
 }
 
 }  // namespace

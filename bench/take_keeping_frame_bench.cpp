@@ -13,6 +13,7 @@
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -43,8 +44,8 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
   for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
-  char folder[] = "/tmp/telvane-frame-bench-XXXXXX";
-  if (kept) app->Takes.Folder = mkdtemp(folder);
+  const TempFolder folder("telvane-frame-bench");
+  if (kept) app->Takes.Folder = folder.Path.string();
   if (recording) {
     Clear(app->Recorder);
     app->Recorder.Mode = RecorderMode::Recording;
@@ -58,7 +59,6 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   }
 
   FinishAllTakes(app->Takes);
-  if (kept) std::filesystem::remove_all(folder);
   StopHarness(harness);
   CloseVirtualSession(session);
 }

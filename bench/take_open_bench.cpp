@@ -11,6 +11,7 @@
 #include "takes/take_file.h"
 #include "takes/take_open.h"
 #include "takes/take_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -18,9 +19,9 @@ namespace {
 
 constexpr std::size_t kTakeSamples = 216000;
 
-std::string WriteLongTake() {
-  char folder[] = "/tmp/telvane-bench-XXXXXX";
-  const std::string path = std::string(mkdtemp(folder)) + "/long.telvane";
+std::string WriteLongTake(const TempFolder& folder) {
+  if (folder.Path.empty()) return {};
+  const std::string path = folder / "long.telvane";
   std::vector<TrackingSample> samples(kTakeSamples);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i].Time = static_cast<float>(i) / 90.0f;
@@ -34,7 +35,8 @@ std::string WriteLongTake() {
 }
 
 void BM_OpenTake(benchmark::State& state) {
-  const std::string path = WriteLongTake();
+  const TempFolder folder("telvane-take-open-bench");
+  const std::string path = WriteLongTake(folder);
   if (path.empty()) {
     state.SkipWithError("cannot write the take");
     return;
@@ -56,8 +58,6 @@ void BM_OpenTake(benchmark::State& state) {
   state.counters["file_MiB"] = fileBytes / (1024.0 * 1024.0);
   state.counters["file_per_raw_sample_bytes"] =
       fileBytes / static_cast<double>(kTakeSamples * SampleRecordSize());
-  std::remove(path.c_str());
-  rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
 BENCHMARK(BM_OpenTake)->Unit(benchmark::kMillisecond)->Iterations(5);

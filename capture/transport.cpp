@@ -1,5 +1,7 @@
 #include "capture/transport.h"
 
+#include <cmath>
+
 namespace telvane {
 
 void ToggleRecording(Recorder& recorder, float& playbackTime) {
@@ -47,6 +49,16 @@ void AdvancePlaybackTime(const Recorder& recorder, bool paused, double seconds,
   if (recorder.Mode != RecorderMode::Live && !paused) {
     playbackTime = static_cast<float>(static_cast<double>(playbackTime) + seconds);
   }
+}
+
+float RecordingLength(const Recorder& recorder) {
+  const SampleStorage& samples = recorder.Samples;
+  const std::size_t size = samples.size();
+  for (std::size_t back = 1; back <= size && back <= kLengthSearchSamples; ++back) {
+    const float time = samples[size - back].Time;
+    if (std::isfinite(time) && time >= 0.0f && time <= kMaxRecordingLength) return time;
+  }
+  return 0.0f;
 }
 
 }  // namespace telvane

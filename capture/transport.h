@@ -30,4 +30,15 @@ void StopTransport(Recorder& recorder);
 void AdvancePlaybackTime(const Recorder& recorder, bool paused, double seconds,
                          float& playbackTime);
 
+// The longest a recording is played: a time slider needs finite bounds well
+// inside the float range.
+inline constexpr float kMaxRecordingLength = 1.0e9f;  // about 31 years
+
+// The length of the recording as the clock and the time slider use it: the
+// time of the last sample whose time is a number from 0 to
+// kMaxRecordingLength (a take read from a file may hold any bits), looking
+// back over at most kLengthSearchSamples samples; 0 when there is none.
+inline constexpr std::size_t kLengthSearchSamples = 4096;
+float RecordingLength(const Recorder& recorder);
+
 }  // namespace telvane

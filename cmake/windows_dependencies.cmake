@@ -10,7 +10,7 @@ set(prefix ${TELVANE_WINDOWS_PREFIX})
 # Exported numbers print alike with the C library of either system: the
 # standard printf of MinGW-w64, not the system's.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 _POSIX_THREAD_SAFE_FUNCTIONS=200112L
-                        SDL_MAIN_HANDLED UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+                        SDL_MAIN_HANDLED _USE_MATH_DEFINES UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                         _WIN32_WINNT=0x0A00)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -32,6 +32,10 @@ target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${prefix}/incl
 add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SQLITE3 INTERFACE ${prefix}/include)
 target_link_libraries(PkgConfig::SQLITE3 INTERFACE ${prefix}/lib/libsqlite3.a)
+
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+target_include_directories(ZLIB::ZLIB INTERFACE ${prefix}/include)
+target_link_libraries(ZLIB::ZLIB INTERFACE ${prefix}/lib/libz.a)
 
 add_library(PkgConfig::OPENXR INTERFACE IMPORTED)
 target_include_directories(PkgConfig::OPENXR INTERFACE ${prefix}/include)

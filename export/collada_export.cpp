@@ -87,9 +87,9 @@ struct ColladaDocument {
   const char* UtcTime;
   int SensorCount = 0;
   std::size_t Runs = 1;
-  std::vector<std::string> KeyTimes;  // one text per run
-  std::string Interpolations;
-  NodeKeys Keys[2];
+  std::vector<std::string> KeyTimes{};  // one text per run
+  std::string Interpolations{};
+  NodeKeys Keys[2]{};
 
   int Nodes() const { return kFirstSensorNode + SensorCount; }
   std::size_t BlocksPerNode() const { return (1 + kColladaChannels) * Runs; }

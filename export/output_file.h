@@ -30,7 +30,9 @@ struct OutputFile {
   ~OutputFile();
 };
 
-// Checks the destination and creates the temporary file beside it.
+// Checks the destination and creates the temporary file beside it. The
+// temporary files that killed exports left in that folder (their process is
+// gone) are removed first.
 bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reason);
 
 // Writes all size bytes, going on after partial writes and interruptions.

@@ -1,6 +1,8 @@
 #include "export/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace telvane {
 
@@ -44,6 +47,52 @@ std::string TemporaryName(const std::string& destination) {
   return FolderOf(destination) + "." + name + suffix;
 }
 
+// Whether name is a temporary file of an export by a process that is gone:
+// ".<name>.<pid>.<counter>.<clock>.part", with no process of that id left.
+bool IsLeftover(const std::string& name) {
+  constexpr std::string_view kSuffix = ".part";
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kSuffix)) return false;
+  // The three numbers before ".part", from the end.
+  std::size_t end = name.size() - kSuffix.size();
+  std::string_view numbers[3];
+  for (int i = 2; i >= 0; --i) {
+    const std::size_t dot = name.rfind('.', end - 1);
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= end) return false;
+    numbers[i] = std::string_view(name).substr(dot + 1, end - dot - 1);
+    end = dot;
+  }
+  const auto digits = [](std::string_view text, bool hex) {
+    for (const char c : text) {
+      if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f')))) return false;
+    }
+    return text.size() <= 20;
+  };
+  if (!digits(numbers[0], false) || !digits(numbers[1], false) || !digits(numbers[2], true))
+    return false;
+  const long pid = std::strtol(std::string(numbers[0]).c_str(), nullptr, 10);
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that killed exports left in the folder of
+// destination: regular files of this user only.
+void RemoveLeftovers(const std::string& destination) {
+  const std::string folder = FolderOf(destination);
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  const int folderFd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!IsLeftover(name)) continue;
+    struct stat status {};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+      ::unlinkat(folderFd, name.c_str(), 0);
+    }
+  }
+  ::closedir(listing);
+}
+
 // A symbolic link is followed, so that the link keeps pointing at the new
 // file; a dangling link is replaced by the file.
 std::string ResolveLink(const std::string& path) {
@@ -76,6 +125,7 @@ bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reas
     return false;
   }
 
+  RemoveLeftovers(destination);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = TemporaryName(destination);
     const int descriptor =

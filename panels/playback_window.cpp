@@ -7,19 +7,11 @@
 #include <utility>
 
 #include "capture/transport.h"
+#include "panels/lit_button.h"
 
 namespace telvane {
 
 namespace {
-
-constexpr ImU32 kLitButtonColour = 0xFFFF0000;  // opaque blue
-
-bool LitButton(const char* label, bool lit) {
-  if (lit) ImGui::PushStyleColor(ImGuiCol_Button, kLitButtonColour);
-  const bool pressed = ImGui::Button(label);
-  if (lit) ImGui::PopStyleColor(1);
-  return pressed;
-}
 
 void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused) {
   if (LitButton("Record", recorder.Mode == RecorderMode::Recording)) {
@@ -137,10 +129,13 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
   if (!recorder.Samples.empty()) {
-    const float length = recorder.Samples.back().Time;
+    // A take read from a file may end on any time: the slider is given a
+    // length it accepts, and the clock stays inside it.
+    const float length = RecordingLength(recorder);
     ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(length));
     if (recorder.Mode != RecorderMode::Recording) {
-      if (playbackTime > length) playbackTime = length;
+      if (!(playbackTime <= length)) playbackTime = length;
+      if (playbackTime < 0.0f) playbackTime = 0.0f;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
     }
   }

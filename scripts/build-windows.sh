@@ -68,7 +68,7 @@ prefix="$dir/prefix"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 jobs="$(nproc)"
 # Bump when the way the libraries are built changes: the cache is rebuilt.
-deps_recipe=1
+deps_recipe=2
 stamp="$dir/built-$deps_recipe"
 
 build_dependencies() {
@@ -134,11 +134,13 @@ build_dependencies() {
   fetch_source googletest
   fetch_source nlohmann-json3
   fetch_source libjsoncpp
+  fetch_source zlib
   log "sources fetched in $((SECONDS - t0)) s"
 
   build_sdl2
   build_imgui
   build_sqlite3
+  build_zlib
   build_openxr_loader
   build_googletest
   install_nlohmann_json
@@ -215,6 +217,26 @@ build_sqlite3() {
   echo "SQLite is in the public domain." >"$prefix/licenses/SQLite/LICENSE.txt"
   touch "$dir/built-sqlite3"
   log "SQLite built in $((SECONDS - t)) s"
+}
+
+# zlib's compression library (the takes' checksums use its CRC-32).
+build_zlib() {
+  [ -f "$dir/built-zlib" ] && return
+  local t=$SECONDS src="$dir/src/zlib/tree" out="$dir/build/zlib"
+  mkdir -p "$out"
+  local f objects=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+    inftrees trees uncompr zutil; do
+    "$cc" -O2 -w -c "$src/$f.c" -o "$out/$f.o"
+    objects+=("$out/$f.o")
+  done
+  rm -f "$prefix/lib/libz.a"
+  x86_64-w64-mingw32-gcc-ar-posix rcs "$prefix/lib/libz.a" "${objects[@]}"
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+  mkdir -p "$prefix/licenses/zlib"
+  sed -n '/Copyright/,/madler/p' "$src/zlib.h" >"$prefix/licenses/zlib/LICENSE.txt"
+  touch "$dir/built-zlib"
+  log "zlib built in $((SECONDS - t)) s"
 }
 
 # The OpenXR loader, static, with the JSON reader it bundles upstream (which

@@ -5,13 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <new>
+#include <span>
+#include <vector>
 
+#include "takes/take_checksum.h"
+#include "takes/take_database.h"
 #include "takes/take_record.h"
 
 namespace telvane {
@@ -63,23 +70,22 @@ auto Duration(double value) {
   };
 }
 
-// The message kinds of a failed read, each one line.
+// The message kinds of a failed read, each one printable line.
 TakeReadResult CannotOpen(const std::string& path, const std::string& why) {
-  return {false, "Cannot open " + path + ": " + why};
-}
-TakeReadResult NotATake(const std::string& path) {
-  return {false, path + " is not a Telvane recording"};
+  return {false, "Cannot open " + Printable(path) + ": " + why, {}};
 }
 TakeReadResult Damaged(const std::string& path, const std::string& why) {
-  return {false, path + " is a damaged recording (" + why + ")"};
+  return {false, Printable(path) + " is a damaged recording (" + why + ")", {}};
 }
 
 // Classifies a SQLite failure while reading.
 TakeReadResult ReadFailure(const std::string& path, sqlite3* db) {
   const int code = sqlite3_errcode(db) & 0xff;
-  if (code == SQLITE_NOTADB) return NotATake(path);
-  if (code == SQLITE_CORRUPT) return Damaged(path, sqlite3_errmsg(db));
-  return CannotOpen(path, sqlite3_errmsg(db));
+  if (code == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
+  if (code == SQLITE_INTERRUPT) return Damaged(path, "it asks for more work than a take needs");
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_TOOBIG)
+    return Damaged(path, Printable(sqlite3_errmsg(db)));
+  return CannotOpen(path, Printable(sqlite3_errmsg(db)));
 }
 
 struct Metadata {
@@ -102,6 +108,14 @@ std::string TextOf(const sqlite3_value* value) {
 
 }  // namespace
 
+std::string FinishTakeFile(sqlite3* db) {
+  // The log's commits go into the file, and the file leaves write-ahead-log
+  // mode: a finished take is one file that reads from read-only media.
+  return ExecuteSql(db,
+                    "PRAGMA incremental_vacuum; PRAGMA wal_checkpoint(TRUNCATE); "
+                    "PRAGMA journal_mode = DELETE;");
+}
+
 std::string ExecuteSql(sqlite3* db, const char* sql) {
   char* error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return {};
@@ -122,20 +136,15 @@ std::string UtcTimeText(int64_t unixSeconds) {
 std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   // auto_vacuum must be chosen before the first table: it lets the writer
   // hand back the pages of rewritten rows when the take ends.
-  std::string error = ExecuteSql(db,
-                                 "PRAGMA auto_vacuum = INCREMENTAL;"
-                                 "PRAGMA journal_mode = WAL;"
-                                 "PRAGMA synchronous = NORMAL;");
+  std::string error = ExecuteSql(db, "PRAGMA auto_vacuum = INCREMENTAL;");
   if (!error.empty()) return error;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";
   error = ExecuteSql(db, header.c_str());
   if (!error.empty()) return error;
-  error = ExecuteSql(db,
-                     "BEGIN;"
-                     "CREATE TABLE metadata(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-                     "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT "
-                     "NULL, sample_count INTEGER NOT NULL, records BLOB NOT NULL);");
+  const std::string tables =
+      std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql + ";";
+  error = ExecuteSql(db, tables.c_str());
   if (!error.empty()) return error;
 
   std::vector<std::byte> hmd(HmdDescRecordSize());
@@ -153,13 +162,17 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "sample_record_size", Integer(static_cast<int64_t>(SampleRecordSize()))),
         SetMetadata(db, "samples_per_chunk", Integer(kSamplesPerChunk)),
         SetMetadata(db, "sample_count", Integer(info.SampleCount)),
-        SetMetadata(db, "duration", Duration(info.Duration))}) {
+        SetMetadata(db, "duration", Duration(info.Duration)), UpdateMetadataChecksum(db)}) {
     if (!failed.empty()) {
       ExecuteSql(db, "ROLLBACK;");
       return failed;
     }
   }
-  return ExecuteSql(db, "COMMIT;");
+  error = ExecuteSql(db, "COMMIT;");
+  if (!error.empty()) return error;
+  // The file itself holds the whole empty take before the samples go to the
+  // write-ahead log: a take whose log is lost still opens.
+  return ExecuteSql(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
 }
 
 std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
@@ -167,12 +180,15 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                            double duration) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
-                                "records) VALUES (?1, ?2, ?3, ?4)");
+                                "records, checksum) VALUES (?1, ?2, ?3, ?4, ?5)");
   if (!statement) return sqlite3_errmsg(db);
+  const auto rowSamples = static_cast<int64_t>(records.size() / SampleRecordSize());
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
-  sqlite3_bind_int64(statement.get(), 3, static_cast<int64_t>(records.size() / SampleRecordSize()));
+  sqlite3_bind_int64(statement.get(), 3, rowSamples);
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
+  sqlite3_bind_int64(statement.get(), 5,
+                     ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records)}));
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
   std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (error.empty()) error = SetMetadata(db, "duration", Duration(duration));
@@ -209,7 +225,7 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
                        static_cast<double>(samples[first + count - 1].Time));
   }
   if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
-  if (error.empty()) error = ExecuteSql(db.get(), "PRAGMA wal_checkpoint(TRUNCATE);");
+  if (error.empty()) error = FinishTakeFile(db.get());
   return error;
 }
 
@@ -221,65 +237,102 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
     return samples.data();
   });
   if (!read.Ok) return read;
+  samples.resize(static_cast<std::size_t>(info.SampleCount));  // rows left out as damaged
   take.Info = std::move(info);
   take.Samples = std::move(samples);
   return read;
 }
 
-TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return CannotOpen(path, std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) return NotATake(path);
+namespace {
 
-  // Read-write (never create): a take whose recording was interrupted still
-  // has its last commits in the write-ahead log, which SQLite replays.
-  sqlite3* raw = nullptr;
-  int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  if (opened != SQLITE_OK) {
-    sqlite3_close_v2(raw);
-    raw = nullptr;
-    opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  }
-  Database db(raw);
-  if (opened != SQLITE_OK) {
-    return raw != nullptr ? ReadFailure(path, raw) : CannotOpen(path, "out of memory");
-  }
-  // Large blobs read faster from a mapped file than through the page cache.
-  ExecuteSql(db.get(), "PRAGMA mmap_size = 1073741824;");
-
-  Statement statement = Prepare(db.get(), "PRAGMA application_id");
-  if (!statement) return ReadFailure(path, db.get());
-  if (sqlite3_step(statement.get()) != SQLITE_ROW) return ReadFailure(path, db.get());
-  if (sqlite3_column_int(statement.get(), 0) != kTakeApplicationId) return NotATake(path);
-  statement.reset();
-
-  Metadata metadata;
-  statement = Prepare(db.get(), "SELECT key, value FROM metadata");
-  if (!statement) return Damaged(path, sqlite3_errmsg(db.get()));
+// Reads the metadata table into metadata; its checksum (format 2 on) must
+// agree with the entries.
+TakeReadResult ReadMetadata(const std::string& path, const TakeDatabase& take, Metadata& metadata) {
+  Statement statement = Prepare(take.Db, "SELECT key, value FROM metadata ORDER BY key");
+  if (!statement) return ReadFailure(path, take.Db);
+  uint32_t checksum = 0;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-    if (key == nullptr) continue;
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+    const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+    std::string name(key != nullptr ? key : "", key != nullptr ? keyBytes : 0);
     sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(statement.get(), 1));
     if (value == nullptr) return CannotOpen(path, "out of memory");
-    auto [it, inserted] = metadata.Values.emplace(key, value);
+    if (MetadataChecksumCovers(name)) {
+      checksum = AddMetadataEntry(checksum, std::as_bytes(std::span(name)), value);
+    }
+    auto [it, inserted] = metadata.Values.emplace(std::move(name), value);
     if (!inserted) sqlite3_value_free(value);
   }
-  if (step != SQLITE_DONE) return ReadFailure(path, db.get());
-  statement.reset();
+  if (step != SQLITE_DONE) return ReadFailure(path, take.Db);
+  if (take.FormatVersion >= 2) {
+    const sqlite3_value* stored = metadata.Find("metadata_checksum", SQLITE_INTEGER);
+    if (stored == nullptr ||
+        sqlite3_value_int64(const_cast<sqlite3_value*>(stored)) != int64_t{checksum}) {
+      return Damaged(path, "its metadata does not match its checksum");
+    }
+  }
+  return {true, {}, {}};
+}
+
+// A run of samples left out because their row failed its checksum.
+struct DamagedRun {
+  int64_t First = 0;       // the first sample of the run, as the take numbers them
+  int64_t Count = 0;       // samples left out
+  std::size_t KeptBefore;  // samples kept before the run
+};
+
+std::string SecondsText(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
+// "samples 256 to 511 (from 2.84 s to 5.69 s) are damaged and left out; ..."
+std::string DamageLine(const std::vector<DamagedRun>& runs, const TrackingSample* samples,
+                       std::size_t kept) {
+  std::string line;
+  constexpr std::size_t kShown = 3;
+  for (std::size_t i = 0; i < runs.size() && i < kShown; ++i) {
+    const DamagedRun& run = runs[i];
+    const std::string from =
+        run.KeptBefore > 0 ? SecondsText(samples[run.KeptBefore - 1].Time) : "the start";
+    const std::string to =
+        run.KeptBefore < kept ? SecondsText(samples[run.KeptBefore].Time) : "the end";
+    if (!line.empty()) line += "; ";
+    line += "samples " + std::to_string(run.First) + " to " +
+            std::to_string(run.First + run.Count - 1) + " (from " + from + " to " + to + ")";
+  }
+  if (runs.size() > kShown) line += "; and " + std::to_string(runs.size() - kShown) + " more rows";
+  return line + " are damaged and left out";
+}
+
+std::string LogLine(TakeLogState log, double lastTime) {
+  const std::string after = "what was recorded after " + SecondsText(lastTime) + " may be lost";
+  return std::string("its write-ahead log is ") +
+         (log == TakeLogState::Missing ? "missing: " : "damaged: ") + after;
+}
+
+TakeReadResult ReadUntrustedTake(
+    const std::string& path, TakeInfo& result,
+    const std::function<TrackingSample*(std::size_t count)>& allocate) {
+  TakeDatabase take;
+  const std::string refused = OpenTakeDatabase(path, take);
+  if (!refused.empty()) return {false, refused, {}};
+  sqlite3* db = take.Db;
+
+  Metadata metadata;
+  TakeReadResult read = ReadMetadata(path, take, metadata);
+  if (!read.Ok) return read;
 
   const sqlite3_value* version = metadata.Find("format_version", SQLITE_INTEGER);
   if (version == nullptr) return Damaged(path, "no format version");
   TakeInfo info;
   info.FormatVersion = sqlite3_value_int64(const_cast<sqlite3_value*>(version));
-  if (info.FormatVersion > kTakeFormatVersion) {
-    return {false, path + " was recorded in format version " + std::to_string(info.FormatVersion) +
-                       ", newer than this program reads (" + std::to_string(kTakeFormatVersion) +
-                       "); open it with a newer Telvane"};
+  if (info.FormatVersion != take.FormatVersion) {
+    return Damaged(path, "format version " + std::to_string(info.FormatVersion) +
+                             " in a file of version " + std::to_string(take.FormatVersion));
   }
-  if (info.FormatVersion < 1)
-    return Damaged(path, "format version " + std::to_string(info.FormatVersion));
 
   const sqlite3_value* programVersion = metadata.Find("program_version", SQLITE_TEXT);
   const sqlite3_value* created = metadata.Find("created_utc", SQLITE_TEXT);
@@ -312,20 +365,30 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   DecodeHmdDesc(static_cast<const std::byte*>(sqlite3_value_blob(headsetValue)), info.HmdDesc);
 
   // A damaged count must not make the reader ask for more memory than the
-  // file (and its write-ahead log) could hold.
-  struct stat wal {};
-  const int64_t walBytes = ::stat((path + "-wal").c_str(), &wal) == 0 ? wal.st_size : 0;
-  if (info.SampleCount > (status.st_size + walBytes) / static_cast<int64_t>(sampleBytes)) {
+  // rows really hold: their lengths are read without their bytes.
+  Statement statement =
+      Prepare(db, "SELECT count(*), coalesce(sum(length(records)), 0) FROM samples");
+  if (!statement) return ReadFailure(path, db);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return ReadFailure(path, db);
+  const int64_t rowBytes = sqlite3_column_int64(statement.get(), 1);
+  statement.reset();
+  if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
   TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
-  statement = Prepare(db.get(),
-                      "SELECT chunk, first_sample, sample_count, records FROM samples ORDER BY "
-                      "chunk");
-  if (!statement) return Damaged(path, sqlite3_errmsg(db.get()));
+
+  const bool checked = take.FormatVersion >= 2;
+  statement = Prepare(db, checked ? "SELECT chunk, first_sample, sample_count, records, checksum "
+                                    "FROM samples ORDER BY chunk"
+                                  : "SELECT chunk, first_sample, sample_count, records "
+                                    "FROM samples ORDER BY chunk");
+  if (!statement) return ReadFailure(path, db);
   int64_t expectedChunk = 0;
-  int64_t total = 0;
+  int64_t total = 0;  // samples of the rows so far, kept or not
+  std::size_t kept = 0;
+  std::vector<DamagedRun> damaged;
   bool lastWasPartial = false;
+  int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = statement.get();
     const int64_t chunk = sqlite3_column_int64(s, 0);
@@ -333,25 +396,68 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
     const int64_t n = sqlite3_column_int64(s, 2);
     const void* records = sqlite3_column_blob(s, 3);
     const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
+    if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
+    const auto* in = static_cast<const std::byte*>(records);
+    if (checked && sqlite3_column_int64(s, 4) !=
+                       int64_t{ChunkChecksum(chunk, first, n, {std::span(in, bytes)})}) {
+      // A row that fails its checksum is left out whole. Every row but the
+      // last holds a full chunk, whatever its damaged numbers say.
+      const int64_t assumed = std::min(chunkSize, info.SampleCount - total);
+      if (chunk != expectedChunk || assumed < 1 || lastWasPartial) {
+        return Damaged(path, "samples out of order or of the wrong size");
+      }
+      if (!damaged.empty() && damaged.back().First + damaged.back().Count == total) {
+        damaged.back().Count += assumed;
+      } else {
+        damaged.push_back({total, assumed, kept});
+      }
+      total += assumed;
+      lastWasPartial = assumed < chunkSize;
+      ++expectedChunk;
+      continue;
+    }
     if (chunk != expectedChunk || first != total || n < 1 || n > chunkSize || lastWasPartial ||
         total + n > info.SampleCount || bytes != static_cast<std::size_t>(n) * sampleBytes ||
         (records == nullptr && bytes > 0)) {
       return Damaged(path, "samples out of order or of the wrong size");
     }
-    const auto* in = static_cast<const std::byte*>(records);
     for (int64_t i = 0; i < n; ++i) {
-      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes,
-                   samples[static_cast<std::size_t>(total + i)]);
+      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, samples[kept++]);
     }
     total += n;
     lastWasPartial = n < chunkSize;
     ++expectedChunk;
   }
-  if (step != SQLITE_DONE) return ReadFailure(path, db.get());
+  if (step != SQLITE_DONE) return ReadFailure(path, db);
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
-  info.Duration = total == 0 ? 0.0 : static_cast<double>(samples[total - 1].Time);
+  info.SampleCount = static_cast<int64_t>(kept);
+  info.Duration = kept == 0 ? 0.0 : static_cast<double>(samples[kept - 1].Time);
+
+  // What was read, and what may be missing from it.
+  read = {true, {}, {}};
+  if (!damaged.empty()) read.Warning = DamageLine(damaged, samples, kept);
+  // Version 1 takes stayed in write-ahead-log mode when finished: without
+  // their log they are whole.
+  if (take.Log == TakeLogState::Damaged ||
+      (take.Log == TakeLogState::Missing && take.FormatVersion >= 2)) {
+    const std::string log = LogLine(take.Log, std::isfinite(info.Duration) ? info.Duration : 0.0);
+    read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
+  }
   result = std::move(info);
-  return {true, {}};
+  return read;
+}
+
+}  // namespace
+
+TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
+                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
+  // Nothing read from the file may make the reader fail other than by a
+  // line: not even memory it cannot have.
+  try {
+    return ReadUntrustedTake(path, result, allocate);
+  } catch (const std::bad_alloc&) {
+    return CannotOpen(path, "not enough memory");
+  }
 }
 
 }  // namespace telvane

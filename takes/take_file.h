@@ -17,12 +17,23 @@ namespace telvane {
 
 inline constexpr const char* kTakeExtension = ".telvane";
 // The format this program writes, and the newest it reads.
-inline constexpr int64_t kTakeFormatVersion = 1;
+inline constexpr int64_t kTakeFormatVersion = 2;
 // SQLite's application id of a take file: "TVLN".
 inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
 // Samples per row of the samples table. A row is rewritten while it fills, so
 // it is kept small enough to rewrite at every commit.
 inline constexpr int64_t kSamplesPerChunk = 256;
+
+// The tables of a take, exactly as created: a reader accepts nothing else.
+inline constexpr const char* kMetadataTableSql =
+    "CREATE TABLE metadata(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+inline constexpr const char* kSamplesTableSql =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL)";
+// Format version 1 had no checksums.
+inline constexpr const char* kSamplesTableSqlVersion1 =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL)";
 
 struct TakeInfo {
   int64_t FormatVersion = kTakeFormatVersion;
@@ -43,12 +54,19 @@ struct Take {
 struct TakeReadResult {
   bool Ok = false;
   std::string Error;  // one line, when not Ok
+  // When the take was read but not all of it, what is missing, to follow
+  // "<file>: " on one line: rows of samples that fail their checksums (left
+  // out), a write-ahead log that is missing or damaged.
+  std::string Warning;
 };
 
 // Reads the take at path: its description into info and its samples into
 // the storage that allocate(count) returns (called once, after the metadata
-// has been checked). On failure info is left as it was and Error says why;
-// the storage may have been written.
+// has been checked against the rows). Rows of samples that fail their
+// checksums are left out: info.SampleCount says how many samples were
+// written, and Warning says what was left out. On failure info is left as it
+// was and Error says why; the storage may have been written. The file is
+// never changed, and nothing is created beside it.
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate);
 
@@ -69,6 +87,11 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                            const std::vector<std::byte>& records, int64_t sampleCount,
                            double duration);
+
+// Completes a take whose samples are all committed: moves the write-ahead
+// log into the file and leaves write-ahead-log mode, so that the take is a
+// single file.
+std::string FinishTakeFile(sqlite3* db);
 
 // Runs one statement with no result rows.
 std::string ExecuteSql(sqlite3* db, const char* sql);

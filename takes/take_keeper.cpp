@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/ovr_api.h"
+#include "takes/take_database.h"
 
 namespace telvane {
 
@@ -13,7 +14,7 @@ void UpdateStatusLine(TakeKeeper& keeper, const TakeWriter& writer) {
   if (status.State == TakeWriterState::NotKept) {
     keeper.StatusLine = NotKeptLine(status.Reason);
   } else if (status.State == TakeWriterState::Saved) {
-    keeper.StatusLine = "Saved as " + status.Path;
+    keeper.StatusLine = "Saved as " + Printable(status.Path);
   }
 }
 
@@ -33,7 +34,7 @@ void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder) {
 }  // namespace
 
 std::string NotKeptLine(const std::string& reason) {
-  return "This take is no longer being kept on disk: " + reason;
+  return "This take is no longer being kept on disk: " + Printable(reason);
 }
 
 void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) {

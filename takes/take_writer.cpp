@@ -85,7 +85,12 @@ std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
   if (!error.empty()) return error;
   const std::string stem = folder + "/" + TakeFileStem(writer.Start);
   for (int n = 1; n <= kMaxNameAttempts; ++n) {
-    path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + kTakeExtension;
+    path = stem;
+    if (n > 1) {
+      path += '-';
+      path += std::to_string(n);
+    }
+    path += kTakeExtension;
     if (create(path)) return {};
     if (errno != EEXIST) return SystemError("cannot create", path);
   }
@@ -111,12 +116,43 @@ std::string OpenTake(TakeWriter& writer) {
     return writer.Db != nullptr ? sqlite3_errmsg(writer.Db) : "out of memory";
   }
   sqlite3_extended_result_codes(writer.Db, 1);
+  // Another program holding the file (a backup, a reader) is waited for.
+  sqlite3_busy_timeout(writer.Db, static_cast<int>(kTakeBusyTimeout.count()));
   return CreateTakeSchema(writer.Db, writer.Info);
 }
 
+// Whether the last failure was another connection holding the file.
+bool Locked(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// The row being filled, as it was before a batch that may be rolled back.
+struct ChunkState {
+  std::vector<std::byte> Chunk;
+  int64_t ChunkIndex = 0;
+  int64_t ChunkFirst = 0;
+  int64_t Written = 0;
+};
+
+ChunkState SaveChunkState(const TakeWriter& writer) {
+  return {writer.Chunk, writer.ChunkIndex, writer.ChunkFirst, writer.Written};
+}
+
+void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
+  writer.Chunk.swap(state.Chunk);
+  writer.ChunkIndex = state.ChunkIndex;
+  writer.ChunkFirst = state.ChunkFirst;
+  writer.Written = state.Written;
+}
+
 // Writes the batch into the current row (and the rows it fills) and commits.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch) {
+// When it fails, nothing of the batch is kept (locked says whether another
+// connection held the file), so that it can be written again.
+std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch, bool& locked) {
+  locked = false;
   if (batch.empty()) return {};
+  ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
   for (const TrackingSample& sample : batch) {
@@ -138,13 +174,22 @@ std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& ba
                            writer.Written, static_cast<double>(batch.back().Time));
   }
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
-  if (!error.empty()) ExecuteSql(writer.Db, "ROLLBACK;");
+  if (!error.empty()) {
+    locked = Locked(writer.Db);
+    ExecuteSql(writer.Db, "ROLLBACK;");
+    RestoreChunkState(writer, before);
+  }
   return error;
 }
 
 void CloseTake(TakeWriter& writer) {
   sqlite3_close_v2(writer.Db);
   writer.Db = nullptr;
+}
+
+std::string GaveUpLine(const std::string& error) {
+  return "the take file stayed locked by another program for " +
+         std::to_string(kTakeLockPatience.count()) + " s (" + error + ")";
 }
 
 void RunWriter(TakeWriter& writer) {
@@ -155,36 +200,60 @@ void RunWriter(TakeWriter& writer) {
     CloseTake(writer);
     SetStatus(writer, TakeWriterState::NotKept, error);
   }
+  // Samples not yet in the file: while another program holds the file they
+  // gather here and go in together once it is free again.
   std::vector<TrackingSample> batch;
+  std::vector<TrackingSample> handed;
   batch.reserve(256);
+  handed.reserve(256);
+  bool waiting = false;  // for another program that holds the file
+  std::chrono::steady_clock::time_point lockedSince{};
   for (;;) {
     bool finishing = false;
     {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
-      batch.swap(writer.Pending);
+      handed.swap(writer.Pending);
       finishing = writer.Finishing;
     }
-    if (kept) {
-      error = WriteBatch(writer, batch);
-      if (!error.empty()) {
-        kept = false;
-        CloseTake(writer);
-        SetStatus(writer, TakeWriterState::NotKept, error);
-      }
+    batch.insert(batch.end(), handed.begin(), handed.end());
+    handed.clear();
+    if (!kept) {
+      batch.clear();
+      if (finishing) break;
+      continue;
     }
-    batch.clear();
+    bool locked = false;
+    error = WriteBatch(writer, batch, locked);
+    const auto now = std::chrono::steady_clock::now();
+    if (error.empty()) {
+      batch.clear();
+      waiting = false;
+    } else if (locked && (!waiting || now - lockedSince < kTakeLockPatience)) {
+      if (!waiting) lockedSince = now;
+      waiting = true;
+      continue;  // tried again at the next commit, also when finishing
+    } else {
+      kept = false;
+      CloseTake(writer);
+      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
+      batch.clear();
+    }
     if (finishing) break;
   }
   if (kept) {
-    // Hand back the pages of rows rewritten while they filled, and move the
-    // log into the file so that the take is one file again.
-    error = ExecuteSql(writer.Db, "PRAGMA incremental_vacuum; PRAGMA wal_checkpoint(TRUNCATE);");
+    // Hand back the pages of rows rewritten while they filled, and make the
+    // take one file again.
+    const auto start = std::chrono::steady_clock::now();
+    while (!(error = FinishTakeFile(writer.Db)).empty() && Locked(writer.Db) &&
+           std::chrono::steady_clock::now() - start < kTakeLockPatience) {
+    }
+    const bool locked = !error.empty() && Locked(writer.Db);
     CloseTake(writer);
     if (error.empty()) {
       SetStatus(writer, TakeWriterState::Saved, {});
     } else {
-      SetStatus(writer, TakeWriterState::NotKept, error);
+      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
     }
   }
   writer.Done = true;

@@ -13,6 +13,11 @@
 namespace telvane {
 
 inline constexpr std::chrono::milliseconds kTakeCommitInterval{250};
+// How long one write waits for another program that holds the take's file,
+// and how long the writer goes on trying (keeping the samples in memory)
+// before it gives up on the file.
+inline constexpr std::chrono::milliseconds kTakeBusyTimeout{3000};
+inline constexpr std::chrono::seconds kTakeLockPatience{30};
 
 enum class TakeWriterState {
   Writing,  // the take is being kept

@@ -1,8 +1,12 @@
 #include "app/commands/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <vector>
+
+#include "runtime/virtual/printable_text.h"
 
 namespace telvane {
 
@@ -30,7 +34,7 @@ bool ParseSeconds(std::string_view text, double& seconds) {
 struct ArgumentWalk {
   std::span<const char* const> Args;
   std::size_t Next = 0;
-  std::string Error;
+  std::string Error{};
 
   bool Done() const { return Next >= Args.size(); }
   std::string_view Take() { return Args[Next++]; }
@@ -54,6 +58,9 @@ struct ArgumentWalk {
   }
 };
 
+// An argument quoted in an error line: printable, and short.
+std::string Quoted(std::string_view text) { return PrintableLine(text, 200); }
+
 CommandLineResult Fail(std::string error) {
   CommandLineResult result;
   result.Error = std::move(error);
@@ -65,11 +72,11 @@ CommandLineResult Fail(std::string error) {
 CommandLineResult ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv) {
   CommandLine line;
   if (runtimeEnv != nullptr && runtimeEnv[0] != '\0' && !ParseRuntime(runtimeEnv, line.Runtime)) {
-    return Fail(std::string("unknown runtime \"") + runtimeEnv + "\" in " + kRuntimeEnvVar +
+    return Fail(std::string("unknown runtime \"") + Quoted(runtimeEnv) + "\" in " + kRuntimeEnvVar +
                 " (expected virtual or openxr)");
   }
 
-  ArgumentWalk walk{args};
+  ArgumentWalk walk{args, 0, {}};
   if (!walk.Done()) {
     const std::string_view first = args[0];
     if (first == "record") {
@@ -81,23 +88,39 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     }
   }
 
+  // Each option counts once: a second value would silently win.
+  std::vector<std::string_view> given;
+  const auto givenTwice = [&given](std::string_view name) {
+    if (std::find(given.begin(), given.end(), name) != given.end()) return true;
+    given.push_back(name);
+    return false;
+  };
+  const char* command = line.Command == CommandKind::Record ? "record" : "export";
   while (!walk.Done()) {
     const std::string_view arg = walk.Take();
     std::string value;
+    const std::string_view option = arg.substr(0, arg.find('='));
+    if (option.starts_with("--") && option != "--help" && givenTwice(option)) {
+      return Fail(std::string(option) + " is given more than once");
+    }
     if (arg == "--help" || arg == "-h") {
       line.Command = CommandKind::Help;
     } else if (walk.Option(arg, "--runtime", value)) {
       if (walk.Error.empty() && !ParseRuntime(value, line.Runtime)) {
-        return Fail("unknown runtime \"" + value + "\" (expected virtual or openxr)");
+        return Fail("unknown runtime \"" + Quoted(value) + "\" (expected virtual or openxr)");
       }
     } else if (walk.Option(arg, "--recordings-dir", value)) {
+      if (line.Command == CommandKind::Record || line.Command == CommandKind::Export) {
+        return Fail(std::string("--recordings-dir is not used by ") + command +
+                    " (it names where the window keeps its takes)");
+      }
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
-        return Fail("--seconds needs a positive number of seconds, not \"" + value + "\"");
+        return Fail("--seconds needs a positive number of seconds, not \"" + Quoted(value) + "\"");
       }
       line.Seconds = seconds;
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--out", value)) {
@@ -112,7 +135,7 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
                arg[0] != '-') {
       line.TakePath = std::string(arg);
     } else {
-      return Fail("unknown argument \"" + std::string(arg) + "\" (see --help)");
+      return Fail("unknown argument \"" + Quoted(arg) + "\" (see --help)");
     }
     if (!walk.Error.empty()) return Fail(walk.Error);
   }

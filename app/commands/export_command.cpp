@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "app/commands/stop_request.h"
+#include "app/jobs/export_destination.h"
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
+#include "takes/take_database.h"
 #include "takes/take_file.h"
 
 namespace telvane {
@@ -29,59 +35,103 @@ std::time_t ExportTime() {
   return std::time(nullptr);
 }
 
+// The signals that end an export from the command line: the export stops,
+// its temporary file goes, and the program then ends by the same signal.
+ExportControl CommandControl;
+volatile std::sig_atomic_t stoppingSignal = 0;
+
+extern "C" void StopExport(int signal) {
+  stoppingSignal = signal;
+  CommandControl.Cancel.store(true);
+}
+
+void InstallStopSignals() {
+  InstallStopRequest(StopExport);
+}
+
 }  // namespace
 
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress) {
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+               ExportControl* control) {
+  const std::string takeName = Printable(line.TakePath);
+  // Every destination is checked before the take is read: none may be a take.
+  bool allOk = true;
+  const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
+  for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
+                                   std::pair{"glTF", &line.GltfPath}}) {
+    if (!*path) continue;
+    const std::string refused = RefusedExportDestination(**path, inUse);
+    if (refused.empty()) continue;
+    std::fprintf(errors, "telvane: %s export refused: %s: %s\n", kind, Printable(**path).c_str(),
+                 refused.c_str());
+    allOk = false;
+  }
+  if (!allOk) return 1;
+
   Take take;
   const TakeReadResult read = ReadTake(line.TakePath, take);
   if (!read.Ok) {
     std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
     return 1;
   }
+  if (!read.Warning.empty()) {
+    std::fprintf(errors, "telvane: %s: %s\n", takeName.c_str(), read.Warning.c_str());
+  }
   if (take.Samples.empty()) {
-    std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n",
-                 line.TakePath.c_str());
+    std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n", takeName.c_str());
     return 1;
   }
+  const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 
-  bool allOk = true;
   const auto report = [&](const char* kind, const std::string& path, const ExportResult& result) {
-    if (result.Ok) {
+    if (result.Cancelled) {
+      allOk = false;
+    } else if (result.Ok) {
       if (showProgress) {
-        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(), path.c_str());
+        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(),
+                     Printable(path).c_str());
       }
     } else {
-      std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, path.c_str(),
-                   result.Reason.c_str());
+      std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, Printable(path).c_str(),
+                   Printable(result.Reason).c_str());
       allOk = false;
     }
   };
   const auto announce = [&](const char* kind, const std::string& path) {
-    if (showProgress) std::fprintf(errors, "Exporting %s to %s...\n", kind, path.c_str());
+    if (showProgress)
+      std::fprintf(errors, "Exporting %s to %s...\n", kind, Printable(path).c_str());
   };
 
-  if (line.CsvPath) {
+  if (line.CsvPath && !stopped()) {
     announce("CSV", *line.CsvPath);
     report("CSV", *line.CsvPath,
-           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath));
+           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath, control));
   }
-  if (line.DaePath) {
+  if (line.DaePath && !stopped()) {
     announce("DAE", *line.DaePath);
     report("DAE", *line.DaePath,
            ExportCollada(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                         *line.DaePath, ExportTime()));
+                         *line.DaePath, ExportTime(), control));
   }
-  if (line.GltfPath) {
+  if (line.GltfPath && !stopped()) {
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, nullptr));
+                      *line.GltfPath, control));
   }
-  return allOk ? 0 : 1;
+  return allOk && !stopped() ? 0 : 1;
 }
 
 int RunExportCommand(const CommandLine& line) {
-  return ExportTake(line, stderr, isatty(STDERR_FILENO) != 0);
+  InstallStopSignals();
+  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, &CommandControl);
+  if (stoppingSignal != 0) {
+    // Everything is cleaned up: end as the signal would have ended us.
+    const int signal = stoppingSignal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return status;
 }
 
 }  // namespace telvane

@@ -4,15 +4,20 @@
 #include <cstdio>
 
 #include "app/commands/command_line.h"
+#include "export/export_control.h"
 
 namespace telvane {
 
 // Reads line.TakePath and writes every export asked for, each failure one
-// line on errors; progress lines too when showProgress. Returns 0 when every
-// export succeeded, 1 otherwise.
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress);
+// line on errors; progress lines too when showProgress. control (may be
+// null) stops the exports when cancelled, leaving no file behind. Returns 0
+// when every export succeeded, 1 otherwise.
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+               ExportControl* control = nullptr);
 
-// ExportTake to stderr, with progress when stderr is a terminal.
+// ExportTake to stderr, with progress when stderr is a terminal. SIGHUP,
+// SIGINT and SIGTERM stop it: the temporary file of the export in hand is
+// removed, then the program ends by that signal.
 int RunExportCommand(const CommandLine& line);
 
 }  // namespace telvane

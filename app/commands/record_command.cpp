@@ -13,6 +13,7 @@
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
+#include "takes/take_database.h"
 #include "takes/take_writer.h"
 
 namespace telvane {
@@ -37,10 +38,8 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                           : VirtualRuntimeLink());
   const ovrInitParams params = RuntimeParams();
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
-    std::fprintf(stderr, "telvane: cannot start the runtime link\n");
-    return 1;
-  }
+  // A runtime link that cannot start says why itself, in one line.
+  if (OVR_FAILURE(ovr_Initialize(&params))) return 1;
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
@@ -79,12 +78,12 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
 
   const TakeWriterStatus status = TakeStatus(*writer);
   if (status.State != TakeWriterState::Saved) {
-    std::fprintf(stderr, "telvane: the take is not kept: %s\n", status.Reason.c_str());
+    std::fprintf(stderr, "telvane: the take is not kept: %s\n", Printable(status.Reason).c_str());
     return 1;
   }
   if (isatty(STDERR_FILENO)) {
     std::fprintf(stderr, "Recorded %lld samples to %s\n", static_cast<long long>(count),
-                 status.Path.c_str());
+                 Printable(status.Path).c_str());
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <initializer_list>
 
 #include "app/commands/stop_request.h"
 
@@ -8,8 +9,13 @@ void InstallStopRequest(StopHandler handler) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // Interrupted system calls resume: a signal never cuts short a write.
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction inherited {};
+    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace telvane

@@ -8,6 +8,7 @@
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
+#include "takes/take_database.h"
 
 namespace telvane {
 
@@ -71,11 +72,12 @@ std::string ExportOutcomeLine(const ExportResult& result, const std::string& pat
                               std::optional<std::uint64_t> droppedKeys) {
   if (result.Cancelled) return {};
   if (result.Ok) {
-    std::string line = "Exported " + std::to_string(result.Samples) + " samples to " + path;
+    std::string line =
+        "Exported " + std::to_string(result.Samples) + " samples to " + Printable(path);
     if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
     return line;
   }
-  return "Export failed: " + path + ": " + result.Reason;
+  return "Export failed: " + Printable(path) + ": " + Printable(result.Reason);
 }
 
 }  // namespace telvane

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/jobs/export_destination.h"
+
 namespace telvane {
 
 namespace {
@@ -32,6 +34,12 @@ std::string FolderOf(const std::string& path) {
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
                  const std::string& path, const Recorder& recorder, ovrSession session) {
+  const std::string refused =
+      RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
+  if (!refused.empty()) {
+    window.ExportLine = ExportOutcomeLine({.Ok = false, .Reason = refused}, path, std::nullopt);
+    return;
+  }
   requests.Job = std::make_unique<ExportJob>();
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : ovr_GetHmdDesc(session),

@@ -22,13 +22,15 @@ struct ExportRequests {
   std::unique_ptr<ExportJob> Job;               // the export being written, if any
   std::string ExportFolder;  // where the last export went; the dialogs start there
   std::string TakesFolder;   // where "Open" starts
+  std::string RecordingTake;  // the file of the take being recorded, never a destination
 };
 
 // Once per frame, after the Playback window: follows a running export (its
 // progress, a cancel, its outcome line), polls an open save dialog without
 // waiting, starts the save dialog for a new request (or opens the window's
 // prompt where no dialog program exists), and starts the export on the
-// recording as it stands when a destination arrives.
+// recording as it stands when a destination arrives, unless that destination
+// is a take (the export line says so).
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                          const Recorder& recorder, ovrSession session, const DialogOwner& owner);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "takes/take_database.h"
 #include "takes/take_open.h"
 
 namespace telvane {
@@ -17,7 +18,8 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   }
   playbackTime = 0.0f;
   window.RecordingHeadset = info.HmdDesc;
-  window.OpenLine = "Opened " + path;
+  window.OpenLine = "Opened " + Printable(path);
+  if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
   window.RecordingName = std::filesystem::path(path).stem().string();
   window.TakeLine.clear();
   window.ExportLine.clear();

@@ -85,7 +85,8 @@ void EndLayoutReportFrame(LayoutReportState& state) {
 
 bool RecordingLayoutItems() { return gItems != nullptr; }
 
-void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom) {
+void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom,
+                    bool lit) {
   if (gItems == nullptr) return;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window == nullptr || window->SkipItems) return;
@@ -101,6 +102,8 @@ void RecordLastItem(const char* kind, const char* label, std::string_view value,
       value.empty() ? 0.0f : ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
   item.Clipped = !Inside(item.Min, item.Max, window->InnerClipRect) ||
                  (valueRoom > 0.0f && valueWidth > valueRoom + kTolerance);
+  item.Lit = lit;
+  item.Enabled = (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) == 0;
   gItems->push_back(std::move(item));
 }
 
@@ -132,6 +135,8 @@ std::string LayoutReportJson(const std::vector<ReportedItem>& items) {
     entry["label"] = item.Label;
     entry["value"] = item.Value;
     entry["clipped"] = item.Clipped;
+    entry["lit"] = item.Lit;
+    entry["enabled"] = item.Enabled;
     reported.push_back(std::move(entry));
   }
   const nlohmann::json report = {

@@ -1,7 +1,8 @@
 // A report of where every window and item of a frame lies, for tests and for
 // checking a layout by eye: with TELVANE_LAYOUT_REPORT=<file> the program
 // writes, once its windows have settled, JSON with each window's rectangle
-// and each item's rectangle, label and whether its text is cut off.
+// and each item's rectangle, label, whether its text is cut off, whether it
+// is drawn lit and whether it responds.
 #pragma once
 
 #include <imgui.h>
@@ -28,6 +29,8 @@ struct ReportedItem {
   // Some of its text is not shown: the item reaches outside the window's
   // visible area, or its value is wider than the box it is drawn in.
   bool Clipped = false;
+  bool Lit = false;     // a button drawn in the lit colour (LitButton)
+  bool Enabled = true;  // false: drawn disabled, it ignores the mouse
 };
 
 struct LayoutReportState {
@@ -51,8 +54,10 @@ void EndLayoutReportFrame(LayoutReportState& state);
 bool RecordingLayoutItems();
 
 // Records the item just drawn in the current window. valueRoom is the width
-// the value text has (0 when the item has no separate value text).
-void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom);
+// the value text has (0 when the item has no separate value text); lit says
+// the item was drawn lit.
+void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom,
+                    bool lit = false);
 
 // The whole report, given the items recorded in the frame.
 std::string LayoutReportJson(const std::vector<ReportedItem>& items);

@@ -2,7 +2,8 @@
 // to route the panels' calls of these Dear ImGui widgets through the
 // wrappers below (-Wl,--wrap, see CMakeLists.txt). Each wrapper draws the
 // widget unchanged and, in the frame the layout report covers, records where
-// it went and whether its text fits. Outside that frame the cost is one test.
+// it went, whether its text fits, whether it is lit and whether it responds.
+// Outside that frame the cost is one test.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -16,6 +17,10 @@ using telvane::RecordingLayoutItems;
 using telvane::RecordLastItem;
 
 namespace {
+
+// Set while telvane::LitButton draws a lit button: the button it draws is
+// recorded as lit.
+bool gDrawingLitButton = false;
 
 std::string Format(const char* fmt, va_list args) {
   va_list copy;
@@ -38,6 +43,7 @@ void __real__ZN5ImGui4TextEPKcz(const char* fmt, ...);
 void __real__ZN5ImGui15TextUnformattedEPKcS1_(const char* text, const char* end);
 bool __real__ZN5ImGui6ButtonEPKcRK6ImVec2(const char* label, const ImVec2& size);
 bool __real__ZN5ImGui8CheckboxEPKcPb(const char* label, bool* value);
+bool __real__ZN7telvane9LitButtonEPKcb(const char* label, bool lit);
 bool __real__ZN5ImGui11SliderFloatEPKcPfffS1_i(const char* label, float* value, float min,
                                                float max, const char* format, int flags);
 bool __real__ZN5ImGui5ComboEPKcPiPKS1_ii(const char* label, int* current, const char* const items[],
@@ -84,7 +90,15 @@ void __wrap__ZN5ImGui15TextUnformattedEPKcS1_(const char* text, const char* end)
 
 bool __wrap__ZN5ImGui6ButtonEPKcRK6ImVec2(const char* label, const ImVec2& size) {
   const bool pressed = __real__ZN5ImGui6ButtonEPKcRK6ImVec2(label, size);
-  RecordLastItem("Button", label, {}, 0.0f);
+  RecordLastItem("Button", label, {}, 0.0f, gDrawingLitButton);
+  return pressed;
+}
+
+// telvane::LitButton: the button it draws is lit when lit is true.
+bool __wrap__ZN7telvane9LitButtonEPKcb(const char* label, bool lit) {
+  gDrawingLitButton = lit;
+  const bool pressed = __real__ZN7telvane9LitButtonEPKcb(label, lit);
+  gDrawingLitButton = false;
   return pressed;
 }
 

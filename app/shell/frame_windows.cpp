@@ -34,6 +34,9 @@ void KeepTakeOnDisk(AppState& state, ovrSession session) {
       if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
     }
   }
+  // No export may be written over the file of the take being recorded.
+  state.Exports.RecordingTake =
+      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
   state.Playback.TakeLine = state.Takes.StatusLine;
 }
 

@@ -22,6 +22,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/frame_timer.h"
 #include "app/shell/frame_windows.h"
+#include "app/shell/layout_file.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/recordings_location.h"
 #include "app/shell/shell_resources.h"
@@ -145,6 +146,7 @@ void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const Di
   ImGui::NewFrame();
   DrawFrameWindows(state, session, seconds, owner);
   ImGui::Render();
+  SaveLayoutWhenAsked(kLayoutFile);
   // Where the loop paces itself, presenting does not wait for the vertical
   // blank, and the back buffer can be kept and drawn in part.
   const bool paced = pacing.Probe.Decided && pacing.Probe.NeedsPacing;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/layout_file.h"
 #include "runtime/start_params.h"
 
 namespace telvane {
@@ -46,12 +47,16 @@ GraphicsGuard::~GraphicsGuard() { ReleaseGraphics(Device); }
 GuiGuard::~GuiGuard() {
   if (Renderer) ImGui_ImplOpenGL3_Shutdown();
   if (Platform) ImGui_ImplSDL2_Shutdown();
-  if (Context) ImGui::DestroyContext();
+  if (Context) {
+    SaveLayoutFile(kLayoutFile);
+    ImGui::DestroyContext();
+  }
 }
 
 bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context) {
   ImGui::CreateContext();
   gui.Context = true;
+  LoadLayoutFile(kLayoutFile);
   gui.Platform = ImGui_ImplSDL2_InitForOpenGL(window, context);
   gui.Renderer = ImGui_ImplOpenGL3_Init(nullptr);
   if (!gui.Renderer) return false;

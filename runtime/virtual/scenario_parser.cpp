@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/hmd_model.h"
+#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/virtual_headset.h"
 
 namespace telvane {
@@ -401,6 +401,10 @@ bool ParseScenario(const std::string& jsonText, VirtualHeadsetScenario& scenario
     error = PrintableLine(problem, kMaxErrorChars);
     return false;
   };
+  // A scenario is text: a NUL byte (and whatever follows it) is not.
+  if (const std::size_t nul = jsonText.find('\0'); nul != std::string::npos) {
+    return fail("a NUL byte at offset " + std::to_string(nul) + ": not a text file");
+  }
   std::string problem;
   if (!CheckNesting(jsonText, problem)) return fail(problem);
   SyntaxCheck check(jsonText);

@@ -70,5 +70,35 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
   EXPECT_FALSE(Parse({}, "steam").Ok);
 }
 
+TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {
+  const struct {
+    std::vector<const char*> Args;
+    const char* Error;
+  } cases[] = {
+      {{"--runtime=virtual", "--runtime", "openxr"}, "--runtime is given more than once"},
+      {{"--open", "a.telvane", "--open=b.telvane"}, "--open is given more than once"},
+      {{"--recordings-dir", "a", "--recordings-dir", "b"},
+       "--recordings-dir is given more than once"},
+      {{"record", "--out", "a", "--seconds", "1", "--out", "b"}, "--out is given more than once"},
+      {{"record", "--seconds=1", "--seconds=2", "--out", "a"}, "--seconds is given more than once"},
+      {{"export", "t.telvane", "--csv", "a.csv", "--csv", "b.csv"},
+       "--csv is given more than once"},
+      {{"export", "t.telvane", "--gltf=a", "--dae", "b", "--gltf=c"},
+       "--gltf is given more than once"},
+      {{"record", "--out", "a", "--recordings-dir", "d"},
+       "--recordings-dir is not used by record (it names where the window keeps its takes)"},
+      {{"export", "t.telvane", "--csv", "a.csv", "--recordings-dir=d"},
+       "--recordings-dir is not used by export (it names where the window keeps its takes)"},
+      {{"--two\nlines\x1b"}, "unknown argument \"--two\\nlines\\x1b\" (see --help)"},
+  };
+  for (const auto& c : cases) {
+    const CommandLineResult result = Parse(c.Args);
+    EXPECT_FALSE(result.Ok) << c.Error;
+    EXPECT_EQ(result.Error, c.Error);
+  }
+  // --help may come twice; it asks for nothing else.
+  EXPECT_TRUE(Parse({"--help", "--help"}).Ok);
+}
+
 }  // namespace
 }  // namespace telvane

@@ -12,21 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace telvane {
 
 class FakeDialogProgram {
  public:
-  FakeDialogProgram() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvane-dialog-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  ~FakeDialogProgram() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  FakeDialogProgram(const FakeDialogProgram&) = delete;
-  FakeDialogProgram& operator=(const FakeDialogProgram&) = delete;
+  FakeDialogProgram() : folder_("telvane-dialog"), directory_(folder_.Path.string()) {}
 
   // Installs an executable called name that writes output to its standard
   // output after `delay` (a sleep(1) duration; empty: none) and exits with
@@ -59,6 +51,7 @@ class FakeDialogProgram {
   bool Ran() const { return std::filesystem::exists(directory_ + "/arguments"); }
 
  private:
+  TempFolder folder_;
   std::string directory_;
 };
 

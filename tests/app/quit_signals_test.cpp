@@ -15,6 +15,7 @@
 #include "app/shell/frame_loop.h"
 #include "capture/tracking_sample.h"
 #include "export/csv_export.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
@@ -42,7 +43,8 @@ TEST(QuitSignals, HangUpInterruptAndTerminateAskTheLoopToQuit) {
 // A signal that arrives while a frame writes an export: the frame's work is
 // finished whole, then the loop ends at its next pass.
 TEST(QuitSignals, SignalDuringAFrameEndsTheLoopAfterTheFrame) {
-  const std::string path = testing::TempDir() + "telvane_signal_export.csv";
+  const TempFolder folder("telvane-signals");
+  const std::string path = folder / "export.csv";
   for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
     std::remove(path.c_str());
     EXPECT_EXIT(
@@ -73,7 +75,6 @@ TEST(QuitSignals, SignalDuringAFrameEndsTheLoopAfterTheFrame) {
         testing::ExitedWithCode(0), "")
         << "signal " << signal;
   }
-  std::remove(path.c_str());
 }
 
 TEST(QuitSignals, SignalIgnoredAtStartStaysIgnored) {

@@ -5,14 +5,19 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/commands/export_command.h"
 #include "app/jobs/take_opening.h"
@@ -71,8 +76,9 @@ struct TakeKeepingTest : ::testing::Test {
     return state->Playback.TakeLine;
   }
 
-  // An export as the window's buttons make it, served by the frames.
-  void WindowExport(AppState& app, ExportKind kind, const std::string& path) {
+  // An export as the window's buttons make it, served by the frames: the
+  // line the window says about it.
+  std::string ExportLineOf(AppState& app, ExportKind kind, const std::string& path) {
     app.Playback.Request = ExportRequest{kind, path};
     app.Playback.ExportLine.clear();
     for (int i = 0; i < 3000 && (app.Playback.Request.Kind != ExportKind::None ||
@@ -81,7 +87,11 @@ struct TakeKeepingTest : ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       RunFrame(harness, [&] { DrawFrameWindows(app, session, 1.0 / 90.0, DialogOwner{}); });
     }
-    ASSERT_EQ(app.Playback.ExportLine.rfind("Exported ", 0), 0u) << app.Playback.ExportLine;
+    return app.Playback.ExportLine;
+  }
+  void WindowExport(AppState& app, ExportKind kind, const std::string& path) {
+    const std::string line = ExportLineOf(app, kind, path);
+    ASSERT_EQ(line.rfind("Exported ", 0), 0u) << line;
   }
 
   std::unique_ptr<AppState> state;
@@ -187,6 +197,61 @@ TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) 
   if (!fullDisk) GTEST_SKIP() << "full disk not tried: " << why;
 }
 
+// Takes from elsewhere opened in the window, then played: the window says
+// what it opened (or why not, or what is missing) and goes on drawing.
+TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
+  TempFolder folder("telvane-keep");
+  const auto take = [&](const char* name, float lastTime) {
+    std::vector<TrackingSample> samples(300);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
+    samples.back().Time = lastTime;
+    const std::string path = (folder.Path / name).string();
+    EXPECT_EQ(WriteTake(path, TakeInfo{}, samples), "");
+    return path;
+  };
+  const std::string nan = take("nan.telvane", std::numeric_limits<float>::quiet_NaN());
+  const std::string huge = take("huge.telvane", 3.0e38f);
+  const std::string damaged = take("damaged.telvane", 299.0f);
+  {
+    std::string bytes = FileText(damaged);
+    std::vector<std::byte> record(SampleRecordSize());
+    TrackingSample sample{};
+    sample.Time = 10.0f;
+    EncodeSample(sample, record.data());
+    const std::size_t at =
+        bytes.find(std::string(reinterpret_cast<const char*>(record.data()), 16));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 30] ^= 4;
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::string text = (folder.Path / "text.telvane").string();
+  std::ofstream(text) << "not a take";
+
+  const struct {
+    std::string Path;
+    std::string Line;
+    std::size_t Samples;
+  } cases[] = {
+      {nan, "Opened " + nan, 300},
+      {huge, "Opened " + huge, 300},
+      {damaged,
+       "Opened " + damaged +
+           ": samples 0 to 255 (from the start to 256.00 s) are damaged and left out",
+       44},
+      {text, text + " is not a Telvane recording", 44},  // the last take stays
+  };
+  for (const auto& c : cases) {
+    state->Playback.Request = ExportRequest{ExportKind::Open, c.Path};
+    Frame();
+    EXPECT_EQ(state->Playback.OpenLine, c.Line);
+    EXPECT_EQ(state->Recorder.Samples.size(), c.Samples);
+    state->Recorder.Mode = RecorderMode::Playback;
+    for (int i = 0; i < 30; ++i) Frame();
+    state->Recorder.Mode = RecorderMode::Live;
+    Frame();
+  }
+}
+
 TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
   TempFolder folder("telvane-keep");
   state->Takes.Folder = (folder.Path / "takes").string();
@@ -233,6 +298,33 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
   EXPECT_EQ(FileText(out / "headless.dae"), dae);
 }
 
+TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
+  TempFolder folder("telvane-keep");
+  state->Takes.Folder = (folder.Path / "takes").string();
+  Record(10);
+  std::string path;
+  for (int i = 0; i < 200 && path.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frame();
+    path = TakeStatus(*state->Takes.Current).Path;
+  }
+  ASSERT_FALSE(path.empty());
+  const std::string link = (folder.Path / "link.csv").string();
+  fs::create_symlink(path, link);
+  for (const std::string& destination : {path, link}) {
+    EXPECT_EQ(ExportLineOf(*state, ExportKind::Csv, destination),
+              "Export failed: " + destination + ": it is the take being recorded");
+    EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
+  }
+  state->Recorder.Mode = RecorderMode::Live;
+  EXPECT_EQ(WaitForTakeLine(), "Saved as " + path);
+  Take take;
+  const TakeReadResult read = ReadTake(path, take);
+  EXPECT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(take.Samples.size(), state->Recorder.Samples.size());
+}
+
 TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
   TempFolder folder("telvane-keep");
   std::vector<TrackingSample> samples(5);
@@ -256,12 +348,99 @@ TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
   EXPECT_TRUE(fs::exists(*command.DaePath));  // the other export still ran
 
   command.TakePath = (folder.Path / "out.dae").string();  // not a recording
+  command.DaePath = (folder.Path / "again.dae").string();
   errors = std::tmpfile();
   EXPECT_EQ(ExportTake(command, errors, false), 1);
   std::rewind(errors);
   text[std::fread(text, 1, sizeof text - 1, errors)] = '\0';
   std::fclose(errors);
   EXPECT_EQ(std::string(text), "telvane: " + command.TakePath + " is not a Telvane recording\n");
+}
+
+// The output of ExportTake on errors, and its status.
+std::pair<int, std::string> RunExport(const CommandLine& command) {
+  std::FILE* errors = std::tmpfile();
+  const int status = ExportTake(command, errors, false);
+  std::rewind(errors);
+  std::string text(8192, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), errors));
+  std::fclose(errors);
+  return {status, text};
+}
+
+TEST(ExportCommand, NeverWritesOverATake) {
+  TempFolder folder("telvane-keep");
+  std::vector<TrackingSample> samples(5);
+  const std::string take = (folder.Path / "take.telvane").string();
+  const std::string other = (folder.Path / "other-take.csv").string();  // a take, by content
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(other, TakeInfo{}, samples), "");
+  const std::string link = (folder.Path / "link.csv").string();
+  fs::create_symlink(take, link);
+  const std::string hardLink = (folder.Path / "hard.glb").string();
+  fs::create_hard_link(take, hardLink);
+  const std::string takeBytes = FileText(take);
+  const std::string otherBytes = FileText(other);
+
+  const std::string aTake = "it is a Telvane recording, which an export never replaces";
+  const std::string itself = "it is the take being exported";
+  const struct {
+    std::optional<std::string> Csv, Dae, Gltf;
+    std::string Expected;
+  } cases[] = {
+      {take, {}, {}, "telvane: CSV export refused: " + take + ": " + itself + "\n"},
+      {link, {}, {}, "telvane: CSV export refused: " + link + ": " + itself + "\n"},
+      {{}, {}, hardLink, "telvane: glTF export refused: " + hardLink + ": " + itself + "\n"},
+      {{}, other, {}, "telvane: DAE export refused: " + other + ": " + aTake + "\n"},
+      // Nothing is written when any destination is refused.
+      {(folder.Path / "fine.csv").string(),
+       other,
+       {},
+       "telvane: DAE export refused: " + other + ": " + aTake + "\n"},
+  };
+  for (const auto& c : cases) {
+    CommandLine command;
+    command.Command = CommandKind::Export;
+    command.TakePath = take;
+    command.CsvPath = c.Csv;
+    command.DaePath = c.Dae;
+    command.GltfPath = c.Gltf;
+    const auto [status, text] = RunExport(command);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(text, c.Expected);
+  }
+  EXPECT_EQ(FileText(take), takeBytes);
+  EXPECT_EQ(FileText(other), otherBytes);
+  EXPECT_FALSE(fs::exists(folder.Path / "fine.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 4);
+}
+
+TEST(ExportCommand, QuotesNamesAndSaysWhatADamagedTakeLacks) {
+  TempFolder folder("telvane-keep");
+  const std::string take = (folder.Path / "two\nlines.telvane").string();
+  std::vector<TrackingSample> samples(300);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  // One byte of the first row of samples changed.
+  std::string bytes = FileText(take);
+  std::vector<std::byte> record(SampleRecordSize());
+  EncodeSample(samples[100], record.data());
+  const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(record.data()), 16));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 20] ^= 1;
+  std::ofstream(take, std::ios::binary | std::ios::trunc) << bytes;
+
+  CommandLine command;
+  command.Command = CommandKind::Export;
+  command.TakePath = take;
+  command.CsvPath = (folder.Path / "out\x1b.csv").string();
+  const auto [status, text] = RunExport(command);
+  EXPECT_EQ(status, 0);
+  const std::string quoted = (folder.Path / "two\\nlines.telvane").string();
+  EXPECT_EQ(text, "telvane: " + quoted +
+                      ": samples 0 to 255 (from the start to 256.00 s) are damaged and left "
+                      "out\n");
+  EXPECT_TRUE(fs::exists(*command.CsvPath));
 }
 
 }  // namespace

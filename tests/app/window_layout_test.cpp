@@ -125,7 +125,9 @@ TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
     EXPECT_GE(window->Pos.x, 0.0f) << name;
     EXPECT_GE(window->Pos.y, kMenuBarHeight) << name;
     EXPECT_LE(window->Pos.y + title, 600.0f) << name;
-    if (window->Size.x <= 1000.0f) EXPECT_LE(window->Pos.x + window->Size.x, 1000.0f) << name;
+    if (window->Size.x <= 1000.0f) {
+      EXPECT_LE(window->Pos.x + window->Size.x, 1000.0f) << name;
+    }
   }
   EXPECT_EQ(PosOf("Inside").x, 100.0f);  // already inside: not moved
   EXPECT_EQ(PosOf("Inside").y, 100.0f);

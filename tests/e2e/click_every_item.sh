@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib_playback.sh"
 begin_test "$1" "$2/click_every_item"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 report="$work/layout.json"
 TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
@@ -28,11 +27,6 @@ fail() {
 
 alive() {
   kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1"
-}
-
-fresh_report() {
-  rm -f "$report"
-  wait_file "$report" 30 || fail "no layout report"
 }
 
 # Prints "window<TAB>label<TAB>x<TAB>y" for every item to exercise.
@@ -63,7 +57,7 @@ exercise_all() {
   done < <(items_to_click)
   [ "$count" -gt 20 ] || fail "$mode: only $count items to exercise"
   press "${BACKGROUND[@]}"
-  sleep 0.3
+  fresh_report  # frames drawn after every input
   alive "$mode"
   screenshot "$artifacts/$mode.png"
   echo "$mode: exercised $count items"
@@ -73,20 +67,18 @@ read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
 read -r -a PLAY <<<"$(item_centre "$report" Playback Play)"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
-RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 wait_record_lit no
 
 exercise_all live
 
 click "${RECORD[@]}"
 wait_record_lit yes
-fresh_report
 exercise_all recording
 click "${STOP[@]}"
 wait_record_lit no
 
 click "${PLAY[@]}"
-fresh_report
+wait_lit Play yes
 exercise_all playback
 click "${STOP[@]}"
 

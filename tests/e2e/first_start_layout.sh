@@ -60,7 +60,7 @@ PY
 
 # Shrink the main window: windows that would hang outside move in.
 xdotool windowsize "$id" 900 600
-sleep 1  # the resize reaches the program with the next events; then frames
+wait_display_size 900 600
 screenshot "$artifacts/first_start_shrunk.png"
 close_window "$id"
 wait_exit "$APP_PID" 20 || fail "the program did not end after the close request"

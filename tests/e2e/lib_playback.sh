@@ -1,31 +1,41 @@
 # Helpers for end-to-end tests that drive the Playback window with the mouse.
-# Sourced after lib_xvfb.sh; the caller sets win (the main window), RECORD_FILL
-# (a point of the "Record" button clear of its text) and BACKGROUND (a point
+# Sourced after lib_xvfb.sh; the caller sets win (the main window), report
+# (the program's layout report, TELVANE_LAYOUT_REPORT) and BACKGROUND (a point
 # of the empty background), and defines fail.
 
-CLEAR_COLOUR="#738C99"
-LIT_COLOUR="#0000FF"
-
-# The colour of one pixel of the main window's client area, as #RRGGBB.
-pixel() {
-  import -window "$win" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr 'a-f' 'A-F'
+# Prints the state $3 ("lit" or "enabled": yes or no) of the button labelled
+# $2 in the Playback window, from the layout report $1.
+button_state() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import json, sys
+report, label, state = sys.argv[1:4]
+for item in json.load(open(report))["items"]:
+    if item["window"] == "Playback" and item["kind"] == "Button" and item["label"] == label:
+        print("yes" if item[state] else "no")
+        sys.exit(0)
+sys.exit(f"no button {label!r} in the Playback window in {report}")
+PY
 }
 
-# Waits up to 30 seconds until "Record" is drawn lit (yes) or unlit (no).
-wait_record_lit() {
-  local want="$1" colour="" i
-  for i in $(seq 1 150); do
-    colour="$(pixel "${RECORD_FILL[@]}")"
-    if [ -n "$colour" ] && [ "$colour" != "$CLEAR_COLOUR" ]; then
-      if [ "$want" = yes ] && [ "$colour" = "$LIT_COLOUR" ]; then return 0; fi
-      if [ "$want" = no ] && [ "$colour" != "$LIT_COLOUR" ]; then return 0; fi
-    fi
+# Waits up to 30 seconds, reading a fresh layout report each time, until the
+# button $1 of the Playback window is lit (yes) or unlit (no).
+wait_lit() {
+  local label="$1" want="$2" lit="" i
+  for i in $(seq 1 30); do
+    fresh_report
+    lit="$(button_state "$report" "$label" lit)" || fail "no \"$label\" in the layout report"
+    if [ "$lit" = "$want" ]; then return 0; fi
     sleep 0.2
   done
-  fail "\"Record\" did not become lit=$want (colour $colour)"
+  fail "\"$label\" did not become lit=$want"
 }
 
+wait_record_lit() { wait_lit Record "$1"; }
+
+# Moves the pointer to x $1, y $2 of the main window and clicks there. The
+# pauses give the program a frame with the pointer over the item before the
+# press and one with the button down before the release, as Dear ImGui
+# needs to see a click.
 press() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.2
@@ -36,7 +46,7 @@ press() {
 }
 
 # Clicks a button, then the empty background: without a window manager the
-# clicked button otherwise stays drawn as hovered, hiding its lit colour.
+# pointer otherwise stays over the button, drawn hovered in screenshots.
 click() {
   press "$1" "$2"
   press "${BACKGROUND[@]}"

@@ -1,6 +1,7 @@
 # Shared by the end-to-end tests: a private X server and ways to find, drive
 # and photograph the program's window. Source it; it sets DISPLAY.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/run_private.sh"
 
 # Ends the test with a message; a script may define its own after sourcing.
 fail() {
@@ -36,7 +37,8 @@ start_xvfb() {
 # The common start of a test script given <program> <artifacts-dir>: a private
 # X server, no scenario inherited from the caller, $app and $artifacts as
 # absolute paths, and a fresh working directory $work, removed at exit, as the
-# current directory (Dear ImGui keeps its settings file there).
+# current directory (Dear ImGui keeps its settings file there), holding the
+# program's home, data, config, cache and temporary folders.
 begin_test() {
   start_xvfb
   unset TELVANE_SCENARIO
@@ -45,11 +47,20 @@ begin_test() {
   work=$(mktemp -d)
   trap 'stop_xvfb; rm -rf "$work"' EXIT
   cd "$work"
+  use_private_folders "$work"
 }
 
+# Stops the program, if it still runs, and the X server, and waits for both:
+# the server removes its lock file and socket as it ends.
 stop_xvfb() {
-  if [ -n "${APP_PID:-}" ]; then kill "$APP_PID" 2>/dev/null || true; fi
-  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "${APP_PID:-}" ]; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
 }
 
 # Waits up to $2 seconds (default 20) for a window whose name matches $1 and
@@ -197,4 +208,34 @@ for y in range(h - 5, 0, -10):
             sys.exit(0)
 sys.exit("no uncovered point in " + sys.argv[1])
 PY
+}
+
+# Asks the program for its layout again: deletes the layout report $report
+# and waits up to 30 seconds for the new one.
+fresh_report() {
+  rm -f "$report"
+  wait_file "$report" 30 || fail "no layout report"
+}
+
+# Prints "WIDTHxHEIGHT", the main window's size in the layout report $1.
+display_size() {
+  /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+display = json.load(open(sys.argv[1]))["display"]
+print(f"{round(display['w'])}x{round(display['h'])}")
+PY
+}
+
+# Waits up to 30 seconds, reading fresh layout reports, until the program
+# lays out a main window of $1 x $2 (after a resize, which reaches it with
+# the next events).
+wait_display_size() {
+  local size="" i
+  for i in $(seq 1 30); do
+    fresh_report
+    size=$(display_size "$report")
+    if [ "$size" = "$1x$2" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "the main window is laid out at $size, not $1x$2"
 }

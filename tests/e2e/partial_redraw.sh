@@ -23,7 +23,7 @@ fail() {
 # Starts the program with the redraw check writing to $1 and reads the
 # layout: RECORD, STOP, PLAY, SHOW_SERIAL and BACKGROUND.
 start() {
-  local report="$work/layout-$2.json"
+  report="$work/layout-$2.json"
   rm -f "$report"
   TELVANE_REDRAW_CHECK="$1" TELVANE_LAYOUT_REPORT="$report" "$app" \
     >"$artifacts/stdout-$2.txt" 2>"$artifacts/stderr-$2.txt" &
@@ -35,7 +35,6 @@ start() {
   read -r -a PLAY <<<"$(item_centre "$report" Playback Play)"
   read -r -a SHOW_SERIAL <<<"$(item_centre "$report" Headset "Show Serial")"
   read -r -a BACKGROUND <<<"$(background_point "$report")"
-  RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 }
 
 stop() {
@@ -56,19 +55,20 @@ start "$check" moving
 wait_record_lit no
 click "${RECORD[@]}"
 wait_record_lit yes
-sleep 1
+sleep 1  # a second of recording
 click "${STOP[@]}"
 wait_record_lit no
 click "${PLAY[@]}"
-sleep 1
+wait_lit Play yes
+sleep 1  # a second of playback
 press "${SHOW_SERIAL[@]}"
 press "${BACKGROUND[@]}"
 screenshot "$artifacts/1-playing.png"
 # Shrinking the main window moves the windows beyond its new edge.
 xdotool windowsize "$win" 1000 640
-sleep 1
+wait_display_size 1000 640
 xdotool windowsize "$win" 1280 800
-sleep 1
+wait_display_size 1280 800
 screenshot "$artifacts/2-resized.png"
 stop
 read -r frames mismatches <<<"$(check_counts "$check")"
@@ -88,7 +88,7 @@ compare_window() {
   rm -f "$check.ppm"
   press "${SHOW_SERIAL[@]}"
   press "${BACKGROUND[@]}"
-  sleep 1
+  fresh_report  # frames drawn since
   wait_file "$check.ppm" 10 || fail "no partial frame was drawn ($1)"
   import -window "$win" "$artifacts/$1-window.png"
   convert "$check.ppm" "$artifacts/$1-whole.png"
@@ -102,10 +102,10 @@ compare_window() {
 compare_window 3-still
 # The window's buffers take a new size only as they are swapped.
 xdotool windowsize "$win" 1000 640
-sleep 1
+wait_display_size 1000 640
 compare_window 4-still-shrunk
 xdotool windowsize "$win" 1280 800
-sleep 1
+wait_display_size 1280 800
 compare_window 5-still-grown
 stop
 read -r frames mismatches <<<"$(check_counts "$check")"

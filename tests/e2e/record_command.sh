@@ -11,6 +11,8 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+source "$here/../support/run_private.sh"
+use_private_folders "$work"
 unset DISPLAY WAYLAND_DISPLAY TELVANE_SCENARIO
 
 fail() {

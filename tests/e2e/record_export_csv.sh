@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib_playback.sh"
 begin_test "$1" "$2/record_export_csv"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 OUT="$work/export dir/take one.csv"
 mkdir -p "$(dirname "$OUT")"
@@ -22,12 +21,11 @@ APP_PID=$!
 win="$(wait_window Telvane 30)"
 wait_file "$report" 30 || { echo "no layout report" >&2; exit 1; }
 
-# Where the program drew the buttons (client coordinates), a point inside
-# "Record" clear of its text, and a point of the background.
+# Where the program drew the buttons (client coordinates) and a point of the
+# background.
 read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
-RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
 
 fail() {
   screenshot "$artifacts/failure.png"
@@ -39,19 +37,17 @@ wait_record_lit no  # the window is drawn
 screenshot "$artifacts/1-start.png"
 click "${RECORD[@]}"
 wait_record_lit yes
-sleep 1
+sleep 1  # about a second of recording
 screenshot "$artifacts/2-recording.png"
 click "${STOP[@]}"
 wait_record_lit no
 screenshot "$artifacts/3-stopped.png"
-# "Export CSV" shows once there is a recording: ask for the layout again.
-rm -f "$report"
-wait_file "$report" 30 || fail "no layout report after recording"
+# "Export CSV" shows once there is a recording: the report read last shows it.
 read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 press "${EXPORT_CSV[@]}"
 
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
-sleep 1
+sleep 1  # pacing: the dialog lays out its name field after its window shows
 xdotool windowfocus --sync "$dialog"
 xdotool mousemove --window "$dialog" 200 20
 screenshot "$artifacts/4-dialog.png"

@@ -75,10 +75,9 @@ check_no_gap() {
 }
 
 # Starts the program and reads where it drew the buttons (client
-# coordinates) from its layout report. "Export CSV" is drawn only once there
-# is a recording: it sits one row below "Record", at the same left edge.
+# coordinates) from its layout report.
 start_program() {
-  local report="$work/layout-$1.json"
+  report="$work/layout-$1.json"
   rm -f "$report"
   TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout-$1.txt" \
     2>"$artifacts/stderr-$1.txt" &
@@ -88,9 +87,15 @@ start_program() {
   read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
   read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
   read -r -a BACKGROUND <<<"$(background_point "$report")"
-  RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
-  EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
   wait_record_lit no
+}
+
+# Starts recording; "Export CSV" is drawn once there is a recording, and the
+# layout report read last shows where.
+start_recording() {
+  click "${RECORD[@]}"
+  wait_record_lit yes
+  read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 }
 
 end_program() {
@@ -103,8 +108,7 @@ end_program() {
 # The dialog open for 5 seconds while recording: the export, chosen with the
 # recording still running, holds the dialog's time without a gap.
 start_program dialog
-click "${RECORD[@]}"
-wait_record_lit yes
+start_recording
 sleep 1
 press "${EXPORT_CSV[@]}"
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
@@ -120,8 +124,7 @@ end_program
 
 # Minimised for 5 seconds while recording.
 start_program minimised
-click "${RECORD[@]}"
-wait_record_lit yes
+start_recording
 sleep 1
 # What a window manager does on minimising: mark the window hidden.
 xprop -id "$win" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN

@@ -7,15 +7,17 @@ begin_test "$@"
 
 for signal in HUP INT TERM; do
   # A background job of a script starts with SIGINT ignored; the program is
-  # started with every signal at its default, as from a terminal.
-  /usr/bin/python3 -c '
+  # started with every signal at its default, as from a terminal. The signal
+  # comes once the frame loop runs: when the layout report is written.
+  rm -f "$work/layout.json"
+  TELVANE_LAYOUT_REPORT="$work/layout.json" /usr/bin/python3 -c '
 import os, signal, sys
 for s in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
     signal.signal(s, signal.SIG_DFL)
 os.execv(sys.argv[1], sys.argv[1:])' "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   APP_PID=$!
   wait_window Telvane 30 >/dev/null || fail "SIG$signal: no window"
-  sleep 0.5
+  wait_file "$work/layout.json" 30 || fail "SIG$signal: no frames drawn"
   kill -s "$signal" "$APP_PID"
   wait_exit "$APP_PID" 20 || fail "SIG$signal: the program did not end"
   APP_PID=""

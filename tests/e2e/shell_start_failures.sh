@@ -30,7 +30,9 @@ expect_exit_one "runtime refuses" 1 TELVANE_SCENARIO="$work/refuse.json"
 grep -q "^telvane: the virtual headset refuses to start" "$work/stderr.txt" ||
   fail "the error does not say why"
 
-expect_exit_one "missing scenario file" 1 TELVANE_SCENARIO="$work/no-such-scenario.json"
+# Named relative to the working folder ($work): a message quotes only a
+# short path whole.
+expect_exit_one "missing scenario file" 1 TELVANE_SCENARIO="no-such-scenario.json"
 grep -q "no-such-scenario.json" "$work/stderr.txt" || fail "the error does not name the file"
 
 # Scenario files that once hung or crashed the program: a FIFO nobody writes

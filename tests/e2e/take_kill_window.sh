@@ -7,6 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib_xvfb.sh"
+source "$here/lib_playback.sh"
 begin_test "$1" "$2/take_kill_window"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
@@ -42,12 +43,8 @@ win="$(wait_window Telvane 30)"
 wait_file "$report" 30 || fail "no layout report"
 # Where the program drew "Record" (client coordinates).
 read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
-sleep 1
-xdotool mousemove --window "$win" "${RECORD[@]}"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.1
-xdotool mouseup 1
+press "${RECORD[@]}"
+wait_record_lit yes
 
 take=""
 t0=""

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <ctime>
@@ -17,6 +16,7 @@
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
 #include "runtime/virtual/virtual_headset.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -115,21 +115,15 @@ class ColladaSessionTest : public ::testing::Test {
     scenario.HmdDesc = desc;
     session_ = OpenVirtualSession(scenario);
     ASSERT_NE(session_, nullptr);
-
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "dae-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.Path.empty());
   }
 
-  void TearDown() override {
-    CloseVirtualSession(session_);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { CloseVirtualSession(session_); }
 
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string PathOf(const std::string& name) const { return folder_ / name.c_str(); }
 
   ovrSession session_ = nullptr;
-  std::filesystem::path dir_;
+  TempFolder folder_{"telvane-collada"};
 };
 
 inline std::string ReadFile(const std::string& path) {

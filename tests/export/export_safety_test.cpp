@@ -262,6 +262,33 @@ TEST(ExportSafety, ACancelledExportLeavesNothingAndKeepsTheExistingFile) {
   }
 }
 
+// A killed export cannot remove its temporary file; the next export to that
+// folder recognises it by its name and its process being gone, and removes
+// it. Temporary files of live processes and other hidden files stay.
+TEST(ExportSafety, TheNextExportRemovesWhatAKilledExportLeft) {
+  TempFolder dir("telvane_safety");
+  // A process that has certainly ended: a child already waited for.
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getppid());
+  const std::vector<std::string> left = {".take.csv." + dead + ".0.3fa2c1.part",
+                                         ".other.dae." + dead + ".12.0.part"};
+  const std::vector<std::string> kept = {".take.csv." + alive + ".0.3fa2c1.part",
+                                         ".notes." + dead + ".part", ".hidden", "take.csv.part",
+                                         ".x." + dead + ".1.zz.part"};
+  for (const auto* names : {&left, &kept}) {
+    for (const std::string& name : *names) WriteFile(dir.Path / name, "partial");
+  }
+  ASSERT_TRUE(ExportCsv(MovingRecording(10), (dir.Path / "out.csv").string()).Ok);
+  std::vector<std::string> expected = kept;
+  expected.push_back("out.csv");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.Path), expected);
+}
+
 TEST(ExportSafety, ProgressReachesTheSampleCount) {
   for (const Exporter& exporter : Exporters()) {
     for (const std::size_t samples : {0, 1, 40000}) {

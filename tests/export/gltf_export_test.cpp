@@ -271,7 +271,8 @@ TEST_F(GltfExportTest, ProgressReachesTheSampleCountAndCancelLeavesNoFile) {
   EXPECT_FALSE(result.Ok);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_EQ(result.Reason, kExportCancelledReason);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "only progress.glb";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path), {}), 1)
+      << "only progress.glb";
 }
 
 TEST_F(GltfExportTest, ExportingOverAFileReplacesIt) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -62,17 +62,10 @@ inline std::vector<TrackingSample> SmallTake() {
 // A private folder for the written files, removed at the end.
 class GltfFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "glb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path.empty()); }
+  std::string PathOf(const std::string& name) const { return folder_ / name.c_str(); }
 
-  std::filesystem::path dir_;
+  TempFolder folder_{"telvane-gltf"};
 };
 
 inline std::string ReadFile(const std::string& path) {

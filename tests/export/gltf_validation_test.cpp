@@ -15,6 +15,7 @@
 #include "export/gltf_export.h"
 #include "tests/export/gltf_test_takes.h"
 #include "tests/export/run_command.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -68,9 +69,9 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
   ASSERT_EQ(::access((kValidatorDir + "/package.json").c_str(), R_OK), 0)
       << kValidatorDir << " is missing: run scripts/install-deps.sh";
 
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "glbv-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const TempFolder folder("telvane-gltf-validation");
+  ASSERT_FALSE(folder.Path.empty());
+  const std::filesystem::path& dir = folder.Path;
 
   struct Case {
     const char* Name;
@@ -96,7 +97,8 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
     const std::string path = (dir / (std::to_string(i) + ".glb")).string();
     const GltfExportResult result = ExportGltf(cases[i].Take, Headset(), path, nullptr);
     ASSERT_TRUE(result.Ok) << result.Reason;
-    commandLine += " " + Quoted(path);
+    commandLine += ' ';
+    commandLine += Quoted(path);
   }
   const CommandResult run = RunCommand(commandLine);
   ASSERT_EQ(run.Status, 0) << run.Output;
@@ -110,7 +112,6 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
     EXPECT_EQ(report["errors"], 0) << report["messages"].dump(1);
     EXPECT_EQ(report["warnings"], 0) << report["messages"].dump(1);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -17,8 +17,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(scenario_fuzz take_read_fuzz csv_export_fuzz collada_export_fuzz gltf_export_fuzz euler_fuzz)
 fi
 
+# In CI a compiler warning fails the build.
+strict=()
+if [ -n "${CI:-}" ]; then strict=(-DTELVANE_WERROR=ON); fi
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANE_FUZZ=ON \
-  -DTELVANE_BUILD_TESTS=OFF -DTELVANE_BUILD_BENCH=OFF >/dev/null
+  -DTELVANE_BUILD_TESTS=OFF -DTELVANE_BUILD_BENCH=OFF "${strict[@]}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 
 scratch=$(mktemp -d)

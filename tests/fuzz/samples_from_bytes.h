@@ -4,13 +4,10 @@
 // one more zeroed sample.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "capture/tracking_sample.h"
@@ -28,13 +25,6 @@ inline std::vector<TrackingSample> SamplesFromBytes(const uint8_t* data, std::si
   std::memcpy(static_cast<void*>(samples.data()), data,
               std::min(size, count * sizeof(TrackingSample)));
   return samples;
-}
-
-// A file of this process's own in the temporary folder.
-inline std::string FuzzOutputPath(const char* name) {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/" + name + "-" +
-         std::to_string(getpid());
 }
 
 }  // namespace telvane

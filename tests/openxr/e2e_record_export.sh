@@ -27,10 +27,6 @@ wait_file "$report" 60 || fail "no layout report"
 read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
 read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
-RECORD_FILL=($((RECORD[0] - 22)) $((RECORD[1] - 2)))
-# The export buttons appear once there is a recording, on the rows below.
-EXPORT_CSV=($((RECORD[0] + 15)) $((RECORD[1] + 23)))
-EXPORT_DAE=($((RECORD[0] + 15)) $((RECORD[1] + 45)))
 
 fail() {
   screenshot "$artifacts/failure.png"
@@ -66,6 +62,10 @@ screenshot "$artifacts/2-recording.png"
 click "${STOP[@]}"
 wait_record_lit no
 screenshot "$artifacts/3-stopped.png"
+# The export buttons appear once there is a recording: the layout report read
+# last shows where.
+read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
+read -r -a EXPORT_DAE <<<"$(item_centre "$report" Playback "Export DAE")"
 press "${EXPORT_CSV[@]}"
 save_as "$CSV"
 cp "$CSV" "$artifacts/take.csv"

@@ -4,12 +4,14 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 
 #include "capture/transport.h"
@@ -269,6 +271,43 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
   EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+}
+
+// A take read from a file may end on any bits: the slider (which asserts on
+// bounds outside about +-1.7e38) gets the last usable time, and the clock
+// stays inside it, in every mode the slider is shown.
+TEST_F(PlaybackWindowTest, TimesThatAreNotUsableNeverReachTheSlider) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> Times;
+    float Clock;  // before the frame
+    float Length;
+  } cases[] = {
+      {{0.0f, 1.5f, nan}, 9.0f, 1.5f},
+      {{0.0f, 1.5f, std::bit_cast<float>(0x7fc0ff00u)}, nan, 1.5f},
+      {{0.0f, 1.5f, inf}, inf, 1.5f},
+      {{0.0f, 1.5f, -inf}, -inf, 1.5f},
+      {{0.0f, 2.0f, 3.0e38f}, 1.0f, 2.0f},
+      {{0.0f, 2.0f, FLT_MAX}, 5.0f, 2.0f},
+      {{0.0f, 2.0f, 2.0e9f, -4.0f}, -1.0f, 2.0f},
+      {{nan, nan, nan}, 1.0f, 0.0f},
+      {{-inf}, 1.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    for (RecorderMode mode : {RecorderMode::Live, RecorderMode::Playback}) {
+      recorder = CreateRecorder();
+      for (float time : c.Times) AppendSample(recorder, SampleAt(time));
+      recorder.Mode = mode;
+      playbackTime = c.Clock;
+      frameSeconds = 0.0;
+      RunFrames(harness, 2, Frame());
+      EXPECT_EQ(RecordingLength(recorder), c.Length);
+      EXPECT_GE(playbackTime, 0.0f);
+      EXPECT_LE(playbackTime, c.Length);
+      EXPECT_NE(Text().find(" Time\n"), std::string::npos) << Text();
+    }
+  }
 }
 
 TEST_F(PlaybackWindowTest, TheClockAdvancesInDoubleAndIsStoredInSingle) {

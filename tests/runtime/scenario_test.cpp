@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/runtime/headset_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 
@@ -139,6 +140,17 @@ TEST(ScenarioParsing, InvalidDocumentsNameTheProblem) {
   }
 }
 
+TEST(ScenarioParsing, TextWithANulByteIsRefused) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{\"motion\": false}\0garbage"s, "{\"motion\": false}\0"s,
+                                  "{\"motion\"\0: false}"s, "\0{}"s}) {
+    VirtualHeadsetScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(text, scenario, error));
+    EXPECT_NE(error.find("a NUL byte at offset "), std::string::npos) << error;
+  }
+}
+
 TEST(ScenarioFiles, ReadyScenariosParse) {
   const std::filesystem::path folder =
       std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "virtual" / "scenarios";
@@ -158,7 +170,8 @@ TEST(ScenarioFiles, MissingAndUnreadableFiles) {
   std::string error;
   EXPECT_FALSE(LoadScenarioFile("/nonexistent/telvane/scenario.json", scenario, error));
   EXPECT_EQ(error, "cannot open: No such file or directory");
-  EXPECT_FALSE(LoadScenarioFile(testing::TempDir(), scenario, error));
+  const TempFolder folder("telvane-scenario");
+  EXPECT_FALSE(LoadScenarioFile(folder.Path.string(), scenario, error));
   EXPECT_EQ(error, "not a regular file");
 }
 
@@ -175,19 +188,28 @@ ovrResult InitializeWithScenarioFile(const std::string& path, std::string& print
   return result;
 }
 
+// The files are written to a private folder, the current directory while a
+// test runs, and named relative to it: the messages quote a path whole only
+// while it is short.
 class ScenarioFileInitialize : public testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.Path.empty());
+    std::filesystem::current_path(folder_.Path);
+  }
   void TearDown() override {
+    std::filesystem::current_path(caller_);
     setenv(kScenarioEnvVar, "", 1);
     ovr_Shutdown();
     ResetVirtualHeadset();
     SetVirtualHeadsetClock(std::nullopt);
   }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
+  static std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+    return name;
   }
+  const std::filesystem::path caller_ = std::filesystem::current_path();
+  TempFolder folder_{"telvane-scenario"};
 };
 
 TEST_F(ScenarioFileInitialize, BadFilesFailWithOneLineNamingFileAndProblem) {
@@ -217,8 +239,7 @@ TEST_F(ScenarioFileInitialize, BadFilesFailWithOneLineNamingFileAndProblem) {
 // Files built to break the reader, and files an unlucky user may name: each
 // ends in one short printable line on standard error and a failed link.
 TEST_F(ScenarioFileInitialize, HostileFilesGiveOneShortPrintableLine) {
-  const std::string fifo = testing::TempDir() + "telvane_scenario_fifo";
-  std::remove(fifo.c_str());
+  const std::string fifo = "telvane_scenario_fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string deep(70000, '[');
   struct Case {
@@ -230,7 +251,7 @@ TEST_F(ScenarioFileInitialize, HostileFilesGiveOneShortPrintableLine) {
        {"line 1, column 75", "nested more than 64 deep"}},
       {Write("telvane_deep_open.json", "{\"a\":\n" + deep), {"line 2, column 64", "nested"}},
       {fifo, {"not a regular file"}},
-      {testing::TempDir(), {"not a regular file"}},
+      {folder_.Path.string(), {"not a regular file"}},
       {"/dev/zero", {"not a regular file"}},
       {Write("telvane_overflow.json", "{\n  \"sensorCount\": 1e400\n}"),
        {"line 2, column 22", "number overflow"}},
@@ -261,7 +282,6 @@ TEST_F(ScenarioFileInitialize, HostileFilesGiveOneShortPrintableLine) {
     for (const char* fragment : c.Fragments)
       EXPECT_NE(line.find(fragment), std::string::npos) << line << "\nmissing: " << fragment;
   }
-  std::remove(fifo.c_str());
 }
 
 TEST_F(ScenarioFileInitialize, UnprintablePathIsEscapedAndCut) {

@@ -9,7 +9,8 @@ namespace telvane {
 struct TempFolder {
   std::filesystem::path Path;
 
-  // Under the system's temporary directory, named after prefix.
+  // Under the temporary directory ($TMPDIR, private to the test when ctest
+  // runs it through tests/support/run_private.sh), named after prefix.
   explicit TempFolder(const char* prefix = "telvane");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;

@@ -14,6 +14,7 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "takes/take_checksum.h"
 #include "takes/take_record.h"
 #include "tests/support/temp_folder.h"
 
@@ -167,10 +168,21 @@ TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   EXPECT_LE(static_cast<double>(fs::file_size(folder / "take.telvane")), 1.2 * raw);
 }
 
+// Runs sql on the file; the metadata's checksum is brought up to date, as a
+// program writing the change on purpose would.
 void Sql(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'metadata'", -1,
+                               &tables, nullptr),
+            SQLITE_OK);
+  const bool hasMetadata = sqlite3_step(tables) == SQLITE_ROW;
+  sqlite3_finalize(tables);
+  if (hasMetadata) {
+    EXPECT_EQ(UpdateMetadataChecksum(db), "");
+  }
   sqlite3_close(db);
 }
 
@@ -201,14 +213,16 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
       {"newer.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
-         Sql(p, "UPDATE metadata SET value = 2 WHERE key = 'format_version';");
+         Sql(p,
+             "PRAGMA user_version = 3; UPDATE metadata SET value = 3 WHERE key = "
+             "'format_version';");
        },
-       "% was recorded in format version 2, newer than this program reads (1)"},
+       "% was recorded in format version 3, newer than this program reads (2)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
        },
-       "% is a damaged recording"},
+       "% is a truncated recording"},
       {"scribbled.telvane",
        [](const std::string& p, const std::string& bytes) {
          // Overwrite the middle of the file (sample rows and b-tree pages).

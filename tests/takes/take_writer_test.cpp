@@ -1,6 +1,7 @@
 #include "takes/take_writer.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -82,6 +83,41 @@ TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
     ReadTake(path, take);
   }
   ExpectNumberedTake(take, 300);
+}
+
+// Another program holding the file longer than one write waits for it: the
+// samples wait in memory, and the take is kept whole once the file is free,
+// also when the take ends meanwhile.
+TEST(TakeWriter, WaitsForAnotherProgramHoldingTheFile) {
+  TempFolder folder("telvane-writer");
+  const std::string path = folder / "take.telvane";
+  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+  for (int i = 0; i < 100; ++i) AppendToTake(*writer, NumberedSample(i));
+  Take take;
+  for (int attempt = 0; attempt < 100 && take.Samples.size() < 100; ++attempt) {
+    std::this_thread::sleep_for(20ms);
+    ReadTake(path, take);
+  }
+  ASSERT_EQ(take.Samples.size(), 100u);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int i = 100; i < 300; ++i) AppendToTake(*writer, NumberedSample(i));
+  std::this_thread::sleep_for(kTakeBusyTimeout + 1s);
+  EXPECT_EQ(TakeStatus(*writer).State, TakeWriterState::Writing) << TakeStatus(*writer).Reason;
+  for (int i = 300; i < 400; ++i) AppendToTake(*writer, NumberedSample(i));
+  FinishTake(*writer);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(TakeWriterDone(*writer));
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  WaitForTake(*writer);
+  EXPECT_EQ(TakeStatus(*writer).State, TakeWriterState::Saved) << TakeStatus(*writer).Reason;
+  const TakeReadResult read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  ExpectNumberedTake(take, 400);
 }
 
 TEST(TakeWriter, ReportsWhyATakeCannotBeKept) {

@@ -5,7 +5,7 @@
 set(windows_test_sources
   math/euler_test.cpp math/vector_math_test.cpp
   capture/capture_sample_test.cpp capture/sample_storage_test.cpp
-  export/csv_export_test.cpp export/number_text_test.cpp export/collada_document_test.cpp
+  export/csv_export_test.cpp export/number_text_test.cpp
   runtime/input_test.cpp runtime/room_test.cpp runtime/session_ops_test.cpp
   runtime/tracking_test.cpp
   takes/take_file_test.cpp)

@@ -1,0 +1,22 @@
+// Exports never replace a take: a destination that is a take (by its
+// content, whatever its name) or the very file of a take in use is refused
+// before anything is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace telvane {
+
+// A take file in use and what it is to the user ("the take being exported").
+struct TakeInUse {
+  std::string Path;
+  const char* What = "";
+};
+
+// Why an export must not write to destination, or empty when it may. A
+// take in use is recognised by device and inode, through any name.
+std::string RefusedExportDestination(const std::string& destination,
+                                     const std::vector<TakeInUse>& inUse);
+
+}  // namespace telvane

@@ -1,0 +1,14 @@
+// A button filled in the lit colour while what it stands for is under way
+// (recording, playing, paused); unlit it keeps the style's colours.
+#pragma once
+
+#include <imgui.h>
+
+namespace telvane {
+
+inline constexpr ImU32 kLitButtonColour = 0xFFFF0000;  // opaque blue
+
+// Draws the button; returns whether it was pressed.
+bool LitButton(const char* label, bool lit);
+
+}  // namespace telvane

@@ -14,3 +14,9 @@ inline int mkdir(const char* path, unsigned int) {
   if (attributes != INVALID_FILE_ATTRIBUTES) errno = EEXIST;
   return -1;
 }
+
+// The program follows no symbolic links on Windows: lstat is stat.
+#ifndef S_ISLNK
+#define S_ISLNK(m) 0
+#endif
+inline int lstat(const char* path, struct stat* status) { return stat(path, status); }

@@ -35,7 +35,8 @@ std::string TemporaryName(const std::string& destination) {
   static std::atomic<unsigned> counter{0};
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%lu.%u.%llx.part", GetCurrentProcessId(),
-                counter.fetch_add(1), static_cast<unsigned long long>(GetTickCount64()) & 0xFFFFFFull);
+                counter.fetch_add(1),
+                static_cast<unsigned long long>(GetTickCount64()) & 0xFFFFFFull);
   const std::size_t separator = LastSeparator(destination);
   const std::string folder =
       separator == std::string::npos ? std::string() : destination.substr(0, separator + 1);

@@ -45,9 +45,7 @@ extern "C" void StopExport(int signal) {
   CommandControl.Cancel.store(true);
 }
 
-void InstallStopSignals() {
-  InstallStopRequest(StopExport);
-}
+void InstallStopSignals() { InstallStopRequest(StopExport); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include_next <unistd.h>
-
 #include <windows.h>
 
 #ifndef _SC_PAGESIZE

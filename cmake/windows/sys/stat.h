@@ -2,10 +2,9 @@
 // existing folder, or a drive's root, is reported as existing.
 #pragma once
 
-#include_next <sys/stat.h>
-
 #include <direct.h>
 #include <errno.h>
+#include_next <sys/stat.h>
 #include <windows.h>
 
 inline int mkdir(const char* path, unsigned int) {

@@ -15,8 +15,9 @@ inline int sysinfo(struct sysinfo* info) {
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return -1;
   info->totalram = status.ullTotalPhys;
-  info->totalswap =
-      status.ullTotalPageFile > status.ullTotalPhys ? status.ullTotalPageFile - status.ullTotalPhys : 0;
+  info->totalswap = status.ullTotalPageFile > status.ullTotalPhys
+                        ? status.ullTotalPageFile - status.ullTotalPhys
+                        : 0;
   info->mem_unit = 1;
   return 0;
 }

@@ -38,8 +38,8 @@ fail() {
 }
 
 # The cross compilers, Wine for the tests, zip for the package.
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 zip xz-utils tcl
-  dpkg-dev cmake python3 xvfb xauth)
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 zip unzip xz-utils tcl patch
+  dpkg-dev cmake python3 xvfb xauth xdotool x11-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -68,6 +68,15 @@ cd "$work"
 check unit_tests "$wine" "$windows_build/tests/telvane_windows_tests.exe" --gtest_brief=1 \
   --gtest_filter=-NumberText.DoublesMatchPrintfG:NumberText.FloatRoundingCases:NumberText.FloatsMatchPrintfGAcrossTheirRange:CsvExport.ReportsTheSystemsReasonWhenItCannotWrite
 
+# The package: unzipped anywhere, the program runs with what it holds.
+package_runs() {
+  local zip
+  zip=$(ls "$repo"/dist/telvane-*-windows-x64.zip | tail -n1) || return 1
+  mkdir -p "$work/unzipped" && unzip -q -o "$zip" -d "$work/unzipped" &&
+    "$wine" "$work"/unzipped/telvane-*-windows-x64/telvane.exe --help | grep -q 'telvane'
+}
+check package_runs package_runs
+
 # Exports of one take by both programs: identical bytes.
 export_both() { # TAKE STEM
   "$linux" export "$1" --csv "$2-linux.csv" --dae "$2-linux.dae" --gltf "$2-linux.glb" &&

@@ -1,3 +1,5 @@
+#include "export/output_file.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <wide_text.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "export/output_file.h"
 
 namespace telvane {
 

@@ -1,7 +1,7 @@
+#include "app/commands/stop_request.h"
+
 #include <csignal>
 #include <initializer_list>
-
-#include "app/commands/stop_request.h"
 
 namespace telvane {
 

@@ -1,9 +1,9 @@
+#include "app/commands/stop_request.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
-
-#include "app/commands/stop_request.h"
 
 namespace telvane {
 

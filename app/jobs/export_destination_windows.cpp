@@ -1,10 +1,11 @@
+#include "app/jobs/export_destination.h"
+
 #include <wide_text.h>
 #include <windows.h>
 
 #include <optional>
 #include <utility>
 
-#include "app/jobs/export_destination.h"
 #include "takes/take_database.h"
 
 namespace telvane {

@@ -1,9 +1,9 @@
+#include "app/shell/quit_signals.h"
+
 #include <SDL.h>
 
 #include <csignal>
 #include <initializer_list>
-
-#include "app/shell/quit_signals.h"
 
 namespace telvane {
 

@@ -1,8 +1,8 @@
+#include "app/shell/quit_signals.h"
+
 #include <windows.h>
 
 #include <atomic>
-
-#include "app/shell/quit_signals.h"
 
 namespace telvane {
 

@@ -1,6 +1,7 @@
+#include "app/shell/recordings_location.h"
+
 #include <cstdlib>
 
-#include "app/shell/recordings_location.h"
 #include "takes/take_writer.h"
 
 namespace telvane {

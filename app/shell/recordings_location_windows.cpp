@@ -1,8 +1,8 @@
+#include "app/shell/recordings_location.h"
+
 #include <wide_text.h>
 
 #include <cstdlib>
-
-#include "app/shell/recordings_location.h"
 
 namespace telvane {
 

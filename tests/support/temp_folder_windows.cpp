@@ -1,9 +1,9 @@
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <random>
-
-#include "tests/support/temp_folder.h"
 
 namespace telvane {
 

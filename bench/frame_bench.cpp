@@ -31,6 +31,7 @@
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
@@ -40,10 +41,13 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 90.0;
 
-// As the frame loop makes a frame between its platform calls.
-void DrawFrame(AppState& app, ovrSession session) {
+// As the frame loop makes a frame between its platform calls, with the
+// capture side's work for the frame (done on its own thread in the program)
+// counted in.
+void DrawFrame(AppState& app, InlineCapture& capture) {
+  ServeInlineCapture(capture, kFrameSeconds);
   ImGui::NewFrame();
-  DrawFrameWindows(app, session, kFrameSeconds, DialogOwner{});
+  DrawFrameWindows(app, &capture.Shared, kFrameSeconds, DialogOwner{});
   ImGui::Render();
 }
 
@@ -80,10 +84,13 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
+  app->Playback.CaptureRate = 90.0;
+  auto capture = std::make_unique<InlineCapture>();
+  StartInlineCapture(*capture, session, 90.0);
   const TempFolder folder("telvane-frame-bench");
   const std::string exportPath = folder / "export.csv";
   FillRecording(app->Recorder, recorded);
-  for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
+  for (int i = 0; i < 10; ++i) DrawFrame(*app, *capture);  // windows fit themselves
 
   std::int64_t exports = 0;
   for (auto _ : state) {
@@ -97,7 +104,7 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
       if (app->Exports.Job == nullptr) ++exports;
       KeepExporting(*app, exportPath);
     }
-    DrawFrame(*app, session);
+    DrawFrame(*app, *capture);
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
   if (exporting) state.counters["exports"] = static_cast<double>(exports);
@@ -133,6 +140,9 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   ImGui::StyleColorsDark();
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
+  app->Playback.CaptureRate = 90.0;
+  auto capture = std::make_unique<InlineCapture>();
+  StartInlineCapture(*capture, session, 90.0);
   FramePresenting presenting = CreateFramePresenting(window, nullptr);
   const bool partial = state.range(0) != 0;
 
@@ -142,7 +152,8 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    DrawFrameWindows(*app, session, kFrameSeconds, DialogOwner{});
+    ServeInlineCapture(*capture, kFrameSeconds);
+    DrawFrameWindows(*app, &capture->Shared, kFrameSeconds, DialogOwner{});
     ImGui::Render();
     DrawAndPresent(presenting, window, *ImGui::GetDrawData(), app->ClearColor, partial);
   };

@@ -21,6 +21,7 @@
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -94,14 +95,21 @@ void OpenXrWholeFrame(benchmark::State& state) {
   StartHarness(harness);
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
+  app->Playback.CaptureRate = 90.0;
+  // The capture side's work for each frame (its own thread in the program)
+  // counted in.
+  auto capture = std::make_unique<InlineCapture>();
+  StartInlineCapture(*capture, started.Session, 90.0);
   for (int i = 0; i < 10; ++i) {
+    ServeInlineCapture(*capture, kFrameSeconds);
     ImGui::NewFrame();
-    DrawFrameWindows(*app, started.Session, kFrameSeconds, DialogOwner{});
+    DrawFrameWindows(*app, &capture->Shared, kFrameSeconds, DialogOwner{});
     ImGui::Render();
   }
   for (auto _ : state) {
+    ServeInlineCapture(*capture, kFrameSeconds);
     ImGui::NewFrame();
-    DrawFrameWindows(*app, started.Session, kFrameSeconds, DialogOwner{});
+    DrawFrameWindows(*app, &capture->Shared, kFrameSeconds, DialogOwner{});
     ImGui::Render();
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }

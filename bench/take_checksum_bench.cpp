@@ -77,6 +77,7 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
   std::string error = CreateTakeSchema(db, info);
   int lastEnd = 0;
   std::vector<std::byte> row;
+  std::vector<std::byte> timing;
   ForEachCommittedRow(records,
                       [&](int chunk, int first, std::span<const std::byte> bytes, int end) {
                         if (end != lastEnd) {
@@ -85,7 +86,11 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
                           lastEnd = end;
                         }
                         row.assign(bytes.begin(), bytes.end());
-                        const std::string failed = WriteTakeChunk(db, chunk, first, row, end, 0.0);
+                        // The samples' timing, as the writer stores it beside them.
+                        timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize,
+                                      std::byte{0});
+                        const std::string failed =
+                            WriteTakeChunk(db, chunk, first, row, timing, end, 0.0);
                         if (error.empty()) error = failed;
                       });
   ExecuteSql(db, "COMMIT;");

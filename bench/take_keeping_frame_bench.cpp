@@ -13,6 +13,7 @@
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
@@ -22,10 +23,13 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 90.0;
 
-// As the frame loop makes a frame between its platform calls.
-void DrawFrame(AppState& app, ovrSession session) {
+// As the frame loop makes a frame between its platform calls, with the
+// capture side's work for the frame (done on its own thread in the program)
+// counted in.
+void DrawFrame(AppState& app, InlineCapture& capture) {
+  ServeInlineCapture(capture, kFrameSeconds);
   ImGui::NewFrame();
-  DrawFrameWindows(app, session, kFrameSeconds, DialogOwner{});
+  DrawFrameWindows(app, &capture.Shared, kFrameSeconds, DialogOwner{});
   ImGui::Render();
 }
 
@@ -43,7 +47,10 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
-  for (int i = 0; i < 10; ++i) DrawFrame(*app, session);  // windows fit themselves
+  app->Playback.CaptureRate = 90.0;
+  auto capture = std::make_unique<InlineCapture>();
+  StartInlineCapture(*capture, session, 90.0);
+  for (int i = 0; i < 10; ++i) DrawFrame(*app, *capture);  // windows fit themselves
   const TempFolder folder("telvane-frame-bench");
   if (kept) app->Takes.Folder = folder.Path.string();
   if (recording) {
@@ -54,7 +61,7 @@ void MeasureFrames(benchmark::State& state, bool recording, bool kept) {
   for (auto _ : state) {
     clock += kFrameSeconds;  // the devices move from frame to frame
     SetVirtualHeadsetClock(clock);
-    DrawFrame(*app, session);
+    DrawFrame(*app, *capture);
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
 

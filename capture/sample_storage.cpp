@@ -49,13 +49,13 @@ std::size_t MachineMemorySamples() {
 // reservation, so this only marks the pages usable: the system provides each
 // one, zeroed, when it is first written.
 void Commit(SampleBlock& block, std::size_t capacity) {
-  const std::size_t from = PageRoundedBytes(block.Capacity);
+  const std::size_t from = PageRoundedBytes(block.Capacity.load(std::memory_order_relaxed));
   const std::size_t to = PageRoundedBytes(capacity);
   if (to > from) {
     char* start = reinterpret_cast<char*>(block.Data) + from;
     if (mprotect(start, to - from, PROT_READ | PROT_WRITE) != 0) FailForMemory("commit");
   }
-  block.Capacity = capacity;
+  block.Capacity.store(capacity, std::memory_order_relaxed);
 }
 
 // A block of capacity samples in a range of up to reservedSamples; where the
@@ -106,7 +106,7 @@ void GrowSampleStorage(SampleStorage& storage, std::size_t capacity) {
     return;
   }
   SampleBlock& block = *storage.Block;
-  if (capacity <= block.Capacity) return;
+  if (capacity <= block.Capacity.load(std::memory_order_relaxed)) return;
   if (capacity <= block.ReservedSamples) {
     Commit(block, capacity);
     return;

@@ -30,7 +30,9 @@ struct SampleBlock {
   TrackingSample* Data = nullptr;
   std::size_t ReservedBytes = 0;  // the whole range, a multiple of the page size
   std::size_t ReservedSamples = 0;
-  std::size_t Capacity = 0;
+  // Written by the appending thread only; atomic so that a thread following
+  // the recording may read it meanwhile.
+  std::atomic<std::size_t> Capacity{0};
   // The number of samples recorded. Only the appending thread writes it, each
   // time after the sample it counts (release), so a reader that loads it
   // (acquire) sees every sample it counts.
@@ -41,8 +43,10 @@ struct SampleBlock {
 };
 
 // The samples recorded so far, oldest first, with the read interface of a
-// standard vector. Appending and emptying happen on one thread (the frame
-// loop's), and views are taken there; a view may be read on any thread.
+// standard vector. Appending and emptying happen on one thread, and views are
+// taken there; a view may be read on any thread. Another thread may follow a
+// recording by sharing its Block while holding a view of it: it then only
+// reads, and the samples it reads never change.
 struct SampleStorage {
   SampleStorage() = default;
   SampleStorage(SampleStorage&&) noexcept = default;
@@ -51,8 +55,10 @@ struct SampleStorage {
   SampleStorage(const SampleStorage&) = delete;
   SampleStorage& operator=(const SampleStorage&) = delete;
 
-  std::size_t size() const { return Block ? Block->Size.load(std::memory_order_relaxed) : 0; }
-  std::size_t capacity() const { return Block ? Block->Capacity : 0; }
+  std::size_t size() const { return Block ? Block->Size.load(std::memory_order_acquire) : 0; }
+  std::size_t capacity() const {
+    return Block ? Block->Capacity.load(std::memory_order_relaxed) : 0;
+  }
   bool empty() const { return size() == 0; }
   const TrackingSample* data() const { return Block ? Block->Data : nullptr; }
   const TrackingSample& operator[](std::size_t i) const { return Block->Data[i]; }

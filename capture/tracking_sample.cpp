@@ -7,8 +7,16 @@
 namespace telvane {
 
 void CaptureSample(ovrSession session, double time, TrackingSample& sample) {
-  sample.TrackingState = ovr_GetTrackingState(session, 0.0, ovrFalse);
+  CapturePoses(session, 0.0, sample);
+  CaptureInputs(session, sample);
+  sample.Time = static_cast<float>(time);
+}
 
+void CapturePoses(ovrSession session, double absTime, TrackingSample& sample) {
+  sample.TrackingState = ovr_GetTrackingState(session, absTime, ovrFalse);
+}
+
+void CaptureInputs(ovrSession session, TrackingSample& sample) {
   // One input record serves both queries; it is cleared before each so that a
   // failed query (controller not connected) leaves zeros, not the other's state.
   ovrInputState input{};
@@ -37,8 +45,6 @@ void CaptureSample(ovrSession session, double time, TrackingSample& sample) {
     sample.TrackerDescs[i] = ovr_GetTrackerDesc(session, i);
     sample.TrackerPoses[i] = ovr_GetTrackerPose(session, i);
   }
-
-  sample.Time = static_cast<float>(time);
 }
 
 }  // namespace telvane

@@ -39,4 +39,10 @@ static_assert(std::is_standard_layout_v<TrackingSample>);
 // they were. Time is written last.
 void CaptureSample(ovrSession session, double time, TrackingSample& sample);
 
+// The parts of a capture: the tracking state at absTime on the runtime's
+// clock (0: the newest), and the remote and Touch input with the sensors as
+// they are now.
+void CapturePoses(ovrSession session, double absTime, TrackingSample& sample);
+void CaptureInputs(ovrSession session, TrackingSample& sample);
+
 }  // namespace telvane

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "runtime/ovr_api.h"
-
 namespace telvane {
 
 namespace {
@@ -46,14 +44,9 @@ void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWo
   ImGui::PopID();
 }
 
-void DrawObjectWindow(ovrSession session) {
+void DrawObjectWindow(const RuntimeState& runtime) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
-  ovrTrackedDeviceType devices[] = {ovrTrackedDevice_Object0, ovrTrackedDevice_Object1,
-                                    ovrTrackedDevice_Object2, ovrTrackedDevice_Object3};
-  // Cleared so that a failed query shows a zero pose.
-  ovrPoseStatef poses[4] = {};
-  ovr_GetDevicePoses(session, devices, 4, 0.0, poses);  // result not consulted
-  DrawPoseLines(poses[0], true);  // the runtime reports no tracking state for it
+  DrawPoseLines(runtime.Object0, true);  // the runtime reports no tracking state for it
   ImGui::End();
 }
 
@@ -142,9 +135,9 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
   return word;
 }
 
-void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
                            const WindowVisibility& visibility) {
-  const unsigned int mask = ovr_GetConnectedControllerTypes(session);
+  const unsigned int mask = runtime.ConnectedControllers;
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
   if (IsShown(visibility, "Controllers")) {
@@ -162,7 +155,7 @@ void DrawControllerWindows(ovrSession session, TrackingSample& sample,
     if (!IsShown(visibility, DeviceWindowTitle(windows.Windows[i]))) continue;
     switch (windows.Windows[i]) {
       case DeviceWindow::Object0:
-        DrawObjectWindow(session);
+        DrawObjectWindow(runtime);
         break;
       case DeviceWindow::Remote:
         DrawRemoteWindow(sample);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
 #include "panels/flag_text.h"
 #include "panels/pose_lines.h"
@@ -16,7 +17,7 @@ namespace telvane {
 
 // The "Controllers" window and the windows of the connected devices, those
 // the user has not hidden. The bars and boxes only show the sample.
-void DrawControllerWindows(ovrSession session, TrackingSample& sample,
+void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
                            const WindowVisibility& visibility = {});
 
 // Checkbox labels of the connected-controller mask, in checkbox order.

@@ -46,9 +46,9 @@ std::string RenderResolutionText(ovrSizei size) {
   return text;
 }
 
-void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample,
+void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample,
                        HeadsetWindowState& state) {
-  const ovrHmdDesc desc = ovr_GetHmdDesc(session);
+  const ovrHmdDesc& desc = runtime.HmdDesc;
 
   ImGui::Begin("Headset", nullptr, 0);
   ImGui::Checkbox("Show Serial", &state.ShowSerial);
@@ -64,19 +64,16 @@ void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample,
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.StatusFlags, TrackingStatusWords).c_str());
   ImGui::LabelText("Panel Resolution", "%s", PanelResolutionText(desc.Resolution).c_str());
-  const char* version = ovr_GetVersionString();
-  LabelRuntimeText("LIBOVRRT Version", version != nullptr ? version : "");
+  LabelRuntimeText("LIBOVRRT Version", runtime.Version);
 
   // The combo leaves the preview empty for an index outside the list.
   if (ImGui::Combo("Hud Mode", &state.HudMode, HudModeNames, IM_ARRAYSIZE(HudModeNames))) {
-    ovr_SetInt(session, OVR_PERF_HUD_MODE, state.HudMode);
+    state.HudModePicked = true;
   }
   ImGui::SliderFloat("Pixel Density", &state.PixelDensity, 0.1f, 5.0f, "%.3f",
                      ImGuiSliderFlags_None);
 
-  const ovrSizei size =
-      ovr_GetFovTextureSize(session, ovrEye_Left, desc.DefaultEyeFov[0], state.PixelDensity);
-  ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(size).c_str());
+  ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(runtime.EyeRenderSize).c_str());
   DrawPoseLines(sample.TrackingState.HeadPose,
                 (sample.TrackingState.StatusFlags & ovrStatus_PositionTracked) != 0);
   ImGui::End();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
 
@@ -17,13 +18,19 @@ struct HeadsetWindowState {
   bool ShowSerial = true;
   int32_t HudMode = 0;  // index into HudModeNames
   float PixelDensity = 1.0f;
+  // Set when the user picks a HUD mode: the capture side writes HudMode to
+  // the runtime and clears it.
+  bool HudModePicked = false;
 };
 
 inline constexpr const char* HudModeNames[] = {
     "None",        "PerfSummary", "LatencyTiming", "AppRenderTiming", "CompRenderTiming",
     "VersionInfo", "AswStats"};
 
-void DrawHeadsetWindow(ovrSession session, const TrackingSample& sample, HeadsetWindowState& state);
+// Draws what the capture side read from the runtime; a HUD mode pick is
+// left in state for the capture side.
+void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample,
+                       HeadsetWindowState& state);
 
 // The text held in a fixed-size character array of a runtime record. A
 // misbehaving runtime may fill the whole array without a terminating zero, so

@@ -3,8 +3,11 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "capture/transport.h"
 #include "panels/lit_button.h"
@@ -103,6 +106,39 @@ void DrawStatusLine(const std::string& line) {
   ImGui::PopTextWrapPos();
 }
 
+// The rate choice while not recording; the rate in use while recording.
+void DrawRateChoice(const Recorder& recorder, PlaybackWindowState& state) {
+  if (recorder.Mode == RecorderMode::Recording) {
+    ImGui::LabelText("Rate", "%s", CaptureRateText(state.CaptureRate).c_str());
+    return;
+  }
+  std::vector<double> rates(std::begin(kCaptureRateChoices), std::end(kCaptureRateChoices));
+  // A rate given on the command line or by the headset that is not among
+  // the choices is offered too.
+  if (std::find(rates.begin(), rates.end(), state.CaptureRate) == rates.end())
+    rates.push_back(state.CaptureRate);
+  if (ImGui::BeginCombo("Rate", CaptureRateText(state.CaptureRate).c_str())) {
+    for (double rate : rates) {
+      const bool chosen = rate == state.CaptureRate;
+      if (ImGui::Selectable(CaptureRateText(rate).c_str(), chosen)) state.CaptureRate = rate;
+      if (chosen) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+  }
+}
+
+void DrawTimingCounts(const PlaybackWindowState& state) {
+  if (!state.HasTiming) return;
+  const TimingCounts& counts = state.Timing;
+  ImGui::LabelText(
+      "Samples", "%llu on time, %llu late, %llu filled, %llu gaps",
+      static_cast<unsigned long long>(counts.OnTime), static_cast<unsigned long long>(counts.Late),
+      static_cast<unsigned long long>(counts.Filled), static_cast<unsigned long long>(counts.Gap));
+  if (counts.Filled + counts.Gap > 0) {
+    DrawStatusLine("The capture fell behind its rate: samples were filled in late or are gaps");
+  }
+}
+
 }  // namespace
 
 bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
@@ -125,6 +161,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   DrawStatusLine(state.OpenLine);
 
   ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
+  DrawRateChoice(recorder, state);
 
   AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
@@ -139,6 +176,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
     }
   }
+  DrawTimingCounts(state);
 
   ImGui::End();
 }

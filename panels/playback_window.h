@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "capture/capture_rate.h"
 #include "capture/recorder.h"
+#include "capture/sample_timing.h"
 #include "records/ovr_records.h"
 
 namespace telvane {
@@ -55,6 +57,12 @@ struct PlaybackWindowState {
   std::string TakeLine;
   // The result of opening a take: "Opened <file>" or why it could not be.
   std::string OpenLine;
+  // The rate the next recording is taken at (kEveryFrame: one sample per
+  // drawn frame); chosen while not recording.
+  double CaptureRate = kFallbackCaptureRate;
+  // How the recording's samples were taken, when known.
+  bool HasTiming = false;
+  TimingCounts Timing;
 };
 
 // Opening replaces the recording: not while one is being made, nor while a

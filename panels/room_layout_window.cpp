@@ -14,32 +14,8 @@ namespace telvane {
 
 namespace {
 
-// A boundary is a few hundred points at most; a count far beyond that is
-// not a boundary, and a list sized by it could exhaust memory.
-constexpr int kMaxBoundaryPoints = 1 << 16;
-
 // The scale bar takes at most this share of the plan's width.
 constexpr float kScaleBarShare = 0.5f;
-
-int AskBoundaryCount(ovrSession session, ovrBoundaryType type) {
-  int count = 0;
-  ovr_GetBoundaryGeometry(session, type, nullptr, &count);
-  return count;
-}
-
-// Fetches the points of a boundary whose count the runtime has announced.
-// The fetch rewrites the count; only points inside the list, which was sized
-// by the announced count, are kept.
-std::vector<ovrVector3f> FetchBoundaryPoints(ovrSession session, ovrBoundaryType type,
-                                             int announced) {
-  std::vector<ovrVector3f> points;
-  if (announced <= 0 || announced > kMaxBoundaryPoints) return points;
-  points.resize(static_cast<size_t>(announced), ovrVector3f{});
-  int fetched = announced;
-  ovr_GetBoundaryGeometry(session, type, points.data(), &fetched);
-  points.resize(static_cast<size_t>(std::clamp(fetched, 0, announced)));
-  return points;
-}
 
 void DrawRoomPlan(ImDrawList* drawList, const RoomPlan& plan) {
   for (const PlanShape& shape : plan.Shapes) {
@@ -69,15 +45,12 @@ PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spaci
           std::max(room.y - legendHeight - spacing, kMinPlanSide)};
 }
 
-void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors) {
+void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
+                          bool& showSensors) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
-  const int outerCount = AskBoundaryCount(session, ovrBoundary_Outer);
-  const int playAreaCount = AskBoundaryCount(session, ovrBoundary_PlayArea);
-  const std::vector<ovrVector3f> outer =
-      FetchBoundaryPoints(session, ovrBoundary_Outer, outerCount);
-  const std::vector<ovrVector3f> playArea =
-      FetchBoundaryPoints(session, ovrBoundary_PlayArea, playAreaCount);
+  const std::vector<ovrVector3f>& outer = runtime.OuterBoundary;
+  const std::vector<ovrVector3f>& playArea = runtime.PlayArea;
   const std::string unreported =
       UnreportedRoomParts(!outer.empty(), !playArea.empty(), sample.TrackerCount > 0);
   if (!unreported.empty()) {

@@ -2,6 +2,7 @@
 // sensors.
 #pragma once
 
+#include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
 #include "panels/room_layout_math.h"
 #include "records/ovr_records.h"
@@ -15,6 +16,7 @@ namespace telvane {
 inline constexpr float kMinPlanSide = 120.0f;
 PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spacing);
 
-void DrawRoomLayoutWindow(ovrSession session, const TrackingSample& sample, bool& showSensors);
+void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
+                          bool& showSensors);
 
 }  // namespace telvane

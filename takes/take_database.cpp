@@ -300,7 +300,9 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
                          nullptr) != SQLITE_OK) {
     return false;
   }
-  const std::string samplesSql = version == 1 ? kSamplesTableSqlVersion1 : kSamplesTableSql;
+  const std::string samplesSql = version == 1   ? kSamplesTableSqlVersion1
+                                 : version == 2 ? kSamplesTableSqlVersion2
+                                                : kSamplesTableSql;
   const std::array<std::array<std::string, 4>, 2> expected = {{
       {"table", "metadata", "metadata", kMetadataTableSql},
       {"table", "samples", "samples", samplesSql},

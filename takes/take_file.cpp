@@ -58,6 +58,15 @@ auto Text(const std::string& text) {
 auto Integer(int64_t value) {
   return [value](sqlite3_stmt* s, int i) { sqlite3_bind_int64(s, i, value); };
 }
+auto OptionalReal(const std::optional<double>& value) {
+  return [value](sqlite3_stmt* s, int i) {
+    if (value && !std::isnan(*value)) {
+      sqlite3_bind_double(s, i, *value);
+    } else {
+      sqlite3_bind_null(s, i);
+    }
+  };
+}
 auto Duration(double value) {
   // SQLite stores a NaN as NULL; the duration is only informative (the
   // samples hold the exact times), so a value that is not a number is NULL.
@@ -162,7 +171,10 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "sample_record_size", Integer(static_cast<int64_t>(SampleRecordSize()))),
         SetMetadata(db, "samples_per_chunk", Integer(kSamplesPerChunk)),
         SetMetadata(db, "sample_count", Integer(info.SampleCount)),
-        SetMetadata(db, "duration", Duration(info.Duration)), UpdateMetadataChecksum(db)}) {
+        SetMetadata(db, "duration", Duration(info.Duration)),
+        SetMetadata(db, "capture_rate", OptionalReal(info.CaptureRate)),
+        SetMetadata(db, "clock_origin", OptionalReal(info.ClockOrigin)),
+        UpdateMetadataChecksum(db)}) {
     if (!failed.empty()) {
       ExecuteSql(db, "ROLLBACK;");
       return failed;
@@ -176,19 +188,25 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
 }
 
 std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                           const std::vector<std::byte>& records, int64_t sampleCount,
+                           const std::vector<std::byte>& records,
+                           const std::vector<std::byte>& timing, int64_t sampleCount,
                            double duration) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
-                                "records, checksum) VALUES (?1, ?2, ?3, ?4, ?5)");
+                                "records, checksum, timing) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   if (!statement) return sqlite3_errmsg(db);
   const auto rowSamples = static_cast<int64_t>(records.size() / SampleRecordSize());
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, rowSamples);
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
-  sqlite3_bind_int64(statement.get(), 5,
-                     ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records)}));
+  sqlite3_bind_int64(
+      statement.get(), 5,
+      ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records), std::span(timing)}));
+  // Never NULL, also when empty.
+  sqlite3_bind_blob64(statement.get(), 6,
+                      timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),
+                      SQLITE_STATIC);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
   std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (error.empty()) error = SetMetadata(db, "duration", Duration(duration));
@@ -196,7 +214,8 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
 }
 
 std::string WriteTake(const std::string& path, const TakeInfo& info,
-                      const std::vector<TrackingSample>& samples) {
+                      const std::vector<TrackingSample>& samples,
+                      const std::vector<SampleTiming>& timing) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
@@ -211,18 +230,22 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
   error = ExecuteSql(db.get(), "BEGIN;");
   const std::size_t recordSize = SampleRecordSize();
   std::vector<std::byte> records;
+  std::vector<std::byte> timingRecords;
   for (std::size_t first = 0; error.empty() && first < samples.size();
        first += static_cast<std::size_t>(kSamplesPerChunk)) {
     const std::size_t count =
         std::min(samples.size() - first, static_cast<std::size_t>(kSamplesPerChunk));
     records.resize(count * recordSize);
+    timingRecords.assign(count * kTimingRecordSize, std::byte{0});
     for (std::size_t i = 0; i < count; ++i) {
       EncodeSample(samples[first + i], records.data() + i * recordSize);
+      if (first + i < timing.size())
+        EncodeTiming(timing[first + i], timingRecords.data() + i * kTimingRecordSize);
     }
-    error =
-        WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                       static_cast<int64_t>(first), records, static_cast<int64_t>(first + count),
-                       static_cast<double>(samples[first + count - 1].Time));
+    error = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                           static_cast<int64_t>(first), records, timingRecords,
+                           static_cast<int64_t>(first + count),
+                           static_cast<double>(samples[first + count - 1].Time));
   }
   if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
   if (error.empty()) error = FinishTakeFile(db.get());
@@ -232,14 +255,19 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
 TakeReadResult ReadTake(const std::string& path, Take& take) {
   TakeInfo info;
   std::vector<TrackingSample> samples;
-  const TakeReadResult read = ReadTakeInto(path, info, [&](std::size_t count) {
-    samples.resize(count);
-    return samples.data();
-  });
+  std::vector<SampleTiming> timing;
+  const TakeReadResult read = ReadTakeInto(
+      path, info,
+      [&](std::size_t count) {
+        samples.resize(count);
+        return samples.data();
+      },
+      &timing);
   if (!read.Ok) return read;
   samples.resize(static_cast<std::size_t>(info.SampleCount));  // rows left out as damaged
   take.Info = std::move(info);
   take.Samples = std::move(samples);
+  take.Timing = std::move(timing);
   return read;
 }
 
@@ -313,9 +341,9 @@ std::string LogLine(TakeLogState log, double lastTime) {
          (log == TakeLogState::Missing ? "missing: " : "damaged: ") + after;
 }
 
-TakeReadResult ReadUntrustedTake(
-    const std::string& path, TakeInfo& result,
-    const std::function<TrackingSample*(std::size_t count)>& allocate) {
+TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
+                                 const std::function<TrackingSample*(std::size_t count)>& allocate,
+                                 std::vector<SampleTiming>* timing) {
   TakeDatabase take;
   const std::string refused = OpenTakeDatabase(path, take);
   if (!refused.empty()) return {false, refused, {}};
@@ -363,6 +391,11 @@ TakeReadResult ReadUntrustedTake(
   info.RuntimeLink = TextOf(link);
   info.RuntimeVersion = TextOf(runtimeVersion);
   DecodeHmdDesc(static_cast<const std::byte*>(sqlite3_value_blob(headsetValue)), info.HmdDesc);
+  // Absent (format versions 1 and 2) or NULL: one sample per drawn frame.
+  if (const sqlite3_value* rate = metadata.Find("capture_rate", SQLITE_FLOAT))
+    info.CaptureRate = sqlite3_value_double(const_cast<sqlite3_value*>(rate));
+  if (const sqlite3_value* origin = metadata.Find("clock_origin", SQLITE_FLOAT))
+    info.ClockOrigin = sqlite3_value_double(const_cast<sqlite3_value*>(origin));
 
   // A damaged count must not make the reader ask for more memory than the
   // rows really hold: their lengths are read without their bytes.
@@ -376,12 +409,17 @@ TakeReadResult ReadUntrustedTake(
     return Damaged(path, "fewer samples than its metadata says");
   }
   TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
+  const bool timed = take.FormatVersion >= 3;
+  std::vector<SampleTiming> timings;
+  if (timed && timing != nullptr) timings.resize(static_cast<std::size_t>(info.SampleCount));
 
   const bool checked = take.FormatVersion >= 2;
-  statement = Prepare(db, checked ? "SELECT chunk, first_sample, sample_count, records, checksum "
-                                    "FROM samples ORDER BY chunk"
-                                  : "SELECT chunk, first_sample, sample_count, records "
-                                    "FROM samples ORDER BY chunk");
+  statement = Prepare(db, timed ? "SELECT chunk, first_sample, sample_count, records, checksum, "
+                                  "timing FROM samples ORDER BY chunk"
+                          : checked ? "SELECT chunk, first_sample, sample_count, records, checksum "
+                                      "FROM samples ORDER BY chunk"
+                                    : "SELECT chunk, first_sample, sample_count, records "
+                                      "FROM samples ORDER BY chunk");
   if (!statement) return ReadFailure(path, db);
   int64_t expectedChunk = 0;
   int64_t total = 0;  // samples of the rows so far, kept or not
@@ -398,8 +436,16 @@ TakeReadResult ReadUntrustedTake(
     const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
     if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
     const auto* in = static_cast<const std::byte*>(records);
-    if (checked && sqlite3_column_int64(s, 4) !=
-                       int64_t{ChunkChecksum(chunk, first, n, {std::span(in, bytes)})}) {
+    const auto* timingIn =
+        timed ? static_cast<const std::byte*>(sqlite3_column_blob(s, 5)) : nullptr;
+    const auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
+    const bool intact =
+        !checked ||
+        sqlite3_column_int64(s, 4) ==
+            int64_t{timed ? ChunkChecksum(chunk, first, n,
+                                          {std::span(in, bytes), std::span(timingIn, timingBytes)})
+                          : ChunkChecksum(chunk, first, n, {std::span(in, bytes)})};
+    if (!intact) {
       // A row that fails its checksum is left out whole. Every row but the
       // last holds a full chunk, whatever its damaged numbers say.
       const int64_t assumed = std::min(chunkSize, info.SampleCount - total);
@@ -418,10 +464,14 @@ TakeReadResult ReadUntrustedTake(
     }
     if (chunk != expectedChunk || first != total || n < 1 || n > chunkSize || lastWasPartial ||
         total + n > info.SampleCount || bytes != static_cast<std::size_t>(n) * sampleBytes ||
-        (records == nullptr && bytes > 0)) {
+        (records == nullptr && bytes > 0) ||
+        (timed && timingBytes != static_cast<std::size_t>(n) * kTimingRecordSize)) {
       return Damaged(path, "samples out of order or of the wrong size");
     }
     for (int64_t i = 0; i < n; ++i) {
+      if (!timings.empty()) {
+        DecodeTiming(timingIn + static_cast<std::size_t>(i) * kTimingRecordSize, timings[kept]);
+      }
       DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, samples[kept++]);
     }
     total += n;
@@ -444,17 +494,22 @@ TakeReadResult ReadUntrustedTake(
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
+  if (timing != nullptr) {
+    timings.resize(timings.empty() ? 0 : kept);
+    *timing = std::move(timings);
+  }
   return read;
 }
 
 }  // namespace
 
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate) {
+                            const std::function<TrackingSample*(std::size_t count)>& allocate,
+                            std::vector<SampleTiming>* timing) {
   // Nothing read from the file may make the reader fail other than by a
   // line: not even memory it cannot have.
   try {
-    return ReadUntrustedTake(path, result, allocate);
+    return ReadUntrustedTake(path, result, allocate, timing);
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
 
@@ -17,7 +19,7 @@ namespace telvane {
 
 inline constexpr const char* kTakeExtension = ".telvane";
 // The format this program writes, and the newest it reads.
-inline constexpr int64_t kTakeFormatVersion = 2;
+inline constexpr int64_t kTakeFormatVersion = 3;
 // SQLite's application id of a take file: "TVLN".
 inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
 // Samples per row of the samples table. A row is rewritten while it fills, so
@@ -29,8 +31,12 @@ inline constexpr const char* kMetadataTableSql =
     "CREATE TABLE metadata(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 inline constexpr const char* kSamplesTableSql =
     "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL, "
+    "timing BLOB NOT NULL)";
+// Format version 2 had no timing, version 1 no checksums either.
+inline constexpr const char* kSamplesTableSqlVersion2 =
+    "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
     "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL)";
-// Format version 1 had no checksums.
 inline constexpr const char* kSamplesTableSqlVersion1 =
     "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
     "sample_count INTEGER NOT NULL, records BLOB NOT NULL)";
@@ -44,11 +50,17 @@ struct TakeInfo {
   ovrHmdDesc HmdDesc{};        // the headset the take was recorded with
   int64_t SampleCount = 0;
   double Duration = 0.0;  // the last sample's Time, seconds
+  // Samples per second on the capture grid; unset: one per drawn frame
+  // ("Every frame", and every take of format versions 1 and 2).
+  std::optional<double> CaptureRate;
+  // Runtime seconds of grid point 0; unset when not known.
+  std::optional<double> ClockOrigin;
 };
 
 struct Take {
   TakeInfo Info;
   std::vector<TrackingSample> Samples;
+  std::vector<SampleTiming> Timing;  // one per sample, or none (format versions 1 and 2)
 };
 
 struct TakeReadResult {
@@ -66,9 +78,12 @@ struct TakeReadResult {
 // checksums are left out: info.SampleCount says how many samples were
 // written, and Warning says what was left out. On failure info is left as it
 // was and Error says why; the storage may have been written. The file is
-// never changed, and nothing is created beside it.
+// never changed, and nothing is created beside it. The timing of each sample
+// kept goes to timing when given: one entry per sample, or none for a take
+// without timing (format versions 1 and 2).
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate);
+                            const std::function<TrackingSample*(std::size_t count)>& allocate,
+                            std::vector<SampleTiming>* timing = nullptr);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a
@@ -82,10 +97,12 @@ TakeReadResult ReadTake(const std::string& path, Take& take);
 std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 
 // Writes (or rewrites) row `chunk` of the samples table with the encoded
-// records of the samples from firstSample on, and sets the metadata's sample
-// count and duration. Runs inside the caller's transaction.
+// records of the samples from firstSample on and their encoded timing, and
+// sets the metadata's sample count and duration. Runs inside the caller's
+// transaction.
 std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                           const std::vector<std::byte>& records, int64_t sampleCount,
+                           const std::vector<std::byte>& records,
+                           const std::vector<std::byte>& timing, int64_t sampleCount,
                            double duration);
 
 // Completes a take whose samples are all committed: moves the write-ahead
@@ -97,8 +114,11 @@ std::string FinishTakeFile(sqlite3* db);
 std::string ExecuteSql(sqlite3* db, const char* sql);
 
 // Writes a whole take at once (tests and tools): the file must not exist.
+// timing holds one entry per sample; when empty, every sample's timing is
+// zero.
 std::string WriteTake(const std::string& path, const TakeInfo& info,
-                      const std::vector<TrackingSample>& samples);
+                      const std::vector<TrackingSample>& samples,
+                      const std::vector<SampleTiming>& timing = {});
 
 // The current UTC time as ISO 8601 text with seconds.
 std::string UtcTimeText(int64_t unixSeconds);

@@ -25,9 +25,12 @@ void EndCurrentTake(TakeKeeper& keeper) {
   keeper.Sent = 0;
 }
 
-void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder) {
-  for (; keeper.Sent < recorder.Samples.size(); ++keeper.Sent) {
-    AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent]);
+void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
+  std::size_t size = recorder.Samples.size();
+  if (feed.Timing) size = std::min(size, feed.Timing->size());
+  for (; keeper.Sent < size; ++keeper.Sent) {
+    AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent],
+                 feed.Timing ? (*feed.Timing)[keeper.Sent] : SampleTiming{});
   }
 }
 
@@ -37,27 +40,29 @@ std::string NotKeptLine(const std::string& reason) {
   return "This take is no longer being kept on disk: " + Printable(reason);
 }
 
-void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session) {
+void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
   if (keeper.Folder.empty()) return;
-  const bool recording = recorder.Mode == RecorderMode::Recording;
+  const bool recording = feed.Recording.value_or(recorder.Mode == RecorderMode::Recording);
   const std::size_t size = recorder.Samples.size();
   // The frame that ends a recording has appended its last sample before the
   // transport stopped, so that sample still goes to the take. A recording
   // that shrank is a new one (only a new recording empties it): what it
   // holds belongs to the next take.
-  if (keeper.Current && size >= keeper.Sent) SendNewSamples(keeper, recorder);
+  if (keeper.Current && size >= keeper.Sent) SendNewSamples(keeper, recorder, feed);
   if (keeper.Current && (!recording || size < keeper.Sent)) EndCurrentTake(keeper);
 
   if (recording && !keeper.Current) {
     TakeInfo info = keeper.Describe;
-    info.HmdDesc = ovr_GetHmdDesc(session);
+    info.HmdDesc = feed.Headset;
+    info.CaptureRate = feed.CaptureRate;
+    info.ClockOrigin = feed.ClockOrigin;
     keeper.Headset = info.HmdDesc;
     keeper.Current = StartTakeWriter({keeper.Folder, {}}, info, std::chrono::system_clock::now());
     keeper.Sent = 0;
     keeper.StatusLine.clear();
   }
   if (keeper.Current) {
-    SendNewSamples(keeper, recorder);
+    SendNewSamples(keeper, recorder, feed);
     UpdateStatusLine(keeper, *keeper.Current);
   }
 

@@ -3,6 +3,8 @@
 // appended since the last frame and finishes it when the recording ends.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,23 @@ struct TakeKeeper {
   std::string StatusLine;
 };
 
-// Called once a frame after the recorder may have changed; reads the
-// connected headset's description from session when a take starts. Keeps
-// nothing while Folder is empty.
-void KeepTake(TakeKeeper& keeper, const Recorder& recorder, ovrSession session);
+// What KeepTake hands on besides the recorder's samples.
+struct TakeFeed {
+  ovrHmdDesc Headset{};  // the connected headset, for a take that starts
+  // The timing of the recording's samples so far, when they are known: then
+  // only samples with their timing are handed on.
+  std::optional<std::span<const SampleTiming>> Timing;
+  // Whether the take is being recorded, when the recorder's mode does not
+  // say it: samples are appended elsewhere and may still arrive after the
+  // mode left Recording, or not yet after it entered it.
+  std::optional<bool> Recording;
+  std::optional<double> CaptureRate;  // for a take that starts
+  std::optional<double> ClockOrigin;
+};
+
+// Called once a frame after the recorder may have changed. Keeps nothing
+// while Folder is empty.
+void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed);
 
 // Finishes the current take and waits until every take is complete on disk.
 void FinishAllTakes(TakeKeeper& keeper);

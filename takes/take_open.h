@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "capture/recorder.h"
 #include "takes/take_file.h"
@@ -11,6 +12,8 @@ namespace telvane {
 // Reads the take at path and, only when that succeeds, makes its samples the
 // recording (mode Live, cursor 0) and its description the take's info. On
 // failure nothing changes and the result says why.
-TakeReadResult OpenTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info);
+// The samples' timing goes to timing when given (none for a take without).
+TakeReadResult OpenTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
+                            std::vector<SampleTiming>* timing = nullptr);
 
 }  // namespace telvane

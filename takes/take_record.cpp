@@ -303,4 +303,16 @@ void ForEachSampleField(void (*visit)(const FieldExtent& field, void* context), 
   Visit(sample, report);
 }
 
+void EncodeTiming(const SampleTiming& timing, std::byte* out) {
+  std::memcpy(out, &timing.RuntimeTime, 8);
+  std::memcpy(out + 8, &timing.LateSeconds, 4);
+  std::memcpy(out + 12, &timing.Flags, 4);
+}
+
+void DecodeTiming(const std::byte* in, SampleTiming& timing) {
+  std::memcpy(&timing.RuntimeTime, in, 8);
+  std::memcpy(&timing.LateSeconds, in + 8, 4);
+  std::memcpy(&timing.Flags, in + 12, 4);
+}
+
 }  // namespace telvane

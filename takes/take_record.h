@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
 
@@ -21,6 +22,11 @@ std::size_t HmdDescRecordSize();
 void EncodeSample(const TrackingSample& sample, std::byte* out);
 // Reads a record written by EncodeSample; every field of sample is set.
 void DecodeSample(const std::byte* in, TrackingSample& sample);
+
+// A sample's timing: RuntimeTime f64, LateSeconds f32, Flags u32.
+inline constexpr std::size_t kTimingRecordSize = 16;
+void EncodeTiming(const SampleTiming& timing, std::byte* out);
+void DecodeTiming(const std::byte* in, SampleTiming& timing);
 
 void EncodeHmdDesc(const ovrHmdDesc& desc, std::byte* out);
 void DecodeHmdDesc(const std::byte* in, ovrHmdDesc& desc);

@@ -18,6 +18,12 @@
 
 namespace telvane {
 
+// A sample handed to the writer with its timing.
+struct TimedSample {
+  TrackingSample Sample;
+  SampleTiming Timing;
+};
+
 struct TakeWriter {
   TakeDestination Destination;
   TakeInfo Info;
@@ -25,7 +31,7 @@ struct TakeWriter {
 
   mutable std::mutex Lock;
   std::condition_variable Wake;
-  std::vector<TrackingSample> Pending;  // handed over, not yet written
+  std::vector<TimedSample> Pending;  // handed over, not yet written
   bool Finishing = false;
   TakeWriterStatus Status;
 
@@ -34,7 +40,8 @@ struct TakeWriter {
 
   // Owned by the thread.
   sqlite3* Db = nullptr;
-  std::vector<std::byte> Chunk;  // encoded records of the row being filled
+  std::vector<std::byte> Chunk;        // encoded records of the row being filled
+  std::vector<std::byte> ChunkTiming;  // and their encoded timing
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
   int64_t Written = 0;
@@ -130,17 +137,19 @@ bool Locked(sqlite3* db) {
 // The row being filled, as it was before a batch that may be rolled back.
 struct ChunkState {
   std::vector<std::byte> Chunk;
+  std::vector<std::byte> ChunkTiming;
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
   int64_t Written = 0;
 };
 
 ChunkState SaveChunkState(const TakeWriter& writer) {
-  return {writer.Chunk, writer.ChunkIndex, writer.ChunkFirst, writer.Written};
+  return {writer.Chunk, writer.ChunkTiming, writer.ChunkIndex, writer.ChunkFirst, writer.Written};
 }
 
 void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
   writer.Chunk.swap(state.Chunk);
+  writer.ChunkTiming.swap(state.ChunkTiming);
   writer.ChunkIndex = state.ChunkIndex;
   writer.ChunkFirst = state.ChunkFirst;
   writer.Written = state.Written;
@@ -149,29 +158,34 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
 // Writes the batch into the current row (and the rows it fills) and commits.
 // When it fails, nothing of the batch is kept (locked says whether another
 // connection held the file), so that it can be written again.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TrackingSample>& batch, bool& locked) {
+std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch, bool& locked) {
   locked = false;
   if (batch.empty()) return {};
   ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
-  for (const TrackingSample& sample : batch) {
+  for (const auto& [sample, timing] : batch) {
     if (!error.empty()) break;
     const std::size_t at = writer.Chunk.size();
     writer.Chunk.resize(at + recordSize);
     EncodeSample(sample, writer.Chunk.data() + at);
+    const std::size_t timingAt = writer.ChunkTiming.size();
+    writer.ChunkTiming.resize(timingAt + kTimingRecordSize);
+    EncodeTiming(timing, writer.ChunkTiming.data() + timingAt);
     ++writer.Written;
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
       error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                             writer.Written, static_cast<double>(sample.Time));
+                             writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
       writer.Chunk.clear();
+      writer.ChunkTiming.clear();
       ++writer.ChunkIndex;
       writer.ChunkFirst = writer.Written;
     }
   }
   if (error.empty() && !writer.Chunk.empty()) {
     error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                           writer.Written, static_cast<double>(batch.back().Time));
+                           writer.ChunkTiming, writer.Written,
+                           static_cast<double>(batch.back().Sample.Time));
   }
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
   if (!error.empty()) {
@@ -202,8 +216,8 @@ void RunWriter(TakeWriter& writer) {
   }
   // Samples not yet in the file: while another program holds the file they
   // gather here and go in together once it is free again.
-  std::vector<TrackingSample> batch;
-  std::vector<TrackingSample> handed;
+  std::vector<TimedSample> batch;
+  std::vector<TimedSample> handed;
   batch.reserve(256);
   handed.reserve(256);
   bool waiting = false;  // for another program that holds the file
@@ -280,14 +294,15 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
   writer->Start = start;
   writer->Pending.reserve(256);
   writer->Chunk.reserve(SampleRecordSize() * static_cast<std::size_t>(kSamplesPerChunk));
+  writer->ChunkTiming.reserve(kTimingRecordSize * static_cast<std::size_t>(kSamplesPerChunk));
   writer->Thread = std::thread([w = writer.get()] { RunWriter(*w); });
   return writer;
 }
 
-void AppendToTake(TakeWriter& writer, const TrackingSample& sample) {
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing) {
   std::lock_guard lock(writer.Lock);
   if (writer.Finishing) return;
-  writer.Pending.push_back(sample);
+  writer.Pending.push_back({sample, timing});
 }
 
 void FinishTake(TakeWriter& writer) {

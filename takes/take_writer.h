@@ -51,9 +51,10 @@ using TakeWriterHandle = std::unique_ptr<TakeWriter, TakeWriterDeleter>;
 TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeInfo& info,
                                  std::chrono::system_clock::time_point start);
 
-// Hands one sample to the writer; cheap enough for the frame loop (a copy
-// under a lock, no disk work).
-void AppendToTake(TakeWriter& writer, const TrackingSample& sample);
+// Hands one sample and its timing to the writer; cheap enough for the
+// capture thread (a copy under a lock, no disk work).
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample,
+                  const SampleTiming& timing = {});
 
 // No more samples: the writer commits what it has and completes the file.
 void FinishTake(TakeWriter& writer);

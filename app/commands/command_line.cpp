@@ -8,6 +8,8 @@
 
 #include "runtime/virtual/printable_text.h"
 
+#include "capture/capture_rate.h"
+
 namespace telvane {
 
 namespace {
@@ -117,6 +119,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
+    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record) &&
+               walk.Option(arg, "--rate", value)) {
+      if (walk.Error.empty()) {
+        line.Rate = ParseCaptureRate(value);
+        if (!line.Rate) return Fail(std::string(kRateAllowedText) + ", not \"" + value + "\"");
+      }
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
@@ -158,7 +166,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 std::string HelpText() {
   return "Usage:\n"
          "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
-         "  telvane record [--runtime=virtual|openxr] [--seconds N] --out TAKE.telvane\n"
+         "          [--rate HZ]\n"
+         "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
+         "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
          "\n"
          "Options:\n"
@@ -166,6 +176,8 @@ std::string HelpText() {
          "  --recordings-dir DIR      where takes are kept while they are recorded\n"
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
+         "  --rate HZ                 samples per second, above 0 and at most 1000\n"
+         "                            (default: the headset's refresh rate)\n"
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"

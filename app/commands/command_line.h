@@ -20,6 +20,9 @@ struct CommandLine {
   RuntimeChoice Runtime = RuntimeChoice::Virtual;
   std::optional<std::string> RecordingsDir;  // --recordings-dir DIR
   std::optional<std::string> OpenPath;       // --open FILE (window)
+  // --rate HZ (window and record): samples per second; unset: the headset's
+  // refresh rate.
+  std::optional<double> Rate;
   // record
   std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
   std::string OutPath;            // --out TAKE.telvane

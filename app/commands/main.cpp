@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
       return 0;
     case CommandKind::Window:
       KeepFreedHeapMemory();
-      return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath});
+      return RunShell(
+          {parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath, parsed.Line.Rate});
     case CommandKind::Record:
       return RunRecordCommand(parsed.Line);
     case CommandKind::Export:

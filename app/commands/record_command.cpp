@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <thread>
+#include <limits>
 
 #include "app/commands/stop_request.h"
 #include "app/shell/take_description.h"
+#include "capture/capture_grid.h"
+#include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/ovr_api.h"
@@ -19,6 +22,8 @@
 namespace telvane {
 
 namespace {
+
+constexpr int64_t kRecordLeadNanoseconds = 20'000'000;
 
 std::atomic<bool> StopRequested{false};
 
@@ -48,27 +53,37 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
     return 1;
   }
 
+  const double rate =
+      line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
+  GridCapture capture;
+  CalibrateRuntimeClock(session, capture);
+  // Point 0 a little ahead, so that starting the take's writer does not make
+  // the first points late.
+  const int64_t start = MonotonicNanoseconds() + kRecordLeadNanoseconds;
+  RestartGrid(capture, rate, start);
+
   TakeInfo info = DescribeTakes();
   info.HmdDesc = ovr_GetHmdDesc(session);
+  info.CaptureRate = rate;
+  if (std::isfinite(capture.Grid.RuntimeOrigin)) info.ClockOrigin = capture.Grid.RuntimeOrigin;
   TakeWriterHandle writer =
       StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());
 
-  using Clock = std::chrono::steady_clock;
-  const auto period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kRecordRate));
-  const Clock::time_point start = Clock::now();
-  TrackingSample sample{};
+  // After the writer's thread started: it keeps the normal priority.
+  AskForPromptWakeUps();
+  // Points up to and including the one at --seconds.
+  const int64_t lastPoint = line.Seconds
+                                ? static_cast<int64_t>(std::floor(*line.Seconds * rate + 1e-9))
+                                : std::numeric_limits<int64_t>::max();
   int64_t count = 0;
-  for (Clock::time_point next = start;; next += period) {
-    std::this_thread::sleep_until(next);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (stop || (line.Seconds && seconds >= *line.Seconds)) break;
-    if (TakeStatus(*writer).State == TakeWriterState::NotKept) break;
-    // As in the window: the capture leaves the sensor entries behind its
-    // count as the previous sample held them.
-    CaptureSample(session, seconds, sample);
-    AppendToTake(*writer, sample);
+  const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming& timing) {
+    AppendToTake(*writer, sample, timing);
     ++count;
+  };
+  while (!stop && capture.Grid.Next <= lastPoint) {
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    if (TakeStatus(*writer).State == TakeWriterState::NotKept) break;
+    TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
   }
 
   FinishTake(*writer);

@@ -7,10 +7,10 @@
 
 namespace telvane {
 
-inline constexpr int kRecordRate = 90;  // samples per second
-
-// Records at kRecordRate into line.OutPath until line.Seconds have passed or
-// stop becomes true, then completes the take. Messages go to stderr. Returns
+// Records on the capture grid at line.Rate (default: the headset's refresh
+// rate) into line.OutPath, from point 0 up to the point at line.Seconds
+// (rate x seconds + 1 samples) or until stop becomes true, then completes the
+// take. Messages go to stderr. Returns
 // the exit code: 0 when the take is complete on disk, 1 otherwise.
 int RecordTake(const CommandLine& line, const std::atomic<bool>& stop);
 

@@ -33,7 +33,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
-                 const std::string& path, const Recorder& recorder, ovrSession session) {
+                 const std::string& path, const Recorder& recorder,
+                 const ovrHmdDesc& connectedHeadset) {
   const std::string refused =
       RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
   if (!refused.empty()) {
@@ -42,7 +43,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
   }
   requests.Job = std::make_unique<ExportJob>();
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
-                 window.RecordingHeadset ? *window.RecordingHeadset : ovr_GetHmdDesc(session),
+                 window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
                  std::time(nullptr));
   window.Exporting = true;
   window.ExportProgress = 0.0f;
@@ -68,7 +69,8 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
 }  // namespace
 
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
-                         const Recorder& recorder, ovrSession session, const DialogOwner& owner) {
+                         const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
+                         const DialogOwner& owner) {
   if (requests.Job) {
     FollowExport(requests, window);
     if (requests.Job) return;  // one export at a time
@@ -86,7 +88,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
       } else {
         const std::string path = WithExtension(answer.Path, FilterOf(kind));
         requests.ExportFolder = FolderOf(path);
-        StartExport(requests, window, kind, path, recorder, session);
+        StartExport(requests, window, kind, path, recorder, connectedHeadset);
       }
     }
     return;
@@ -100,7 +102,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   if (!request.Path.empty()) {
     const std::string path = WithExtension(request.Path, filter);
     requests.ExportFolder = FolderOf(path);
-    StartExport(requests, window, request.Kind, path, recorder, session);
+    StartExport(requests, window, request.Kind, path, recorder, connectedHeadset);
     return;
   }
   const DialogStart start =

@@ -32,7 +32,8 @@ struct ExportRequests {
 // recording as it stands when a destination arrives, unless that destination
 // is a take (the export line says so).
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
-                         const Recorder& recorder, ovrSession session, const DialogOwner& owner);
+                         const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
+                         const DialogOwner& owner);
 
 // Closes an open save dialog and cancels a running export, waiting for both
 // (at the program's end).

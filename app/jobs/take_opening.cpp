@@ -11,13 +11,16 @@ namespace telvane {
 bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window) {
   TakeInfo info;
-  const TakeReadResult read = OpenTakeInto(path, recorder, info);
+  std::vector<SampleTiming> timing;
+  const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing);
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
   }
   playbackTime = 0.0f;
   window.RecordingHeadset = info.HmdDesc;
+  window.HasTiming = !timing.empty();
+  window.Timing = CountTimings(timing);
   window.OpenLine = "Opened " + Printable(path);
   if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
   window.RecordingName = std::filesystem::path(path).stem().string();
@@ -26,12 +29,12 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   return true;
 }
 
-void ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window) {
-  if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return;
+bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window) {
+  if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return false;
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   // A recording in progress is never replaced.
-  if (recorder.Mode == RecorderMode::Recording) return;
-  OpenTake(request.Path, recorder, playbackTime, window);
+  if (recorder.Mode == RecorderMode::Recording) return false;
+  return OpenTake(request.Path, recorder, playbackTime, window);
 }
 
 }  // namespace telvane

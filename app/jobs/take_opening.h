@@ -15,7 +15,8 @@ namespace telvane {
 bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window);
 
-// Serves the Playback window's request to open a chosen take, if there is one.
-void ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window);
+// Serves the Playback window's request to open a chosen take, if there is
+// one; true when a take was opened.
+bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window);
 
 }  // namespace telvane

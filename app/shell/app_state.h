@@ -3,6 +3,7 @@
 
 #include "app/jobs/export_requests.h"
 #include "app/probes/layout_report.h"
+#include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
@@ -31,6 +32,7 @@ struct AppState {
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;
   LayoutReportState LayoutReport;
+  CaptureExchange Capture;  // the frame loop's side of the capture thread
 };
 
 }  // namespace telvane

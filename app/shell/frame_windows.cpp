@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
+#include "app/shell/capture_exchange.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -22,9 +25,19 @@ namespace {
 
 // Hands the samples recorded since the last call to the take's writer and
 // follows the take's state into the Playback window.
-void KeepTakeOnDisk(AppState& state, ovrSession session) {
-  KeepTake(state.Takes, state.Recorder, session);
-  if (state.Recorder.Mode == RecorderMode::Recording) {
+void KeepTakeOnDisk(AppState& state) {
+  const CaptureExchange& exchange = state.Capture;
+  TakeFeed feed;
+  feed.Headset = exchange.Seen.Runtime.HmdDesc;
+  const bool follows = FollowsCapture(state);
+  // A take starts once the capture side appends to the recording, and ends
+  // once it stopped: its last samples arrive after the mode left Recording.
+  feed.Recording = follows && exchange.Seen.Appending;
+  if (follows) feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+  if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
+  if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
+  KeepTake(state.Takes, state.Recorder, feed);
+  if (*feed.Recording) {
     // A new take: its exports use the headset it is being recorded with, and
     // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
@@ -56,32 +69,28 @@ ShortcutPresses ReadShortcutPresses() {
   return presses;
 }
 
-bool RuntimeLost(ovrSession session) {
-  ovrSessionStatus status{};
-  return OVR_SUCCESS(ovr_GetSessionStatus(session, &status)) && status.DisplayLost;
-}
-
-void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
+void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
                         const DialogOwner& owner) {
-  if (session == nullptr) {
+  if (capture == nullptr) {
     ImGui::Begin("Error");
     ImGui::Text("Failed to create the session");
     ImGui::End();
     return;
   }
   KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts));
-  // A runtime that went away ends a recording where it stands: the samples
-  // so far stay for playback and export.
-  if (RuntimeLost(session)) {
-    if (state.Recorder.Mode == RecorderMode::Recording) StopTransport(state.Recorder);
+  // The newest sample and runtime state; a runtime that went away has ended
+  // a recording where it stood, the samples so far kept.
+  ExchangeWithCapture(state, *capture);
+  const RuntimeState& runtime = state.Capture.Seen.Runtime;
+  if (runtime.RuntimeLost) {
     ImGui::Begin("Runtime");
     ImGui::Text("The runtime was lost");
     ImGui::End();
   }
-  // The sample belongs to the clock before this frame's advance, which
-  // happens in the playback window.
-  state.CurrentSample =
-      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+  if (state.Recorder.Mode == RecorderMode::Playback) {
+    state.CurrentSample = Update(state.Recorder, nullptr, static_cast<double>(state.PlaybackTime),
+                                 state.CurrentSample);
+  }
   // Keys act where the buttons would, after the frame's sample.
   ApplyShortcuts(ReadShortcutPresses(), state.Recorder, state.PlaybackTime, state.Paused,
                  state.Playback, state.ShowShortcuts);
@@ -91,34 +100,30 @@ void DrawSessionWindows(AppState& state, ovrSession session, double seconds,
     AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   }
   if (IsShown(state.Windows, "Headset")) {
-    DrawHeadsetWindow(session, state.CurrentSample, state.HeadsetWindowState);
+    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
   }
-  DrawControllerWindows(session, state.CurrentSample, state.Windows);
+  DrawControllerWindows(runtime, state.CurrentSample, state.Windows);
   if (IsShown(state.Windows, "Room Layout")) {
-    DrawRoomLayoutWindow(session, state.CurrentSample, state.ShowSensors);
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
   }
   DrawShortcutsWindow(state.ShowShortcuts);
-  KeepTakeOnDisk(state, session);
-  ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback);
-  ServeExportRequests(state.Exports, state.Playback, state.Recorder, session, owner);
+  KeepTakeOnDisk(state);
+  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
+    state.Capture.Asked = false;
+  }
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner);
 }
 
 }  // namespace
 
-void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds) {
-  if (session == nullptr) return;
-  if (RuntimeLost(session)) {
-    // The next drawn frame tells why the recording ended.
-    StopTransport(state.Recorder);
-    return;
-  }
-  state.CurrentSample =
-      Update(state.Recorder, session, static_cast<double>(state.PlaybackTime), state.CurrentSample);
+void CaptureWithoutDrawing(AppState& state, CaptureShared* capture, double seconds) {
+  if (capture == nullptr) return;
+  ExchangeWithCapture(state, *capture);
   AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
-  KeepTakeOnDisk(state, session);
+  KeepTakeOnDisk(state);
 }
 
-void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+void DrawFrameWindows(AppState& state, CaptureShared* capture, double seconds,
                       const DialogOwner& owner) {
   if (!state.WindowsPrepared) {
     state.WindowsPrepared = true;
@@ -126,7 +131,7 @@ void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
     state.LayoutReport = CreateLayoutReportState(std::getenv(kLayoutReportEnvVar));
   }
   BeginLayoutReportFrame(state.LayoutReport);
-  DrawSessionWindows(state, session, seconds, owner);
+  DrawSessionWindows(state, capture, seconds, owner);
   EndLayoutReportFrame(state.LayoutReport);
 }
 

@@ -3,21 +3,22 @@
 
 #include "app/desktop/save_dialog.h"
 #include "app/shell/app_state.h"
-#include "runtime/ovr_api.h"
+#include "capture/capture_thread.h"
 
 namespace telvane {
 
-// With a session: the current sample from the recorder, then the "Playback",
-// "Headset", controller and "Room Layout" windows, then the export requests
-// the Playback window raised. Without one: only the "Error" window, and
+// With the capture thread of a session: what it published (the current
+// sample, the recording, the runtime state), then the "Playback", "Headset",
+// controller and "Room Layout" windows, then the export requests the Playback
+// window raised. Without one (no session): only the "Error" window, and
 // nothing is captured or recorded. Once the runtime is lost, a recording
-// stops and the "Runtime" window says so.
-void DrawFrameWindows(AppState& state, ovrSession session, double seconds,
+// stops and the "Runtime" window says so. The windows never call the runtime.
+void DrawFrameWindows(AppState& state, CaptureShared* capture, double seconds,
                       const DialogOwner& owner);
 
-// A pass of a minimised recording: the current sample captured and recorded,
-// and the clock advanced by the pass's seconds, as a frame would, with
+// A pass of a minimised recording: what the capture thread published taken
+// in, and the clock advanced by the pass's seconds, as a frame would, with
 // nothing drawn.
-void CaptureWithoutDrawing(AppState& state, ovrSession session, double seconds);
+void CaptureWithoutDrawing(AppState& state, CaptureShared* capture, double seconds);
 
 }  // namespace telvane

@@ -27,6 +27,8 @@
 #include "app/shell/recordings_location.h"
 #include "app/shell/shell_resources.h"
 #include "app/shell/take_description.h"
+#include "capture/capture_rate.h"
+#include "capture/capture_thread.h"
 #include "capture/recorder.h"
 #include "capture/transport.h"
 #include "runtime/openxr/openxr_link.h"
@@ -139,12 +141,22 @@ void PaceCapture(LoopPacing& pacing, SDL_Window* window) {
   pacing.LastFrameEnd = 0;
 }
 
-void MakeFrame(AppState& state, SDL_Window* window, ovrSession session, const DialogOwner& owner,
-               double seconds, LoopPacing& pacing, FramePresenting& presenting) {
+// Stops the capture thread on every way out, before the session goes.
+struct CaptureGuard {
+  CaptureGuard() = default;
+  CaptureGuard(const CaptureGuard&) = delete;
+  CaptureGuard& operator=(const CaptureGuard&) = delete;
+  ~CaptureGuard() { StopCaptureThread(Capture); }
+  CaptureThread Capture;
+};
+
+void MakeFrame(AppState& state, SDL_Window* window, CaptureShared* capture,
+               const DialogOwner& owner, double seconds, LoopPacing& pacing,
+               FramePresenting& presenting) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  DrawFrameWindows(state, session, seconds, owner);
+  DrawFrameWindows(state, capture, seconds, owner);
   ImGui::Render();
   SaveLayoutWhenAsked(kLayoutFile);
   // Where the loop paces itself, presenting does not wait for the vertical
@@ -232,6 +244,18 @@ int RunShell(const ShellOptions& options) {
       ProgramRecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr);
   state->Takes.Describe = DescribeTakes();
   state->Exports.TakesFolder = state->Takes.Folder;
+  // From here on the capture thread alone calls the runtime.
+  CaptureGuard capture;
+  CaptureShared* shared = nullptr;
+  if (session.Session != nullptr) {
+    state->Playback.CaptureRate = options.Rate.value_or(
+        DefaultCaptureRate(ovr_GetHmdDesc(session.Session).DisplayRefreshRate));
+    CaptureRequests requests;
+    requests.Rate = state->Playback.CaptureRate;
+    requests.PixelDensity = state->HeadsetWindowState.PixelDensity;
+    StartCaptureThread(capture.Capture, session.Session, requests);
+    shared = capture.Capture.Shared.get();
+  }
   if (options.OpenPath &&
       !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
@@ -253,24 +277,27 @@ int RunShell(const ShellOptions& options) {
   hooks.Tick = [&] { return Tick(state->FrameTimer); };
   hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
   hooks.IsRecording = [&] {
-    return session.Session != nullptr && state->Recorder.Mode == RecorderMode::Recording;
+    return shared != nullptr && state->Recorder.Mode == RecorderMode::Recording;
   };
   hooks.Sleep = [&](int milliseconds) {
     SDL_Delay(static_cast<Uint32>(milliseconds));
     pacing.LastFrameEnd = 0;
   };
   hooks.CaptureOnly = [&](double seconds) {
-    CaptureWithoutDrawing(*state, session.Session, seconds);
+    CaptureWithoutDrawing(*state, shared, seconds);
     PaceCapture(pacing, window.Window);
   };
   hooks.MakeFrame = [&](double seconds) {
-    MakeFrame(*state, window.Window, session.Session, owner, seconds, pacing, presenting);
+    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting);
   };
   RunFrameLoop(hooks);
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
-  // A take still being recorded ends with the window, complete on disk.
+  // A take still being recorded ends with the window, complete on disk,
+  // after the capture thread's last sample.
+  StopCaptureThread(capture.Capture);
+  if (shared != nullptr) CaptureWithoutDrawing(*state, shared, 0.0);
   FinishAllTakes(state->Takes);
   WriteFrameStats(pacing, window.Window);
   return 0;

@@ -1,5 +1,5 @@
-// What the window is started with: the runtime link, where takes go, and a
-// take to open at start.
+// What the window is started with: the runtime link, where takes go, a take
+// to open at start, and the capture rate.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@ struct ShellOptions {
   RuntimeChoice Runtime = RuntimeChoice::Virtual;
   std::optional<std::string> RecordingsDir;  // default: the data home's folder
   std::optional<std::string> OpenPath;       // a take to play back at start
+  std::optional<double> Rate;  // samples per second; default: the headset's refresh rate
 };
 
 }  // namespace telvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace telvane {
@@ -68,6 +70,37 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
     EXPECT_EQ(result.Error.find('\n'), std::string::npos);
   }
   EXPECT_FALSE(Parse({}, "steam").Ok);
+}
+
+TEST(CommandLine, RateIsTakenForTheWindowAndRecordOnlyInItsRange) {
+  struct Case {
+    std::vector<const char*> Args;
+    std::optional<double> Rate;  // unset: refused
+  };
+  const Case cases[] = {
+      {{"--rate", "250"}, 250.0},
+      {{"--rate=1000"}, 1000.0},
+      {{"record", "--rate", "60", "--out", "x"}, 60.0},
+      {{"record", "--rate=72", "--out", "x"}, 72.0},
+      {{"--rate", "0"}, std::nullopt},
+      {{"--rate", "-90"}, std::nullopt},
+      {{"--rate", "fast"}, std::nullopt},
+      {{"--rate", "1001"}, std::nullopt},
+      {{"record", "--rate", "nan", "--out", "x"}, std::nullopt},
+      {{"export", "t.telvane", "--csv", "o.csv", "--rate", "90"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const CommandLineResult result = Parse(c.Args);
+    EXPECT_EQ(result.Ok, c.Rate.has_value()) << result.Error;
+    if (c.Rate) {
+      EXPECT_EQ(result.Line.Rate, c.Rate);
+    } else if (std::string(c.Args[0]) != "export") {
+      // One line naming the values allowed.
+      EXPECT_NE(result.Error.find("above 0 and at most 1000"), std::string::npos) << result.Error;
+      EXPECT_EQ(result.Error.find('\n'), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(Parse({}).Line.Rate);
 }
 
 TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {

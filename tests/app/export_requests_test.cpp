@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kButtons =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
     "[ Export glTF ]\n";
-constexpr const char* kLines = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+constexpr const char* kLines = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
 
 // The window with a status line under its buttons.
 std::string WithStatusLine(const std::string& line) {
@@ -60,7 +60,7 @@ class ExportRequestsTest : public ::testing::Test {
   std::function<void()> Frame() {
     return [this] {
       DrawPlaybackWindow(recorder, playbackTime, paused, 0.0, window);
-      ServeExportRequests(requests, window, recorder, session, owner);
+      ServeExportRequests(requests, window, recorder, ovr_GetHmdDesc(session), owner);
     };
   }
   bool Busy() const { return requests.DialogFor != ExportKind::None || requests.Job != nullptr; }

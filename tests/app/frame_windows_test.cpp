@@ -1,15 +1,23 @@
 #include "app/shell/frame_windows.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <thread>
 
+#include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -32,6 +40,8 @@ struct FrameWindowsTest : ::testing::Test {
   void StartSession() {
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
+    state->Playback.CaptureRate = kRate;
+    StartInlineCapture(capture, session, kRate);
   }
 
   void StartRecording() {
@@ -39,8 +49,17 @@ struct FrameWindowsTest : ::testing::Test {
     state->Recorder.Mode = RecorderMode::Recording;
   }
 
+  // One frame: the capture side wakes `seconds` after its last wake, then
+  // the windows are drawn.
+  void Frame(double seconds) {
+    ServeInlineCapture(capture, seconds);
+    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, seconds, DialogOwner{}); });
+  }
+
+  static constexpr double kRate = 100.0;
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
+  InlineCapture capture;
   ImGuiHarness harness;
 };
 
@@ -59,7 +78,7 @@ TEST_F(FrameWindowsTest, WithoutSessionOnlyTheErrorWindowAndNothingRecorded) {
 
 TEST_F(FrameWindowsTest, WithSessionThePanelsInOrder) {
   StartSession();
-  RunFrames(harness, 3, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
+  for (int frame = 0; frame < 3; ++frame) Frame(0.01);
   const std::vector<std::string>& windows = harness.LastFrameWindows;
   ASSERT_GE(windows.size(), 5u);
   EXPECT_EQ(windows[0], "##MainMenuBar");  // "Window" > "Reset Layout"
@@ -70,20 +89,42 @@ TEST_F(FrameWindowsTest, WithSessionThePanelsInOrder) {
   for (const std::string& name : windows) EXPECT_NE(name, "Error");
 }
 
-// The sample of a frame is captured before the playback window moves the
-// clock on by the frame's seconds.
-TEST_F(FrameWindowsTest, SampleIsTakenBeforeTheClockAdvances) {
+// A recording follows the capture side: samples on the grid, whatever the
+// frames do, each with its timing.
+TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
   StartSession();
+  Frame(0.01);  // Live
   StartRecording();
-  const double seconds[] = {0.5, 0.25, 1.0};
-  const float sampleTimes[] = {0.0f, 0.5f, 0.75f};
-  for (int frame = 0; frame < 3; ++frame) {
-    RunFrame(harness, [&] { DrawFrameWindows(*state, session, seconds[frame], DialogOwner{}); });
-    ASSERT_EQ(state->Recorder.Samples.size(), static_cast<std::size_t>(frame + 1));
-    EXPECT_EQ(state->Recorder.Samples.back().Time, sampleTimes[frame]) << frame;
-    EXPECT_EQ(state->CurrentSample.Time, sampleTimes[frame]) << frame;
+  Frame(0.01);   // asks for the recording
+  Frame(0.01);   // point 0 taken at the wake that served the request
+  Frame(0.035);  // points 1 to 3, 1 and 2 filled in late
+  ASSERT_EQ(state->Recorder.Samples.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(state->Recorder.Samples[k].Time, static_cast<float>(static_cast<double>(k) / kRate))
+        << k;
   }
-  EXPECT_EQ(state->PlaybackTime, 1.75f);
+  EXPECT_EQ(state->Playback.Timing.Filled, 2u);
+  EXPECT_EQ(state->Playback.Timing.OnTime + state->Playback.Timing.Late, 2u);
+  EXPECT_EQ(
+      std::memcmp(&state->CurrentSample, &state->Recorder.Samples.back(), sizeof(TrackingSample)),
+      0);
+}
+
+// "Every frame": one sample per drawn frame, timed from the recording's
+// start.
+TEST_F(FrameWindowsTest, EveryFrameTakesOneSamplePerDrawnFrame) {
+  StartSession();
+  state->Playback.CaptureRate = kEveryFrame;
+  Frame(0.01);
+  Frame(0.01);
+  StartRecording();
+  Frame(0.01);  // asks for the recording
+  for (int frame = 0; frame < 4; ++frame) Frame(0.025);
+  ASSERT_EQ(state->Recorder.Samples.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(state->Recorder.Samples[k].Time, 0.025f * static_cast<float>(k)) << k;
+  }
+  EXPECT_EQ(state->Playback.Timing.OnTime, 4u);
 }
 
 // A runtime that goes away mid-recording: the recording stops with every
@@ -103,17 +144,112 @@ TEST_F(FrameWindowsTest, ALostRuntimeStopsTheRecordingAndKeepsIt) {
   runtimeLost = false;
   StartSession();
   StartRecording();
-  RunFrames(harness, 3, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
+  for (int frame = 0; frame < 4; ++frame) Frame(0.01);
   ASSERT_EQ(state->Recorder.Samples.size(), 3u);
   const TrackingSample last = state->Recorder.Samples.back();
 
   runtimeLost = true;
-  RunFrames(harness, 2, [&] { DrawFrameWindows(*state, session, 0.5, DialogOwner{}); });
+  for (int frame = 0; frame < 2; ++frame) Frame(0.02);
   SelectRuntimeLink(VirtualRuntimeLink());
   EXPECT_EQ(state->Recorder.Mode, RecorderMode::Live);
-  ASSERT_EQ(state->Recorder.Samples.size(), 3u);
-  EXPECT_EQ(std::memcmp(&state->Recorder.Samples.back(), &last, sizeof(last)), 0);
+  // The wake that found the runtime gone took its points before it looked.
+  ASSERT_EQ(state->Recorder.Samples.size(), 5u);
+  EXPECT_FALSE(state->Capture.Seen.Appending);
+  EXPECT_EQ(std::memcmp(&state->Recorder.Samples[2], &last, sizeof(last)), 0);
   EXPECT_EQ(harness.WindowText["Runtime"], "The runtime was lost\n");
+}
+
+// Every runtime call notes the name of the thread that made it.
+static std::mutex callersLock;
+static std::set<std::string> callers;
+
+static void NoteCaller() {
+  char name[32] = "";
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  std::lock_guard lock(callersLock);
+  callers.insert(name);
+}
+
+TEST_F(FrameWindowsTest, WhileTheCaptureThreadRunsOnlyItCallsTheRuntime) {
+  RuntimeLink noting = VirtualRuntimeLink();
+  noting.GetSessionStatus = [](ovrSession s, ovrSessionStatus* st) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetSessionStatus(s, st);
+  };
+  noting.GetVersionString = [] {
+    NoteCaller();
+    return VirtualRuntimeLink().GetVersionString();
+  };
+  noting.GetHmdDesc = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetHmdDesc(s);
+  };
+  noting.SetInt = [](ovrSession s, const char* name, int value) {
+    NoteCaller();
+    return VirtualRuntimeLink().SetInt(s, name, value);
+  };
+  noting.GetFovTextureSize = [](ovrSession s, ovrEyeType eye, ovrFovPort fov, float density) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetFovTextureSize(s, eye, fov, density);
+  };
+  noting.GetConnectedControllerTypes = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetConnectedControllerTypes(s);
+  };
+  noting.GetInputState = [](ovrSession s, ovrControllerType type, ovrInputState* input) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetInputState(s, type, input);
+  };
+  noting.GetTrackingState = [](ovrSession s, double at, ovrBool marker) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetTrackingState(s, at, marker);
+  };
+  noting.GetDevicePoses = [](ovrSession s, ovrTrackedDeviceType* types, int count, double at,
+                             ovrPoseStatef* poses) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetDevicePoses(s, types, count, at, poses);
+  };
+  noting.GetTrackerCount = [](ovrSession s) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetTrackerCount(s);
+  };
+  noting.GetBoundaryGeometry = [](ovrSession s, ovrBoundaryType type, ovrVector3f* points,
+                                  int* count) {
+    NoteCaller();
+    return VirtualRuntimeLink().GetBoundaryGeometry(s, type, points, count);
+  };
+  SelectRuntimeLink(noting);
+  session = OpenVirtualSession(VirtualHeadsetScenario{});
+  ASSERT_NE(session, nullptr);
+  callers.clear();
+
+  CaptureThread thread;
+  CaptureRequests requests;
+  requests.Rate = 500.0;
+  state->Playback.CaptureRate = 500.0;
+  StartCaptureThread(thread, session, requests);
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      RunFrame(harness,
+               [&] { DrawFrameWindows(*state, thread.Shared.get(), 0.01, DialogOwner{}); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  frames(5);
+  state->HeadsetWindowState.HudMode = 2;
+  state->HeadsetWindowState.HudModePicked = true;
+  StartRecording();
+  frames(20);
+  state->Recorder.Mode = RecorderMode::Live;
+  frames(5);
+  StopCaptureThread(thread);
+  SelectRuntimeLink(VirtualRuntimeLink());
+
+  EXPECT_EQ(callers, std::set<std::string>{kCaptureThreadName});
+  EXPECT_EQ(ovr_GetInt(session, OVR_PERF_HUD_MODE, -1), 2);
+  // At 500 Hz over roughly 100 ms of recording.
+  EXPECT_GT(state->Recorder.Samples.size(), 20u);
+  EXPECT_EQ(state->Capture.Timing.size(), state->Recorder.Samples.size());
 }
 
 }  // namespace telvane

@@ -26,6 +26,7 @@
 #include "takes/take_file.h"
 #include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"
+#include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
@@ -50,6 +51,8 @@ struct TakeKeepingTest : ::testing::Test {
     StartHarness(harness);
     session = OpenVirtualSession(VirtualHeadsetScenario{});
     ASSERT_NE(session, nullptr);
+    state->Playback.CaptureRate = kRate;
+    StartInlineCapture(capture, session, kRate);
   }
   void TearDown() override {
     FinishAllTakes(state->Takes);
@@ -57,12 +60,20 @@ struct TakeKeepingTest : ::testing::Test {
     CloseVirtualSession(session);
   }
 
-  void Frame() {
-    RunFrame(harness, [&] { DrawFrameWindows(*state, session, 1.0 / 90.0, DialogOwner{}); });
+  // A frame of app, the capture side having woken one grid interval later
+  // (a whole number of nanoseconds at this rate, so one point per frame).
+  static constexpr double kRate = 100.0;
+  void Frame(AppState& app) {
+    ServeInlineCapture(capture, 1.0 / kRate);
+    RunFrame(harness, [&] { DrawFrameWindows(app, &capture.Shared, 1.0 / kRate, DialogOwner{}); });
   }
+  void Frame() { Frame(*state); }
+  // A recording of `frames` samples: the frame that asks for it, then the
+  // frames whose capture side took them.
   void Record(int frames) {
     Clear(state->Recorder);
     state->Recorder.Mode = RecorderMode::Recording;
+    Frame();
     for (int i = 0; i < frames; ++i) Frame();
   }
   // Frames (each after a short wait, as a real frame loop would make them)
@@ -85,7 +96,7 @@ struct TakeKeepingTest : ::testing::Test {
                                  app.Playback.Exporting || app.Playback.ExportLine.empty());
          ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      RunFrame(harness, [&] { DrawFrameWindows(app, session, 1.0 / 90.0, DialogOwner{}); });
+      Frame(app);
     }
     return app.Playback.ExportLine;
   }
@@ -96,6 +107,7 @@ struct TakeKeepingTest : ::testing::Test {
 
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
+  InlineCapture capture;
   ImGuiHarness harness;
 };
 
@@ -274,7 +286,7 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
     opened->Exports.DialogSearchPath = "";
     opened->Playback.Request = ExportRequest{ExportKind::Open, takePath};
     Frame();
-    RunFrame(harness, [&] { DrawFrameWindows(*opened, session, 1.0 / 90.0, DialogOwner{}); });
+    Frame(*opened);
     ASSERT_EQ(opened->Playback.OpenLine, "Opened " + takePath);
     WindowExport(*opened, ExportKind::Csv, (out / "opened.csv").string());
     WindowExport(*opened, ExportKind::Dae, (out / "opened.dae").string());

@@ -21,11 +21,12 @@ fail() {
 }
 check() { /usr/bin/python3 "$here/take_check.py" "$1"; }
 
-# 1. Timed: about 90 samples a second, complete on disk, exportable.
+# 1. Timed: the grid's points 0 to 135 at the headset's 90 Hz, complete on
+# disk, exportable.
 "$app" record --seconds 1.5 --out timed.telvane 2>"$artifacts/timed.err" ||
   fail "record --seconds failed: $(cat "$artifacts/timed.err")"
 read -r count last <<<"$(check timed.telvane)"
-[ "$count" -ge 100 ] && [ "$count" -le 140 ] || fail "1.5 s gave $count samples"
+[ "$count" -eq 136 ] || fail "1.5 s gave $count samples"
 [ ! -s timed.telvane-wal ] || fail "the write-ahead log was left beside the take"
 "$app" export timed.telvane --csv timed.csv --dae timed.dae 2>"$artifacts/export.err" ||
   fail "export failed: $(cat "$artifacts/export.err")"

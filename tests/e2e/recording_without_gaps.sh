@@ -2,9 +2,8 @@
 # A recording covers real time: with the save dialog open for 5 seconds, and
 # with the window minimised for 5 seconds, the program keeps capturing, and
 # no two consecutive samples of the exported recording lie more than 0.1 s
-# apart but where the dialog's window appears and goes (see check_no_gap).
-# (With the window shown, samples are captured only by frames that draw
-# the windows: samples all through the dialog's time mean the drawing went on.)
+# apart, also where the dialog's window appears and goes: the capture thread
+# does not wait for the display.
 # Usage: recording_without_gaps.sh <telvane> <artifacts-dir>
 set -euo pipefail
 source "$(dirname "$0")/lib_xvfb.sh"
@@ -47,10 +46,7 @@ wait_export() {
 
 # Checks the exported recording $1: it spans at least $2 seconds, and no two
 # consecutive samples are more than MAX_GAP apart, except for at most $3
-# frames of up to SPIKE_GAP. Those are the frames in which the dialog's own
-# window appears and goes: Xvfb is one thread, and while it draws the dialog
-# the program's buffer swap waits for it. A frame loop that stops for the
-# dialog leaves a gap of the dialog's whole time (seconds).
+# of up to SPIKE_GAP.
 SPIKE_GAP=0.3
 check_no_gap() {
   local report
@@ -119,7 +115,7 @@ choose_destination "$work/dialog.csv" "$dialog"
 wait_export "$work/dialog.csv"
 screenshot "$artifacts/2-exported.png"
 cp "$work/dialog.csv" "$artifacts/dialog.csv"
-check_no_gap "$work/dialog.csv" 6 2
+check_no_gap "$work/dialog.csv" 6 0
 end_program
 
 # Minimised for 5 seconds while recording.

@@ -58,8 +58,13 @@ class ControllerWindowsTest : public ::testing::Test {
     StartHarness(harness_);
   }
 
-  std::function<void()> Draw() {
-    return [this] { DrawControllerWindows(session_, sample_); };
+  // As the frame loop draws them: from what the capture side read.
+  std::function<void()> Draw(const WindowVisibility& visibility = {}) {
+    return [this, visibility] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, 1.0f, runtime);
+      DrawControllerWindows(runtime, sample_, visibility);
+    };
   }
 
   ovrSession session_ = nullptr;
@@ -250,12 +255,11 @@ TEST_F(ControllerWindowsTest, HiddenWindowsAreNotDrawn) {
   Start(ovrControllerType_Remote | ovrControllerType_LTouch);
   WindowVisibility visibility;
   SetShown(visibility, "Left Touch", false);
-  RunFrames(harness_, 2,
-            [this, &visibility] { DrawControllerWindows(session_, sample_, visibility); });
+  RunFrames(harness_, 2, Draw(visibility));
   EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Remote"}));
   SetShown(visibility, "Left Touch", true);
   SetShown(visibility, "Controllers", false);
-  RunFrame(harness_, [this, &visibility] { DrawControllerWindows(session_, sample_, visibility); });
+  RunFrame(harness_, Draw(visibility));
   EXPECT_EQ(harness_.LastFrameWindows, (Words{"Remote", "Left Touch"}));
 }
 

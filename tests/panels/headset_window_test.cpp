@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
@@ -47,7 +48,15 @@ class HeadsetWindowTest : public ::testing::Test {
   }
 
   std::function<void()> Draw() {
-    return [this] { DrawHeadsetWindow(session_, sample_, state_); };
+    // As the capture side does: the state read for the chosen density, a
+    // picked HUD mode written to the runtime.
+    return [this] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, state_.PixelDensity, runtime);
+      DrawHeadsetWindow(runtime, sample_, state_);
+      if (std::exchange(state_.HudModePicked, false))
+        ovr_SetInt(session_, OVR_PERF_HUD_MODE, state_.HudMode);
+    };
   }
 
   ovrSession session_ = nullptr;

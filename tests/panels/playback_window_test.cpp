@@ -108,7 +108,7 @@ TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -186,7 +186,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n90 Hz Rate\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -195,7 +195,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports + "Recording Mode\n0.02s Recorded\n");
+  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports +
+                        "Recording Mode\n90 Hz Rate\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
@@ -203,8 +204,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n0.12s Recorded\n" +
-                        "{ 0.117 s } Time\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
+                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n");
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -270,7 +271,7 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
   recorder.Mode = RecorderMode::Live;
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
 }
 
 // A take read from a file may end on any bits: the slider (which asserts on
@@ -324,7 +325,7 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string after = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -361,7 +362,7 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string buttons = std::string(kTransport) + kExports;
-  const std::string lines = "Live Mode\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string lines = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
   const std::string items = buttons + lines;
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());

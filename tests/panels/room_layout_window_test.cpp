@@ -71,7 +71,11 @@ class RoomLayoutWindow : public ::testing::Test {
   void TearDown() override { Stop(); }
 
   std::function<void()> Draw() {
-    return [this] { DrawRoomLayoutWindow(session_, sample_, showSensors_); };
+    return [this] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, 1.0f, runtime);
+      DrawRoomLayoutWindow(runtime, sample_, showSensors_);
+    };
   }
 
   ImGuiWindow* Window() { return ImGui::FindWindowByName("Room Layout"); }

@@ -125,13 +125,14 @@ void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool
   if (withLog) fs::copy_file(live + "-wal", path + "-wal");
 }
 
-// A finished take as the first format left it: no checksums, and the file
-// still in write-ahead-log mode.
+// A finished take as the first format left it: no checksums, no timing, and
+// the file still in write-ahead-log mode.
 void WriteVersion1(const std::string& path) {
   WriteGood(path);
   Sql(path,
-      "ALTER TABLE samples DROP COLUMN checksum; DELETE FROM metadata WHERE key = "
-      "'metadata_checksum'; UPDATE metadata SET value = 1 WHERE key = 'format_version'; PRAGMA "
+      "ALTER TABLE samples DROP COLUMN checksum; ALTER TABLE samples DROP COLUMN timing; "
+      "DELETE FROM metadata WHERE key IN ('metadata_checksum', 'capture_rate', "
+      "'clock_origin'); UPDATE metadata SET value = 1 WHERE key = 'format_version'; PRAGMA "
       "user_version = 1; PRAGMA journal_mode = WAL;");
 }
 
@@ -224,9 +225,9 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"newer",
        [](const std::string& p) {
          WriteGood(p);
-         Sql(p, "PRAGMA user_version = 3;");
+         Sql(p, "PRAGMA user_version = 4;");
        },
-       "% was recorded in format version 3, newer than this program reads (2); open it with a "
+       "% was recorded in format version 4, newer than this program reads (3); open it with a "
        "newer Telvane",
        0, ""},
       {"huge-count-sparse",

@@ -186,6 +186,42 @@ void Sql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
+TEST(TakeFile, TimingAndRateRoundTrip) {
+  TempFolder folder("telvane-take");
+  const std::vector<TrackingSample> samples = AwkwardTake(kSamplesPerChunk + 3);
+  std::vector<SampleTiming> timing(samples.size());
+  for (std::size_t i = 0; i < timing.size(); ++i) {
+    timing[i].RuntimeTime = std::bit_cast<double>(kDoubleBits[i % std::size(kDoubleBits)]);
+    timing[i].LateSeconds = std::bit_cast<float>(kFloatBits[i % std::size(kFloatBits)]);
+    timing[i].Flags = i % 4 == 0 ? GapFlags(GapReason::TooLate) : static_cast<uint32_t>(i % 4);
+  }
+  TakeInfo info = ExampleInfo();
+  info.CaptureRate = 250.0;
+  info.ClockOrigin = 12345.5;
+  const std::string path = folder / "take.telvane";
+  ASSERT_EQ(WriteTake(path, info, samples, timing), "");
+
+  Take take;
+  const TakeReadResult read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(take.Info.FormatVersion, kTakeFormatVersion);
+  EXPECT_EQ(take.Info.CaptureRate, 250.0);
+  EXPECT_EQ(take.Info.ClockOrigin, 12345.5);
+  ASSERT_EQ(take.Timing.size(), timing.size());
+  for (std::size_t i = 0; i < timing.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&take.Timing[i], &timing[i], sizeof(SampleTiming)), 0) << i;
+  }
+
+  // "Every frame": no rate stored.
+  info.CaptureRate.reset();
+  info.ClockOrigin.reset();
+  ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing), "");
+  ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
+  EXPECT_FALSE(take.Info.CaptureRate);
+  EXPECT_FALSE(take.Info.ClockOrigin);
+}
+
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
   TempFolder folder("telvane-take");
   const std::string good = folder / "good.telvane";
@@ -214,10 +250,10 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
          Sql(p,
-             "PRAGMA user_version = 3; UPDATE metadata SET value = 3 WHERE key = "
+             "PRAGMA user_version = 4; UPDATE metadata SET value = 4 WHERE key = "
              "'format_version';");
        },
-       "% was recorded in format version 3, newer than this program reads (2)"},
+       "% was recorded in format version 4, newer than this program reads (3)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);

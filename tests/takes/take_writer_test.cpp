@@ -184,7 +184,7 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
   Recorder recorder = CreateRecorder();
 
   // Live: nothing is kept.
-  KeepTake(keeper, recorder, nullptr);
+  KeepTake(keeper, recorder, TakeFeed{});
   EXPECT_FALSE(keeper.Current);
 
   for (int take = 0; take < 2; ++take) {
@@ -195,7 +195,7 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
       // As in the window: the frame that stops the recording appends its
       // sample first, and the keeper sees both at once.
       if (i == 49 + take) recorder.Mode = RecorderMode::Live;
-      KeepTake(keeper, recorder, nullptr);
+      KeepTake(keeper, recorder, TakeFeed{});
     }
     FinishAllTakes(keeper);
     ASSERT_EQ(keeper.StatusLine.rfind("Saved as " + keeper.Folder + "/", 0), 0u)

@@ -1,0 +1,107 @@
+// The capture thread: the one thread that calls the runtime while the window
+// runs. It takes samples on the capture grid (or one per drawn frame),
+// appends them to the recording while one is made, reads the slower-changing
+// state the windows show, and publishes all of it for the frame loop, which
+// sends the user's changes back as requests.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "capture/capture_grid.h"
+#include "capture/runtime_state.h"
+#include "capture/sample_storage.h"
+#include "capture/sample_timing.h"
+#include "capture/tracking_sample.h"
+
+namespace telvane {
+
+inline constexpr const char* kCaptureThreadName = "telvane-capture";
+// How often the slower-changing state is read again.
+inline constexpr int64_t kRuntimeStatePeriodNanoseconds = 1000000000 / 60;
+
+// What the frame loop asks of the capture side.
+struct CaptureRequests {
+  double Rate = 90.0;  // samples per second; kEveryFrame: one per drawn frame
+  bool Recording = false;
+  uint64_t RecordingNumber = 0;  // raised for every recording started
+  float PixelDensity = 1.0f;
+  int32_t HudMode = 0;
+  uint64_t HudModeNumber = 0;  // raised for every HUD mode to write
+  uint64_t FramesDrawn = 0;    // for "Every frame"
+  bool Quit = false;
+};
+
+// What the capture side shows the frame loop.
+struct CapturePublished {
+  bool HasSample = false;
+  TrackingSample Sample{};  // the newest
+  RuntimeState Runtime;
+  double Rate = 90.0;  // the rate samples are taken at
+  // The recording the capture side appends to, or appended to last.
+  uint64_t RecordingNumber = 0;
+  bool Appending = false;
+  std::shared_ptr<SampleBlock> Block;
+  RecordingView Hold;  // keeps Block's samples from being overwritten
+  // Runtime seconds of the recording's grid point 0; not a number for
+  // "Every frame" or a runtime without a clock.
+  double ClockOrigin = std::numeric_limits<double>::quiet_NaN();
+};
+
+struct CaptureShared {
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  CaptureRequests Requests;
+  CapturePublished Published;
+  // The timing of every sample of Published's recording, in order; entry i
+  // is written after sample i.
+  std::vector<SampleTiming> Timing;
+};
+
+// The capture side's own state, touched only by the thread that captures.
+struct CaptureSide {
+  ovrSession Session = nullptr;
+  GridCapture Grid;
+  double Rate = -1.0;  // the rate the grid runs at; below 0 before the first wake
+  SampleStorage Samples;
+  bool Appending = false;
+  uint64_t RecordingNumber = 0;
+  uint64_t HudModeNumber = 0;
+  uint64_t FramesServed = 0;
+  int64_t RecordingStart = 0;  // monotonic, for "Every frame"
+  int64_t NextRuntimeRead = 0;
+  RuntimeState Runtime;
+  bool HasSample = false;
+  TrackingSample Newest{};
+  std::vector<SampleTiming> NewTiming;  // of this wake's samples
+};
+
+// One wake of the capture side at monotonic time `now`: serves the requests,
+// takes the samples due, reads the runtime state when it is due and
+// publishes.
+void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now);
+
+// The monotonic time the capture side next has something to do, or nothing
+// when it waits for a drawn frame.
+std::optional<int64_t> NextCaptureWake(const CaptureSide& side);
+
+struct CaptureThread {
+  std::unique_ptr<CaptureShared> Shared;
+  std::thread Thread;
+};
+
+// Starts the thread for session; from then on only it calls the runtime
+// until StopCaptureThread returns. requests are the first requests.
+void StartCaptureThread(CaptureThread& capture, ovrSession session,
+                        const CaptureRequests& requests);
+
+// Ends the thread and waits for it. Nothing more is appended.
+void StopCaptureThread(CaptureThread& capture);
+
+}  // namespace telvane

@@ -15,6 +15,7 @@
 #define MAP_NORESERVE 0x4000
 #define MAP_FAILED (reinterpret_cast<void*>(-1))
 #define MADV_HUGEPAGE 14
+#define MADV_POPULATE_WRITE 23
 
 inline void* mmap(void*, std::size_t length, int protection, int, int, long) {
   const DWORD type = protection == PROT_NONE ? MEM_RESERVE : (MEM_RESERVE | MEM_COMMIT);

@@ -20,6 +20,7 @@
 #include "takes/take_checksum.h"
 #include "takes/take_file.h"
 #include "takes/take_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
@@ -135,16 +136,14 @@ int main() {
   using namespace telvane;
   const char* roundsText = std::getenv("TELVANE_BENCH_ROUNDS");
   const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 5;
-  std::string folder = (fs::temp_directory_path() / "telvane_checksum_bench_XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return 1;
-  const std::string path = folder + "/take.telvane";
+  const TempFolder folder("telvane-checksum-bench");
+  const std::string path = folder / "take.telvane";
   const std::vector<std::byte> records = EncodedSamples();
   std::vector<double> writer, checksums;
   for (int round = 0; round < rounds; ++round) {
     writer.push_back(TimeWriter(records, path));
     checksums.push_back(TimeChecksums(records));
   }
-  fs::remove_all(folder);
   const Summary w = Summarise(writer);
   const Summary c = Summarise(checksums);
   std::printf("%d samples, a commit every %d, %d rounds (processor time)\n", kSamples, kPerCommit,

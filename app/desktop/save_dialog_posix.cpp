@@ -28,33 +28,30 @@ const char* ProgramName(DialogProgram program) {
   return program == DialogProgram::Zenity ? "zenity" : "kdialog";
 }
 
-const char* ZenityFilter(SaveFilter filter) {
+// What each kind of file is called in the dialogs, and its extension.
+struct FilterText {
+  const char* Zenity;
+  const char* Kdialog;
+  const char* Extension;
+};
+
+FilterText TextOf(SaveFilter filter) {
   switch (filter) {
     case SaveFilter::Csv:
-      return "--file-filter=CSV Files | *.csv";
+      return {"--file-filter=CSV Files | *.csv", "*.csv|CSV Files\n*|Any File", ".csv"};
     case SaveFilter::Dae:
-      return "--file-filter=DAE Files | *.dae";
+      return {"--file-filter=DAE Files | *.dae", "*.dae|DAE Files\n*|Any File", ".dae"};
     case SaveFilter::Gltf:
-      return "--file-filter=glTF Files | *.glb";
+      return {"--file-filter=glTF Files | *.glb", "*.glb|glTF Files\n*|Any File", ".glb"};
     case SaveFilter::Take:
-      return "--file-filter=Telvane Recordings | *.telvane";
+      return {"--file-filter=Telvane Recordings | *.telvane",
+              "*.telvane|Telvane Recordings\n*|Any File", ".telvane"};
   }
-  return "";
+  return {"", "", ""};
 }
 
-const char* KdialogFilter(SaveFilter filter) {
-  switch (filter) {
-    case SaveFilter::Csv:
-      return "*.csv|CSV Files\n*|Any File";
-    case SaveFilter::Dae:
-      return "*.dae|DAE Files\n*|Any File";
-    case SaveFilter::Gltf:
-      return "*.glb|glTF Files\n*|Any File";
-    case SaveFilter::Take:
-      return "*.telvane|Telvane Recordings\n*|Any File";
-  }
-  return "";
-}
+const char* ZenityFilter(SaveFilter filter) { return TextOf(filter).Zenity; }
+const char* KdialogFilter(SaveFilter filter) { return TextOf(filter).Kdialog; }
 
 }  // namespace
 
@@ -80,19 +77,7 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
   return std::nullopt;
 }
 
-const char* FilterExtension(SaveFilter filter) {
-  switch (filter) {
-    case SaveFilter::Csv:
-      return ".csv";
-    case SaveFilter::Dae:
-      return ".dae";
-    case SaveFilter::Gltf:
-      return ".glb";
-    case SaveFilter::Take:
-      return ".telvane";
-  }
-  return "";
-}
+const char* FilterExtension(SaveFilter filter) { return TextOf(filter).Extension; }
 
 std::string WithExtension(const std::string& path, SaveFilter filter) {
   const std::size_t slash = path.find_last_of('/');

@@ -37,19 +37,19 @@ void KeepTakeOnDisk(AppState& state) {
   if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
   if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
   KeepTake(state.Takes, state.Recorder, feed);
+  // No export may be written over the file of the take being recorded.
+  state.Exports.RecordingTake =
+      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
   if (*feed.Recording) {
     // A new take: its exports use the headset it is being recorded with, and
     // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
-    if (state.Takes.Current) {
-      const std::string path = TakeStatus(*state.Takes.Current).Path;
-      if (!path.empty()) state.Playback.RecordingName = std::filesystem::path(path).stem().string();
+    if (!state.Exports.RecordingTake.empty()) {
+      state.Playback.RecordingName =
+          std::filesystem::path(state.Exports.RecordingTake).stem().string();
     }
   }
-  // No export may be written over the file of the take being recorded.
-  state.Exports.RecordingTake =
-      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
   state.Playback.TakeLine = state.Takes.StatusLine;
 }
 

@@ -41,9 +41,13 @@ fi
 grep -q "File exists" "$artifacts/exists.err" || fail "no reason given: $(cat "$artifacts/exists.err")"
 [ "$(sha256sum timed.telvane)" = "$before" ] || fail "the existing take changed"
 
-# 3. SIGINT ends the take normally.
+# 3. SIGINT ends the take normally. Started as a job of its own, as from a
+# terminal: a shell without job control starts background commands with
+# SIGINT ignored, and record keeps a signal that was ignored (as under nohup).
+set -m
 "$app" record --out interrupted.telvane 2>"$artifacts/int.err" &
 pid=$!
+set +m
 sleep 2
 kill -INT "$pid"
 code=0

@@ -76,7 +76,7 @@ lines="$(wc -l <"$OUT")"
 # of the frame that started it.
 [ "$lines" -lt 100000 ] || fail "$lines lines: the recording was not made"
 first_time="$(sed -n 2p "$OUT" | cut -d, -f1)"
-awk -v t="$first_time" 'BEGIN { exit !(t > 0 && t < 1) }' ||
+awk -v t="$first_time" 'BEGIN { exit !(t == 0) }' ||
   fail "first sample's time is $first_time"
 echo "exported $lines lines to $OUT"
 

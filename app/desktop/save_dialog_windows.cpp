@@ -28,24 +28,29 @@ namespace {
 constexpr const wchar_t* kDialogTitle = L"Select destination for export";
 constexpr const wchar_t* kOpenDialogTitle = L"Open a recording";
 
-// Pairs of description and pattern, each ended by a zero, the list by two.
-std::wstring DialogFilter(SaveFilter filter) {
-  const wchar_t* text = L"";
+// What each kind of file is called in the dialog, and its extension.
+struct FilterText {
+  const wchar_t* Dialog;  // pairs of description and pattern, split by '|'
+  const char* Extension;
+};
+
+FilterText TextOf(SaveFilter filter) {
   switch (filter) {
     case SaveFilter::Csv:
-      text = L"CSV Files|*.csv|Any File|*.*||";
-      break;
+      return {L"CSV Files|*.csv|Any File|*.*||", ".csv"};
     case SaveFilter::Dae:
-      text = L"DAE Files|*.dae|Any File|*.*||";
-      break;
+      return {L"DAE Files|*.dae|Any File|*.*||", ".dae"};
     case SaveFilter::Gltf:
-      text = L"glTF Files|*.glb|Any File|*.*||";
-      break;
+      return {L"glTF Files|*.glb|Any File|*.*||", ".glb"};
     case SaveFilter::Take:
-      text = L"Telvane Recordings|*.telvane|Any File|*.*||";
-      break;
+      return {L"Telvane Recordings|*.telvane|Any File|*.*||", ".telvane"};
   }
-  std::wstring list = text;
+  return {L"", ""};
+}
+
+// Pairs of description and pattern, each ended by a zero, the list by two.
+std::wstring DialogFilter(SaveFilter filter) {
+  std::wstring list = TextOf(filter).Dialog;
   for (wchar_t& c : list) {
     if (c == L'|') c = L'\0';
   }
@@ -104,19 +109,7 @@ void JoinDialog(OutputProcess& process) {
 
 }  // namespace
 
-const char* FilterExtension(SaveFilter filter) {
-  switch (filter) {
-    case SaveFilter::Csv:
-      return ".csv";
-    case SaveFilter::Dae:
-      return ".dae";
-    case SaveFilter::Gltf:
-      return ".glb";
-    case SaveFilter::Take:
-      return ".telvane";
-  }
-  return "";
-}
+const char* FilterExtension(SaveFilter filter) { return TextOf(filter).Extension; }
 
 std::string WithExtension(const std::string& path, SaveFilter filter) {
   const std::size_t separator = path.find_last_of("/\\");

@@ -137,13 +137,37 @@ build_dependencies() {
   fetch_source zlib
   log "sources fetched in $((SECONDS - t0)) s"
 
-  build_sdl2
-  build_imgui
-  build_sqlite3
-  build_zlib
-  build_openxr_loader
-  build_googletest
-  install_nlohmann_json
+  # Two chains at once, each with its own log: SDL2 then Dear ImGui (which
+  # needs SDL2's headers), and the rest. SDL2's configure step makes some 350
+  # compiler checks one after another, which leaves the other cores to the
+  # rest; both chains' builds use every core.
+  mkdir -p "$dir/build"
+  local sdl_log="$dir/build/sdl2-imgui.log" rest_log="$dir/build/others.log"
+  (
+    build_sdl2
+    build_imgui
+  ) >"$sdl_log" 2>&1 &
+  local sdl_chain=$!
+  (
+    build_sqlite3
+    build_zlib
+    build_openxr_loader
+    build_googletest
+    install_nlohmann_json
+  ) >"$rest_log" 2>&1 &
+  local rest_chain=$!
+  local failed=()
+  wait "$sdl_chain" || failed+=("$sdl_log")
+  wait "$rest_chain" || failed+=("$rest_log")
+  grep -h '^build-windows:' "$sdl_log" "$rest_log" >&2 || true
+  if [ ${#failed[@]} -gt 0 ]; then
+    local f
+    for f in "${failed[@]}"; do
+      echo "--- the end of $f" >&2
+      tail -n 40 "$f" >&2
+    done
+    fail "a library did not build (logs: ${failed[*]})"
+  fi
   log "libraries built in $((SECONDS - t0)) s"
 }
 

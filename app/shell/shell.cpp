@@ -195,6 +195,8 @@ int RunShell(const ShellOptions& options) {
   auto state = std::make_unique<AppState>();
   StartOutputThread(state->Output);
   OutputThreadGuard output{state->Output};
+  state->OutputWindow.LiveOutputBuilt = LiveOutputBuilt();
+  state->Playback.LiveOutputBuilt = LiveOutputBuilt();
   VideoGuard video;
   WindowGuard window;
   GraphicsGuard graphics;

@@ -98,6 +98,41 @@ check record_linux record_linux
 check take_from_linux_exports_alike export_both "$work/from-linux.telvane" "$work/l"
 cp "$work"/w-windows.* "$work"/l-windows.* "$artifacts/" 2>/dev/null
 
+# "info" on a take recorded by the Windows program: the same figures as the
+# Linux program gives, as text and as JSON (the path given alike to both;
+# the console's line ends, CR LF on Windows, aside).
+info_alike() {
+  local take="from windows ü.telvane" flags
+  for flags in "" "--json"; do
+    # shellcheck disable=SC2086
+    (cd "$work" && "$linux" info "$take" $flags >"$work/info-linux.txt" &&
+      "$wine" "$windows" info "$take" $flags | tr -d '\r' >"$work/info-windows.txt") || return 1
+    cat "$work/info-windows.txt"
+    grep -qi 'samples' "$work/info-windows.txt" || return 1
+    diff "$work/info-linux.txt" "$work/info-windows.txt" || return 1
+  done
+}
+check info_of_take_from_windows info_alike
+
+# Live output is not part of the Windows build: "stream" and "replay" end
+# with exit code 1 and one line saying so.
+live_output_absent() {
+  local command status expected
+  for command in "stream --to osc://127.0.0.1:39539 --seconds 1" \
+    "replay from-linux.telvane --to monado-remote://127.0.0.1:4242"; do
+    status=0
+    # shellcheck disable=SC2086
+    (cd "$work" && "$wine" "$windows" $command >"$work/live.out" 2>"$work/live.err") || status=$?
+    echo "$command: exit status $status"
+    cat "$work/live.out" "$work/live.err"
+    # The console's line end (CR LF) aside, exactly this line.
+    expected="telvane: \"${command%% *}\" needs live output, which is not part of this build"
+    [ "$status" -eq 1 ] && [ ! -s "$work/live.out" ] &&
+      [ "$(tr -d '\r' <"$work/live.err")" = "$expected" ] || return 1
+  done
+}
+check stream_and_replay_say_live_output_is_absent live_output_absent
+
 # A replaced export and a failed one: the old file stays whole, no part is left.
 replace_and_fail() {
   echo old >"$work/kept.csv"

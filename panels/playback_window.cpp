@@ -288,7 +288,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
       DrawMarkerTicks(state.Markers, sliderMin, sliderMax, length);
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);
-      ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
+      if (state.LiveOutputBuilt) ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
   DrawTimingCounts(state);

@@ -24,19 +24,12 @@
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
 #include "tests/support/virtual_session.h"
+#include "tests/support/wait_for.h"
 
 namespace telvane {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using test::WaitFor;
 
 int CollectTime(const char*, const char*, lo_arg** argv, int, lo_message, void* user) {
   static_cast<std::vector<float>*>(user)->push_back(argv[0]->f);

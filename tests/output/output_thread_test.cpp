@@ -18,19 +18,12 @@
 #include <vector>
 
 #include "output/remote_record.h"
+#include "tests/support/wait_for.h"
 
 namespace telvane {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using test::WaitFor;
 
 struct Received {
   std::string Path;

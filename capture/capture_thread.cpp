@@ -52,6 +52,7 @@ void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming&
 void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
   side.Newest = sample;
   side.HasSample = true;
+  ++side.SamplesTaken;
   if (side.Appending) Append(side, sample, timing);
 }
 
@@ -155,6 +156,7 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   CapturePublished& published = shared.Published;
   published.HasSample = side.HasSample;
   if (side.HasSample) published.Sample = side.Newest;
+  published.SamplesTaken = side.SamplesTaken;
   if (readRuntime) published.Runtime = side.Runtime;
   published.Rate = side.Rate;
   shared.Timing.insert(shared.Timing.end(), side.NewTiming.begin(), side.NewTiming.end());

@@ -41,7 +41,8 @@ struct CaptureRequests {
 // What the capture side shows the frame loop.
 struct CapturePublished {
   bool HasSample = false;
-  TrackingSample Sample{};  // the newest
+  TrackingSample Sample{};    // the newest
+  uint64_t SamplesTaken = 0;  // since the thread started, for the rate achieved
   RuntimeState Runtime;
   double Rate = 90.0;  // the rate samples are taken at
   // The recording the capture side appends to, or appended to last.
@@ -79,6 +80,7 @@ struct CaptureSide {
   RuntimeState Runtime;
   bool HasSample = false;
   TrackingSample Newest{};
+  uint64_t SamplesTaken = 0;
   std::vector<SampleTiming> NewTiming;  // of this wake's samples
 };
 

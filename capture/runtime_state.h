@@ -11,6 +11,8 @@ namespace telvane {
 
 struct RuntimeState {
   ovrHmdDesc HmdDesc{};
+  std::string LinkTitle;      // the link's RuntimeLink::Title
+  bool WritesHudMode = true;  // the link writes the HUD mode picked
   std::string Version;        // the runtime's version text
   float PixelDensity = 1.0f;  // the density EyeRenderSize was asked for
   ovrSizei EyeRenderSize{};   // left eye, default field of view

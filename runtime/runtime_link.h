@@ -10,8 +10,15 @@
 
 namespace telvane {
 
+// The Title of the built-in virtual headset's link.
+inline constexpr const char* kVirtualLinkTitle = "virtual headset";
+
 struct RuntimeLink {
   const char* Name;  // the link's own name: "virtual" or "OpenXR"
+  // What the windows call the link: "virtual headset", "OpenXR".
+  const char* Title;
+  // Whether the link writes the performance HUD mode ("PerfHudMode").
+  bool WritesHudMode;
 
 #define TELVANE_RUNTIME_LINK_MEMBER(Result, Op, Params, Args) Result(*Op) Params;
   TELVANE_OVR_OPERATIONS(TELVANE_RUNTIME_LINK_MEMBER)

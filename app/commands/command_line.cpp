@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/virtual/printable_text.h"
-
+#include "app/shell/program_version.h"
 #include "capture/capture_rate.h"
+#include "runtime/virtual/printable_text.h"
 
 namespace telvane {
 
@@ -102,11 +102,16 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     const std::string_view arg = walk.Take();
     std::string value;
     const std::string_view option = arg.substr(0, arg.find('='));
-    if (option.starts_with("--") && option != "--help" && givenTwice(option)) {
+    if (option.starts_with("--") && option != "--help" && option != "--version" &&
+        givenTwice(option)) {
       return Fail(std::string(option) + " is given more than once");
     }
     if (arg == "--help" || arg == "-h") {
       line.Command = CommandKind::Help;
+    } else if (arg == "--version") {
+      if (line.Command != CommandKind::Help) line.Command = CommandKind::Version;
+    } else if (line.Command == CommandKind::Export && arg == "--force") {
+      line.Force = true;
     } else if (walk.Option(arg, "--runtime", value)) {
       if (walk.Error.empty() && !ParseRuntime(value, line.Runtime)) {
         return Fail("unknown runtime \"" + Quoted(value) + "\" (expected virtual or openxr)");
@@ -148,6 +153,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     if (!walk.Error.empty()) return Fail(walk.Error);
   }
 
+  if (line.Command == CommandKind::Help || line.Command == CommandKind::Version) {
+    CommandLineResult asked;
+    asked.Ok = true;
+    asked.Line.Command = line.Command;
+    return asked;
+  }
   if (line.Command == CommandKind::Record && line.OutPath.empty()) {
     return Fail("record needs --out TAKE.telvane");
   }
@@ -170,6 +181,7 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "                 [--force]\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
@@ -178,10 +190,15 @@ std::string HelpText() {
          "  --open FILE               open a recorded take in the Playback window\n"
          "  --rate HZ                 samples per second, above 0 and at most 1000\n"
          "                            (default: the headset's refresh rate)\n"
-         "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
+         "  --seconds N               record for N seconds (default: until Ctrl+C, SIGINT\n"
+         "                            or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --force                   \"export\" replaces files that exist (refused without it)\n"
+         "  --version                 the program's version\n"
          "  --help                    this text\n";
 }
+
+std::string VersionText() { return std::string("telvane ") + kProgramVersion + "\n"; }
 
 }  // namespace telvane

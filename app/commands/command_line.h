@@ -10,7 +10,7 @@
 
 namespace telvane {
 
-enum class CommandKind { Window, Help, Record, Export };
+enum class CommandKind { Window, Help, Version, Record, Export };
 
 // Environment variable choosing the runtime link when --runtime is absent.
 inline constexpr const char* kRuntimeEnvVar = "TELVANE_RUNTIME";
@@ -31,6 +31,7 @@ struct CommandLine {
   std::optional<std::string> CsvPath;   // --csv OUT.csv
   std::optional<std::string> DaePath;   // --dae OUT.dae
   std::optional<std::string> GltfPath;  // --gltf OUT.glb
+  bool Force = false;                   // --force: an existing export file is replaced
 };
 
 struct CommandLineResult {
@@ -45,6 +46,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 
 // The text "--help" prints.
 std::string HelpText();
+
+// The line "--version" prints.
+std::string VersionText();
 
 // Exit code for a command line that cannot be parsed.
 inline constexpr int kUsageExitCode = 2;

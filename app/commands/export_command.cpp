@@ -1,5 +1,6 @@
 #include "app/commands/export_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -42,9 +43,21 @@ void InstallStopSignals() {
   }
 }
 
+// Why an export must not go to path because something is there already, or
+// empty when it may. A folder is never a destination; a file is replaced only
+// when asked to.
+std::string ExistingDestination(const std::string& path, bool force) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return {};
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return "it is a directory";
+  if (force) return {};
+  return "the file exists (--force replaces it)";
+}
+
 }  // namespace
 
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, std::FILE* results,
                ExportControl* control) {
   const std::string takeName = Printable(line.TakePath);
   // Every destination is checked before the take is read: none may be a take.
@@ -53,7 +66,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
                                    std::pair{"glTF", &line.GltfPath}}) {
     if (!*path) continue;
-    const std::string refused = RefusedExportDestination(**path, inUse);
+    std::string refused = RefusedExportDestination(**path, inUse);
+    if (refused.empty()) refused = ExistingDestination(**path, line.Force);
     if (refused.empty()) continue;
     std::fprintf(errors, "telvane: %s export refused: %s: %s\n", kind, Printable(**path).c_str(),
                  refused.c_str());
@@ -80,9 +94,10 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     if (result.Cancelled) {
       allOk = false;
     } else if (result.Ok) {
-      if (showProgress) {
-        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(),
+      if (results != nullptr) {
+        std::fprintf(results, "Exported %zu samples to %s\n", take.Samples.size(),
                      Printable(path).c_str());
+        std::fflush(results);
       }
     } else {
       std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, Printable(path).c_str(),
@@ -117,7 +132,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
 
 int RunExportCommand(const CommandLine& line) {
   InstallStopSignals();
-  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, &CommandControl);
+  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, stdout, &CommandControl);
   if (stoppingSignal != 0) {
     // Everything is cleaned up: end as the signal would have ended us.
     const int signal = stoppingSignal;

@@ -5,6 +5,7 @@
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
+#include "capture/rate_meter.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "panels/headset_window.h"
@@ -33,6 +34,7 @@ struct AppState {
   bool WindowsPrepared = false;
   LayoutReportState LayoutReport;
   CaptureExchange Capture;  // the frame loop's side of the capture thread
+  RateMeter CaptureRate;    // the rate samples are taken at, for the status bar
 };
 
 }  // namespace telvane

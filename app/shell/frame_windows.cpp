@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
+#include "app/shell/status_facts.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -18,6 +20,7 @@
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
 #include "panels/shortcuts.h"
+#include "panels/status_bar.h"
 
 namespace telvane {
 
@@ -99,15 +102,20 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   } else {
     AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   }
+  // In Playback the windows mark what the recording does not hold.
+  const bool playback = state.Recorder.Mode == RecorderMode::Playback;
   if (IsShown(state.Windows, "Headset")) {
-    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
+    const std::optional<ovrHmdDesc>& recorded = state.Playback.RecordingHeadset;
+    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState, playback,
+                      recorded ? &*recorded : nullptr);
   }
-  DrawControllerWindows(runtime, state.CurrentSample, state.Windows);
+  DrawControllerWindows(runtime, state.CurrentSample, state.Windows, playback);
   if (IsShown(state.Windows, "Room Layout")) {
-    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback);
   }
   DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state);
+  DrawStatusBar(StatusItems(GatherStatusFacts(state, seconds)));
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
     state.Capture.Asked = false;
   }

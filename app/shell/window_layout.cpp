@@ -18,14 +18,16 @@ namespace {
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
 // "Open". The room plan is as wide as its strip, so the Remote window goes
-// below it.
+// below it. The status bar's line stays free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
-    {"Playback", {8, 27}, {275, 250}},       {"Controllers", {291, 27}, {187, 250}},
-    {"Headset", {8, 285}, {470, 399}},       {"VR Object 0", {8, 692}, {290, 100}},
-    {"Runtime", {306, 692}, {172, 100}},     {"Remote", {1082, 623}, {190, 169}},
-    {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
-    {"Room Layout", {1082, 27}, {190, 588}},
+    {"Playback", {8, 27}, {275, 231}},       {"Controllers", {291, 27}, {187, 231}},
+    {"Headset", {8, 266}, {470, 399}},       {"VR Object 0", {8, 673}, {290, 100}},
+    {"Runtime", {306, 673}, {172, 100}},     {"Remote", {1082, 604}, {190, 169}},
+    {"Left Touch", {486, 27}, {290, 746}},   {"Right Touch", {784, 27}, {290, 746}},
+    {"Room Layout", {1082, 27}, {190, 569}},
 };
+// Below the lowest window: the status bar and a gap above it.
+constexpr float kBottomStrip = 27.0f;
 
 void Place(ImGuiWindowSettings& settings, const WindowPlacement& placement) {
   settings.Pos = ImVec2ih(static_cast<short>(placement.Pos.x), static_cast<short>(placement.Pos.y));
@@ -51,7 +53,8 @@ WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
   if (!(display.x > 0.0f) || !(display.y > 0.0f)) return placement;
   const float top = kDefaultPlacements[0].Pos.y;  // below the menu bar
   const float sx = display.x / kDefaultLayoutSize.x;
-  const float sy = (display.y - top) / (kDefaultLayoutSize.y - top);
+  const float sy =
+      std::max(display.y - top - kBottomStrip, 1.0f) / (kDefaultLayoutSize.y - top - kBottomStrip);
   WindowPlacement fitted = placement;
   fitted.Pos =
       ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));

@@ -173,7 +173,10 @@ ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
 
 const RuntimeLink& OpenXrRuntimeLink() {
 #define TELVANE_OPENXR_OPERATION(Result, Op, Params, Args) .Op = &openxr_link::Op,
-  static const RuntimeLink link{.Name = "OpenXR", TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
+  static const RuntimeLink link{.Name = "OpenXR",
+                                .Title = "OpenXR",
+                                .WritesHudMode = false,
+                                TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
 #undef TELVANE_OPENXR_OPERATION
   return link;
 }

@@ -6,6 +6,8 @@ namespace telvane {
 const RuntimeLink& VirtualRuntimeLink() {
 #define TELVANE_VIRTUAL_OPERATION(Result, Op, Params, Args) .Op = &virtual_headset::Op,
   static const RuntimeLink link{.Name = "virtual",
+                                .Title = kVirtualLinkTitle,
+                                .WritesHudMode = true,
                                 TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION)};
 #undef TELVANE_VIRTUAL_OPERATION
   return link;

@@ -137,16 +137,18 @@ TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
 
 }  // namespace
 
-TEST(FitPlacement, ScalesWithTheMainWindowBelowTheMenuBar) {
-  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 765}};
+// The room between the menu bar and the status bar's strip (27 pixels each)
+// scales; the strips stay as they are.
+TEST(FitPlacement, ScalesWithTheMainWindowBetweenMenuAndStatusBar) {
+  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 746}};
   const struct {
     ImVec2 Display;
     ImVec2 Pos, Size;
   } cases[] = {
-      {{1280, 800}, {1082, 27}, {190, 765}},    // the default size: unchanged
-      {{2560, 1573}, {2164, 27}, {380, 1530}},  // twice the room below the bar
-      {{640, 413.5f}, {541, 27}, {95, 382}},    // half
-      {{0, 0}, {1082, 27}, {190, 765}},         // no size yet
+      {{1280, 800}, {1082, 27}, {190, 746}},    // the default size: unchanged
+      {{2560, 1546}, {2164, 27}, {380, 1492}},  // twice the room between the bars
+      {{640, 427}, {541, 27}, {95, 373}},       // half
+      {{0, 0}, {1082, 27}, {190, 746}},         // no size yet
   };
   for (const auto& c : cases) {
     const WindowPlacement fitted = FitPlacement(room, c.Display);

@@ -24,7 +24,7 @@ display = report["display"]
 if (display["w"], display["h"]) != (1280, 800):
     problems.append(f"display {display}")
 windows = {w["name"]: w for w in report["windows"]}
-expected = {"##MainMenuBar", "Playback", "Headset", "Controllers", "VR Object 0", "Remote",
+expected = {"##MainMenuBar", "##StatusBar", "Playback", "Headset", "Controllers", "VR Object 0", "Remote",
             "Left Touch", "Right Touch", "Room Layout"}
 if set(windows) != expected:
     problems.append(f"windows {sorted(windows)}, expected {sorted(expected)}")
@@ -57,6 +57,11 @@ for p in problems:
 print(f"{len(windows)} windows, {len(items)} items, {len(problems)} problems")
 sys.exit(1 if problems else 0)
 PY
+
+# The status bar names the runtime link and the capture rate asked for.
+status=$(window_texts "$report" "##StatusBar")
+grep -q "^Runtime: virtual headset, version .*Capture: 90 Hz.*Live$" <<<"$status" ||
+  fail "the status bar says: $status"
 
 # Shrink the main window: windows that would hang outside move in.
 xdotool windowsize "$id" 900 600

@@ -248,7 +248,8 @@ TEST_F(ControllerWindowsTest, BoxesAndBarsShowTheSampleAndIgnoreTheMouse) {
   ASSERT_TRUE(ClickItem(harness_, "Left Touch", "Index", Draw()));
   RunFrame(harness_, Draw());
   EXPECT_EQ(sample_.IndexTrigger[0], 0.25f);
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch"}));
+  // The pointer still over the bar: its tooltip says what it shows.
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch", "##Tooltip_00"}));
 }
 
 TEST_F(ControllerWindowsTest, HiddenWindowsAreNotDrawn) {

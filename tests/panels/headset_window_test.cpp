@@ -154,7 +154,7 @@ TEST_F(HeadsetWindowTest, Transcripts) {
        0,
        false,
        "[x] Show Serial\n"
-       "Serial\n"
+       "(not reported by the runtime) Serial\n"
        "Manufacturer\n"
        "0.0 Firmware\n"
        "Product\n"
@@ -246,6 +246,51 @@ TEST_F(HeadsetWindowTest, ModeOutsideTheListShowsAnEmptyPreviewUntilAPick) {
   EXPECT_EQ(ovr_GetInt(session_, OVR_PERF_HUD_MODE, -1), 3);
   RunFrame(harness_, Draw());
   EXPECT_TRUE(HasLine(harness_, "{ AppRenderTiming } Hud Mode")) << harness_.LastFrameText;
+}
+
+// The virtual headset keeps its labels; another link names itself in the
+// version's label and, when it cannot set the HUD mode, shows the combo
+// disabled with a note instead of accepting a pick it would drop.
+TEST(HeadsetWindowLinks, VersionLabelAndHudModeFollowTheLink) {
+  const struct {
+    const char* Title;
+    bool WritesHudMode;
+    const char* VersionLine;
+    bool Picks;
+  } cases[] = {
+      {"virtual headset", true, "1.2.3 LIBOVRRT Version", true},
+      {"", true, "1.2.3 LIBOVRRT Version", true},
+      {"OpenXR", false, "1.2.3 OpenXR Runtime", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ImGuiHarness harness;
+    StartHarness(harness);
+    RuntimeState runtime;
+    runtime.LinkTitle = c.Title;
+    runtime.WritesHudMode = c.WritesHudMode;
+    runtime.Version = "1.2.3";
+    HeadsetWindowState state;
+    const TrackingSample sample{};
+    const auto draw = [&] { DrawHeadsetWindow(runtime, sample, state); };
+    RunFrames(harness, 3, draw);
+    EXPECT_TRUE(HasLine(harness, c.VersionLine)) << harness.LastFrameText;
+    const std::string note = "The " + std::string(c.Title) + " link has no performance HUD to set";
+    EXPECT_EQ(HasLine(harness, note), !c.WritesHudMode) << harness.LastFrameText;
+
+    ImVec2 min, max;
+    ASSERT_TRUE(FindItemRect(harness, "Headset", "Hud Mode", draw, min, max));
+    MoveMouse(harness, ImVec2(max.x - 40.0f, (min.y + max.y) * 0.5f));
+    RunFrame(harness, draw);
+    SetMouseButton(harness, true);
+    RunFrame(harness, draw);
+    SetMouseButton(harness, false);
+    RunFrames(harness, 2, draw);
+    const ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+    EXPECT_EQ(popup != nullptr && popup->Active, c.Picks);
+    EXPECT_FALSE(state.HudModePicked);
+    StopHarness(harness);
+  }
 }
 
 TEST_F(HeadsetWindowTest, PickingTheSelectedWordWritesItAgain) {

@@ -31,6 +31,10 @@ void ReadRuntimeState(ovrSession session, float pixelDensity, RuntimeState& stat
   const RuntimeLink& link = ActiveRuntimeLink();
   state.LinkTitle = link.Title != nullptr ? link.Title : "";
   state.WritesHudMode = link.WritesHudMode;
+  for (int hand = 0; hand < 2; ++hand) {
+    const char* profile = link.HandProfile != nullptr ? link.HandProfile(hand) : nullptr;
+    state.HandProfiles[static_cast<std::size_t>(hand)] = profile != nullptr ? profile : "";
+  }
   const char* version = ovr_GetVersionString();
   state.Version = version != nullptr ? version : "";
   state.PixelDensity = pixelDensity;

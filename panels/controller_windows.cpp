@@ -62,9 +62,11 @@ void DrawRemoteWindow(const TrackingSample& sample) {
   ImGui::End();
 }
 
-void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
+void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample, const std::string& profile) {
   const int h = touch.Hand;
   ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
+  // A link that names the controllers it bound says which they are.
+  if (!profile.empty()) ImGui::LabelText("Profile", "%s", profile.c_str());
   BeginDisplayOnly();
   DrawValueBar("Index", sample.IndexTrigger[h], 0.0f, 1.0f);
   DrawValueBar("IndexNDZ", sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f);
@@ -163,11 +165,11 @@ void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
         break;
       case DeviceWindow::LeftTouch:
         DrawTouchWindow({DeviceWindow::LeftTouch, 0, LeftTouchButtonWords, LeftTouchSensorWords},
-                        sample);
+                        sample, runtime.HandProfiles[0]);
         break;
       case DeviceWindow::RightTouch:
         DrawTouchWindow({DeviceWindow::RightTouch, 1, RightTouchButtonWords, RightTouchSensorWords},
-                        sample);
+                        sample, runtime.HandProfiles[1]);
         break;
     }
   }

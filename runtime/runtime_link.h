@@ -19,6 +19,9 @@ struct RuntimeLink {
   const char* Title;
   // Whether the link writes the performance HUD mode ("PerfHudMode").
   bool WritesHudMode;
+  // The name of the controllers the runtime bound for a hand (0 left, 1
+  // right), such as "Index"; null where the link has no such names.
+  const char* (*HandProfile)(int hand);
 
 #define TELVANE_RUNTIME_LINK_MEMBER(Result, Op, Params, Args) Result(*Op) Params;
   TELVANE_OVR_OPERATIONS(TELVANE_RUNTIME_LINK_MEMBER)

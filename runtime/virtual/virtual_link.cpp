@@ -8,6 +8,7 @@ const RuntimeLink& VirtualRuntimeLink() {
   static const RuntimeLink link{.Name = "virtual",
                                 .Title = kVirtualLinkTitle,
                                 .WritesHudMode = true,
+                                .HandProfile = nullptr,
                                 TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION)};
 #undef TELVANE_VIRTUAL_OPERATION
   return link;

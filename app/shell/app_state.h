@@ -5,6 +5,7 @@
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
+#include "app/shell/window_layout.h"
 #include "capture/rate_meter.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
@@ -26,6 +27,7 @@ struct AppState {
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
   WindowVisibility Windows;    // the windows hidden through the "Window" menu
+  LayoutFollow Layout;         // whether the layout follows the main window's size
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
   TakeKeeper Takes;  // every take kept on disk while it is recorded

@@ -80,7 +80,8 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts));
+  FollowDisplaySize(state.Layout);
+  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts, state.Layout));
   // The newest sample and runtime state; a runtime that went away has ended
   // a recording where it stood, the samples so far kept.
   ExchangeWithCapture(state, *capture);

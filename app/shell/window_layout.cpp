@@ -79,6 +79,35 @@ void ResetWindowLayout() {
   ImGui::MarkIniSettingsDirty();
 }
 
+bool StandsAsFittedLayout(ImVec2 display) {
+  constexpr float kTolerance = 1.0f;
+  const auto near = [](ImVec2 a, ImVec2 b) {
+    return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance;
+  };
+  for (const WindowPlacement& defaultPlacement : kDefaultPlacements) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(defaultPlacement.Name);
+    if (window == nullptr) continue;
+    const WindowPlacement placement = FitPlacement(defaultPlacement, display);
+    if (window->Collapsed || !near(window->Pos, placement.Pos) ||
+        !near(window->SizeFull, placement.Size)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void FollowDisplaySize(LayoutFollow& follow) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (!(display.x > 0.0f) || !(display.y > 0.0f)) return;
+  const bool changed = display.x != follow.Display.x || display.y != follow.Display.y;
+  const bool first = follow.Display.x <= 0.0f;
+  if (follow.Following && !first && !StandsAsFittedLayout(follow.Display)) {
+    follow.Following = false;  // the user arranged the windows
+  }
+  if (changed && follow.Following && !first) ResetWindowLayout();
+  follow.Display = display;
+}
+
 void KeepTitleBarsOnScreen(float topInset) {
   const ImGuiContext& g = *GImGui;
   const ImVec2 display = g.IO.DisplaySize;
@@ -89,7 +118,9 @@ void KeepTitleBarsOnScreen(float topInset) {
       continue;
     }
     const float titleHeight = window->TitleBarHeight();
-    const float maxX = std::max(0.0f, display.x - window->Size.x);
+    // SizeFull: a size set this frame (a layout fitted to a new size) is
+    // not in Size until the window is next begun.
+    const float maxX = std::max(0.0f, display.x - window->SizeFull.x);
     const float maxY = std::max(topInset, display.y - titleHeight);
     const ImVec2 inside(std::clamp(window->Pos.x, 0.0f, maxX),
                         std::clamp(window->Pos.y, topInset, maxY));
@@ -99,7 +130,7 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, LayoutFollow& follow) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
@@ -112,7 +143,10 @@ float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
         }
       }
       ImGui::Separator();
-      if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      if (ImGui::MenuItem("Reset Layout")) {
+        ResetWindowLayout();
+        follow.Following = true;
+      }
       ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);
       ImGui::EndMenu();
     }

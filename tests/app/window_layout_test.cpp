@@ -135,6 +135,64 @@ TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
   EXPECT_EQ(PosOf("Wide").x, 0.0f);  // wider than the display: its left end shows
 }
 
+// While the windows stand as the fitted default layout, the layout follows
+// the main window as it shrinks and grows again; once the user moved a
+// window, nothing is moved for them.
+TEST_F(WindowLayout, LayoutFollowsTheMainWindowUntilTheUserArrangesIt) {
+  std::vector<std::string> names;
+  for (const WindowPlacement& p : DefaultWindowPlacements()) names.push_back(p.Name);
+  LayoutFollow follow;
+  const auto frame = [&](ImVec2 display) {
+    ImGui::GetIO().DisplaySize = display;
+    RunFrame(harness_, [&] {
+      FollowDisplaySize(follow);
+      KeepTitleBarsOnScreen(kMenuBarHeight);
+      for (const std::string& name : names) {
+        ImGui::Begin(name.c_str());
+        ImGui::TextUnformatted("text");
+        ImGui::End();
+      }
+    });
+  };
+  const auto standsAsDefault = [&](ImVec2 display) {
+    for (const WindowPlacement& p : DefaultWindowPlacements()) {
+      const WindowPlacement fitted = FitPlacement(p, display);
+      if (PosOf(p.Name).x != fitted.Pos.x || PosOf(p.Name).y != fitted.Pos.y ||
+          SizeOf(p.Name).x != fitted.Size.x || SizeOf(p.Name).y != fitted.Size.y) {
+        return false;
+      }
+    }
+    return true;
+  };
+  ImGui::LoadIniSettingsFromMemory("");  // a first start: no settings file
+  AddDefaultPlacementsWhereUnset();
+  const ImVec2 full(1280.0f, 800.0f);
+  const ImVec2 small(900.0f, 600.0f);
+  frame(full);
+  frame(full);
+  ASSERT_TRUE(standsAsDefault(full));
+  const struct {
+    const char* Step;
+    ImVec2 Display;
+  } steps[] = {{"shrunk", small}, {"grown again", full}, {"tiny", {500, 300}}, {"back", full}};
+  for (const auto& step : steps) {
+    frame(step.Display);
+    frame(step.Display);
+    EXPECT_TRUE(follow.Following) << step.Step;
+    EXPECT_TRUE(standsAsDefault(step.Display)) << step.Step;
+  }
+
+  // The user moves a window: a later resize leaves it where they put it.
+  ImGui::SetWindowPos("Headset", ImVec2(300.0f, 100.0f));
+  frame(full);
+  frame(small);
+  frame(small);
+  EXPECT_FALSE(follow.Following);
+  EXPECT_EQ(PosOf("Headset").x, 300.0f);
+  EXPECT_EQ(PosOf("Headset").y, 100.0f);
+  EXPECT_EQ(PosOf("Playback").x, DefaultOf("Playback").Pos.x);
+}
+
 }  // namespace
 
 // The room between the menu bar and the status bar's strip (27 pixels each)

@@ -55,6 +55,8 @@ struct TakeInfo {
   std::optional<double> CaptureRate;
   // Runtime seconds of grid point 0; unset when not known.
   std::optional<double> ClockOrigin;
+  // The name the user gave the take (metadata "name"); empty: none given.
+  std::string Name;
 };
 
 struct Take {
@@ -84,6 +86,14 @@ struct TakeReadResult {
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr);
+
+// Reads only the description of the take at path, checked as ReadTakeInto
+// checks it.
+TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info);
+
+// Gives the take at path a name, kept in its metadata (and its checksum).
+// Returns why not, empty on success.
+std::string NameTake(const std::string& path, const std::string& name);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

@@ -5,6 +5,7 @@
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
+#include "app/shell/takes_service.h"
 #include "app/shell/window_layout.h"
 #include "capture/rate_meter.h"
 #include "capture/recorder.h"
@@ -26,11 +27,13 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
-  WindowVisibility Windows;    // the windows hidden through the "Window" menu
+  // The windows hidden through the "Window" menu; "Takes" shows when asked for.
+  WindowVisibility Windows{{std::string(kTakesWindowName)}};
   LayoutFollow Layout;         // whether the layout follows the main window's size
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
-  TakeKeeper Takes;  // every take kept on disk while it is recorded
+  TakeKeeper Takes;                    // every take kept on disk while it is recorded
+  telvane::TakesBrowser TakesBrowser;  // the "Takes" window and its job
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

@@ -21,6 +21,7 @@
 #include "panels/room_layout_window.h"
 #include "panels/shortcuts.h"
 #include "panels/status_bar.h"
+#include "panels/takes_window.h"
 
 namespace telvane {
 
@@ -115,6 +116,10 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback);
   }
   DrawShortcutsWindow(state.ShowShortcuts);
+  if (IsShown(state.Windows, kTakesWindowName)) {
+    ServeTakesWindow(state);
+    DrawTakesWindow(state.TakesBrowser.Window, OpenOffered(state.Recorder, state.Playback));
+  }
   KeepTakeOnDisk(state);
   DrawStatusBar(StatusItems(GatherStatusFacts(state, seconds)));
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {

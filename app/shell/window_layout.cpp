@@ -20,11 +20,17 @@ namespace {
 // "Open". The room plan is as wide as its strip, so the Remote window goes
 // below it. The status bar's line stays free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
-    {"Playback", {8, 27}, {275, 231}},       {"Controllers", {291, 27}, {187, 231}},
-    {"Headset", {8, 266}, {470, 399}},       {"VR Object 0", {8, 673}, {290, 100}},
-    {"Runtime", {306, 673}, {172, 100}},     {"Remote", {1082, 604}, {190, 169}},
-    {"Left Touch", {486, 27}, {290, 746}},   {"Right Touch", {784, 27}, {290, 746}},
+    {"Playback", {8, 27}, {275, 231}},
+    {"Controllers", {291, 27}, {187, 231}},
+    {"Headset", {8, 266}, {470, 399}},
+    {"VR Object 0", {8, 673}, {290, 100}},
+    {"Runtime", {306, 673}, {172, 100}},
+    {"Remote", {1082, 604}, {190, 169}},
+    {"Left Touch", {486, 27}, {290, 746}},
+    {"Right Touch", {784, 27}, {290, 746}},
     {"Room Layout", {1082, 27}, {190, 569}},
+    // Shown when asked for, over the others.
+    {"Takes", {160, 120}, {900, 400}},
 };
 // Below the lowest window: the status bar and a gap above it.
 constexpr float kBottomStrip = 27.0f;

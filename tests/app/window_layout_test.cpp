@@ -56,7 +56,7 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
   std::vector<std::string> names;
   for (const WindowPlacement& p : placements) names.push_back(p.Name);
   for (const char* shown : {"Playback", "Headset", "Controllers", "VR Object 0", "Remote",
-                            "Left Touch", "Right Touch", "Room Layout", "Runtime"}) {
+                            "Left Touch", "Right Touch", "Room Layout", "Runtime", "Takes"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), shown), names.end()) << shown;
   }
   for (size_t i = 0; i < placements.size(); ++i) {
@@ -65,7 +65,10 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
     EXPECT_GE(a.Pos.y, kMenuBarHeight) << a.Name;
     EXPECT_LE(a.Pos.x + a.Size.x, 1280.0f) << a.Name;
     EXPECT_LE(a.Pos.y + a.Size.y, 800.0f) << a.Name;
+    // "Takes" shows only when asked for, over the others.
+    if (std::string(a.Name) == "Takes") continue;
     for (size_t j = i + 1; j < placements.size(); ++j) {
+      if (std::string(placements[j].Name) == "Takes") continue;
       EXPECT_FALSE(Overlap(a, placements[j])) << a.Name << " and " << placements[j].Name;
     }
   }

@@ -52,7 +52,10 @@ void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming&
 void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
   side.Newest = sample;
   side.HasSample = true;
-  ++side.SamplesTaken;
+  if ((timing.Flags & kSampleGap) == 0) {
+    ++side.SamplesTaken;
+    side.LastTakenSeconds = static_cast<double>(side.Now) / kNanosecondsPerSecond;
+  }
   if (side.Appending) Append(side, sample, timing);
 }
 
@@ -99,6 +102,7 @@ void TakeFrameSample(CaptureSide& side, int64_t now) {
 }  // namespace
 
 void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
+  side.Now = now;
   CaptureRequests requests;
   {
     std::lock_guard lock(shared.Mutex);
@@ -157,6 +161,7 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   published.HasSample = side.HasSample;
   if (side.HasSample) published.Sample = side.Newest;
   published.SamplesTaken = side.SamplesTaken;
+  published.LastTakenSeconds = side.LastTakenSeconds;
   if (readRuntime) published.Runtime = side.Runtime;
   published.Rate = side.Rate;
   shared.Timing.insert(shared.Timing.end(), side.NewTiming.begin(), side.NewTiming.end());

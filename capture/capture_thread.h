@@ -41,8 +41,11 @@ struct CaptureRequests {
 // What the capture side shows the frame loop.
 struct CapturePublished {
   bool HasSample = false;
-  TrackingSample Sample{};    // the newest
-  uint64_t SamplesTaken = 0;  // since the thread started, for the rate achieved
+  TrackingSample Sample{};  // the newest
+  // For the rate achieved: the samples taken (gaps not counted) since the
+  // thread started, and the monotonic seconds the newest was taken at.
+  uint64_t SamplesTaken = 0;
+  double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
   RuntimeState Runtime;
   double Rate = 90.0;  // the rate samples are taken at
   // The recording the capture side appends to, or appended to last.
@@ -81,6 +84,8 @@ struct CaptureSide {
   bool HasSample = false;
   TrackingSample Newest{};
   uint64_t SamplesTaken = 0;
+  double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
+  int64_t Now = 0;                      // the monotonic time of the wake being served
   std::vector<SampleTiming> NewTiming;  // of this wake's samples
 };
 

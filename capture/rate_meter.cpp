@@ -4,16 +4,17 @@
 
 namespace telvane {
 
-void MeasureRate(RateMeter& meter, uint64_t count, double seconds) {
-  if (!meter.Started || count < meter.CountAtStart) {
-    meter = RateMeter{true, count, 0.0, std::nullopt};
+void MeasureRate(RateMeter& meter, uint64_t count, double takenSeconds) {
+  if (!std::isfinite(takenSeconds)) return;
+  if (!meter.Started || count < meter.CountAtStart || takenSeconds < meter.SecondsAtStart) {
+    meter = RateMeter{true, count, takenSeconds, std::nullopt};
     return;
   }
-  if (std::isfinite(seconds) && seconds > 0.0) meter.Seconds += seconds;
-  if (meter.Seconds < kRateMeterSeconds) return;
-  meter.Achieved = static_cast<double>(count - meter.CountAtStart) / meter.Seconds;
+  const double span = takenSeconds - meter.SecondsAtStart;
+  if (span < kRateMeterSeconds) return;
+  meter.Achieved = static_cast<double>(count - meter.CountAtStart) / span;
   meter.CountAtStart = count;
-  meter.Seconds = 0.0;
+  meter.SecondsAtStart = takenSeconds;
 }
 
 }  // namespace telvane

@@ -121,7 +121,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     DrawTakesWindow(state.TakesBrowser.Window, OpenOffered(state.Recorder, state.Playback));
   }
   KeepTakeOnDisk(state);
-  DrawStatusBar(StatusItems(GatherStatusFacts(state, seconds)));
+  DrawStatusBar(StatusItems(GatherStatusFacts(state)));
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
     state.Capture.Asked = false;
   }

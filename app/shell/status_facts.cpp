@@ -5,9 +5,9 @@
 
 namespace telvane {
 
-StatusFacts GatherStatusFacts(AppState& state, double seconds) {
+StatusFacts GatherStatusFacts(AppState& state) {
   const CapturePublished& seen = state.Capture.Seen;
-  MeasureRate(state.CaptureRate, seen.SamplesTaken, seconds);
+  MeasureRate(state.CaptureRate, seen.SamplesTaken, seen.LastTakenSeconds);
   StatusFacts facts;
   facts.LinkTitle = seen.Runtime.LinkTitle;
   facts.RuntimeVersion = seen.Runtime.Version;

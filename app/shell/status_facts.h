@@ -7,8 +7,8 @@ namespace telvane {
 
 struct AppState;
 
-// Measures the capture rate with this frame's seconds and gathers the facts
-// the status bar shows.
-StatusFacts GatherStatusFacts(AppState& state, double seconds);
+// Measures the capture rate from what the capture side published and
+// gathers the facts the status bar shows.
+StatusFacts GatherStatusFacts(AppState& state);
 
 }  // namespace telvane

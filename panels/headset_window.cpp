@@ -14,9 +14,12 @@ namespace telvane {
 
 namespace {
 
-// Runtime text shown as it is: never used as a format.
+// Runtime text shown as it is: never used as a format. A text longer than
+// its box shows whole in a tooltip.
 void LabelRuntimeText(const char* label, std::string_view text) {
-  ImGui::LabelText(label, "%.*s", static_cast<int>(text.size()), text.data());
+  const int length = static_cast<int>(text.size());
+  ImGui::LabelText(label, "%.*s", length, text.data());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", length, text.data());
 }
 
 }  // namespace

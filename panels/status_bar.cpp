@@ -69,7 +69,13 @@ std::string ByteSizeText(int64_t bytes) {
 std::vector<std::string> StatusItems(const StatusFacts& facts) {
   std::vector<std::string> items;
   std::string runtime = "Runtime: " + (facts.LinkTitle.empty() ? "none" : facts.LinkTitle);
-  if (!facts.RuntimeVersion.empty()) runtime += ", version " + facts.RuntimeVersion;
+  // A version text that names the link already ("OpenXR: Monado ...") stands
+  // for both.
+  if (!facts.LinkTitle.empty() && facts.RuntimeVersion.starts_with(facts.LinkTitle + ":")) {
+    runtime = "Runtime: " + facts.RuntimeVersion;
+  } else if (!facts.RuntimeVersion.empty()) {
+    runtime += ", version " + facts.RuntimeVersion;
+  }
   if (facts.RuntimeLost) runtime += " (lost)";
   items.push_back(runtime);
   items.push_back(RateItem(facts));

@@ -80,7 +80,7 @@ serial = find("Headset", "LabelText", "Serial")
 if serial is None or serial["value"] != "(not reported by the runtime)":
     problems.append(f"the serial line is {serial}")
 status = [i["label"] for i in items if i["window"] == "##StatusBar"]
-if not status or not status[0].startswith("Runtime: OpenXR, version "):
+if not status or not status[0].startswith("Runtime: OpenXR: "):
     problems.append(f"the status bar says {status}")
 print("\n".join(problems), file=sys.stderr)
 sys.exit(1 if problems else 0)

@@ -30,7 +30,7 @@ TEST(StatusBar, SaysLinkRateTransportTakeAndMissingSamples) {
 
   StatusFacts everyFrame;
   everyFrame.LinkTitle = "OpenXR";
-  everyFrame.RuntimeVersion = "Monado 25";
+  everyFrame.RuntimeVersion = "OpenXR: Monado 25";
   everyFrame.RuntimeLost = true;
   everyFrame.AskedRate = 0.0;
   everyFrame.AchievedRate = 60.0;
@@ -55,7 +55,7 @@ TEST(StatusBar, SaysLinkRateTransportTakeAndMissingSamples) {
         "Missing samples: 1 (3 late, 2 filled in late)"}},
       {"every frame, runtime lost",
        everyFrame,
-       {"Runtime: OpenXR, version Monado 25 (lost)", "Capture: every frame, 60.0 Hz achieved",
+       {"Runtime: OpenXR: Monado 25 (lost)", "Capture: every frame, 60.0 Hz achieved",
         "Paused", "Missing samples: 0"}},
       {"no runtime", StatusFacts{}, {"Runtime: none", "Capture: Every frame, measuring", ""}},
   };

@@ -7,6 +7,7 @@
 #include "panels/flag_text.h"
 #include "panels/live_note.h"
 #include "panels/pose_lines.h"
+#include "panels/value_bar.h"
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
 
@@ -104,8 +105,7 @@ void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample
     ImGui::PopTextWrapPos();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", note.c_str());
   }
-  ImGui::SliderFloat("Pixel Density", &state.PixelDensity, 0.1f, 5.0f, "%.3f",
-                     ImGuiSliderFlags_None);
+  MarkedSlider("Pixel Density", state.PixelDensity, 0.1f, 5.0f, "%.3f");
 
   ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(runtime.EyeRenderSize).c_str());
   DrawPoseLines(sample.TrackingState.HeadPose,

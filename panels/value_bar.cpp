@@ -46,18 +46,16 @@ const char* BarTooltip(const char* label) {
                : "The trigger with the runtime's dead zone, 0 (released) to 1 (fully pressed).";
 }
 
-void DrawValueBar(const char* label, float& value, float min, float max) {
+bool MarkedSlider(const char* label, float& value, float min, float max, const char* format) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float width = ImGui::CalcItemWidth();
   // The slider's own handle is not drawn: it would cover the digits.
   const ImVec4 none(0.0f, 0.0f, 0.0f, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_SliderGrab, none);
   ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, none);
-  ImGui::SliderFloat(label, &value, min, max, "%.3f", ImGuiSliderFlags_None);
+  const bool changed = ImGui::SliderFloat(label, &value, min, max, format, ImGuiSliderFlags_None);
   ImGui::PopStyleColor(2);
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    ImGui::SetTooltip("%s", BarTooltip(label));
-  }
+  const bool active = ImGui::IsItemActive();
   const ImGuiStyle& style = ImGui::GetStyle();
   const BarRect frame{start.x, start.y, start.x + width, start.y + ImGui::GetFrameHeight()};
   BarRect top{};
@@ -65,9 +63,17 @@ void DrawValueBar(const char* label, float& value, float min, float max) {
   BarMarks(frame, value, min, max, std::max(style.GrabMinSize, 3.0f), style.FramePadding.y, top,
            bottom);
   ImDrawList* drawList = ImGui::GetWindowDrawList();
-  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_SliderGrab);
+  const ImU32 colour = ImGui::GetColorU32(active ? ImGuiCol_SliderGrabActive : ImGuiCol_SliderGrab);
   for (const BarRect& mark : {top, bottom}) {
     drawList->AddRectFilled(ImVec2(mark.X0, mark.Y0), ImVec2(mark.X1, mark.Y1), colour);
+  }
+  return changed;
+}
+
+void DrawValueBar(const char* label, float& value, float min, float max) {
+  MarkedSlider(label, value, min, max, "%.3f");
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::SetTooltip("%s", BarTooltip(label));
   }
 }
 

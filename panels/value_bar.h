@@ -21,6 +21,10 @@ void BarMarks(const BarRect& frame, float value, float min, float max, float gra
 // explained.
 const char* BarTooltip(const char* label);
 
+// A slider whose position shows as the marks of BarMarks instead of a handle
+// over the digits; returns whether the user changed value.
+bool MarkedSlider(const char* label, float& value, float min, float max, const char* format);
+
 // A bar for value (shown with "%.3f") between min and max, not an input.
 // Call between the window's display-only style pushes.
 void DrawValueBar(const char* label, float& value, float min, float max);

@@ -106,6 +106,10 @@ void DrawStatusBar(const std::vector<std::string>& items) {
                                  ImGuiWindowFlags_NoBringToFrontOnFocus;
   ImGui::BeginViewportSideBar(kStatusBarName, nullptr, ImGuiDir_Down, height, flags);
   ImGui::PopStyleVar();
+  // A window moved over the bar goes behind it; popups stay in front.
+  if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  }
   const std::string text = Joined(items, kItemGap);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.c_str());

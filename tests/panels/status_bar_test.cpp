@@ -55,8 +55,8 @@ TEST(StatusBar, SaysLinkRateTransportTakeAndMissingSamples) {
         "Missing samples: 1 (3 late, 2 filled in late)"}},
       {"every frame, runtime lost",
        everyFrame,
-       {"Runtime: OpenXR: Monado 25 (lost)", "Capture: every frame, 60.0 Hz achieved",
-        "Paused", "Missing samples: 0"}},
+       {"Runtime: OpenXR: Monado 25 (lost)", "Capture: every frame, 60.0 Hz achieved", "Paused",
+        "Missing samples: 0"}},
       {"no runtime", StatusFacts{}, {"Runtime: none", "Capture: Every frame, measuring", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusItems(c.Facts), c.Items) << c.Name;
@@ -106,6 +106,50 @@ TEST(StatusBar, WrapsInsteadOfCuttingOff) {
   // Live, the bar of the default main window is one line.
   const std::vector<std::string> live(items.begin(), items.begin() + 2);
   EXPECT_LT(StatusBarHeight(live, 1280.0f), 2.0f * ImGui::GetFontSize());
+  StopHarness(harness);
+}
+
+}  // namespace
+}  // namespace telvane
+
+namespace telvane {
+namespace {
+
+// A window the user drags over the bar goes behind it, also once it is
+// focused; an open popup stays in front of the bar.
+TEST(StatusBar, StaysInFrontOfWindowsButNotOfPopups) {
+  ImGuiHarness harness;
+  StartHarness(harness);
+  const std::vector<std::string> items = {"Runtime: virtual headset"};
+  bool popup = false;
+  const auto draw = [&] {
+    DrawStatusBar(items);
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 760.0f));
+    ImGui::Begin("Over");
+    ImGui::TextUnformatted("text");
+    if (popup && !ImGui::IsPopupOpen("menu")) ImGui::OpenPopup("menu");
+    if (ImGui::BeginPopup("menu")) {
+      ImGui::TextUnformatted("item");
+      ImGui::EndPopup();
+    }
+    ImGui::End();
+  };
+  const auto displayOrder = [](const char* name) {
+    const ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Windows.Size; ++i) {
+      if (std::string(g.Windows[i]->Name) == name) return i;
+    }
+    return -1;
+  };
+  RunFrames(harness, 3, draw);
+  ImGui::FocusWindow(ImGui::FindWindowByName("Over"));
+  RunFrames(harness, 2, draw);
+  EXPECT_GT(displayOrder(kStatusBarName), displayOrder("Over"));
+  popup = true;
+  RunFrames(harness, 3, draw);
+  const ImGuiContext& g = *GImGui;
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  EXPECT_GT(displayOrder(g.OpenPopupStack.back().Window->Name), displayOrder(kStatusBarName));
   StopHarness(harness);
 }
 

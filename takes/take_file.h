@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ struct TakeInfo {
 struct Take {
   TakeInfo Info;
   std::vector<TrackingSample> Samples;
-  std::vector<SampleTiming> Timing;  // one per sample, or none (format versions 1 and 2)
+  // One per sample, or none: takes of format versions 1 and 2, and takes
+  // recorded "Every frame" (without a CaptureRate), have no timing.
+  std::vector<SampleTiming> Timing;
 };
 
 struct TakeReadResult {
@@ -82,7 +85,7 @@ struct TakeReadResult {
 // was and Error says why; the storage may have been written. The file is
 // never changed, and nothing is created beside it. The timing of each sample
 // kept goes to timing when given: one entry per sample, or none for a take
-// without timing (format versions 1 and 2).
+// without timing (format versions 1 and 2, and "Every frame").
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr);
@@ -94,6 +97,14 @@ TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info);
 // Gives the take at path a name, kept in its metadata (and its checksum).
 // Returns why not, empty on success.
 std::string NameTake(const std::string& path, const std::string& name);
+// Reads the take at path as ReadTakeInto does, handing its samples to visit a
+// row at a time, in order, with their timing (empty for a take without it),
+// instead of keeping them: for a pass over a take
+// of hours without the memory to hold it. A failure may come after some rows
+// were visited.
+TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
+                        const std::function<void(std::span<const TrackingSample> samples,
+                                                 std::span<const SampleTiming> timing)>& visit);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

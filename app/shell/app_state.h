@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
+#include "app/jobs/statistics_job.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
@@ -10,8 +11,11 @@
 #include "capture/rate_meter.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
+#include "output/output_thread.h"
 #include "panels/headset_window.h"
+#include "panels/output_window.h"
 #include "panels/playback_window.h"
+#include "panels/plots_window.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
@@ -32,8 +36,19 @@ struct AppState {
   LayoutFollow Layout;         // whether the layout follows the main window's size
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
+  // Live output: the thread sending samples, the Output window, and the
+  // settings last handed to the thread (output is off until switched on).
+  OutputThread Output;
+  OutputWindowState OutputWindow;
+  OutputSettings OutputRequested;
   TakeKeeper Takes;                    // every take kept on disk while it is recorded
   telvane::TakesBrowser TakesBrowser;  // the "Takes" window and its job
+  StatisticsJob Statistics;            // the recording's tracking figures, on a worker
+  // The newest figures handed to the Playback window, and the capture timing
+  // its lines were made with: the lines are made again when either changes.
+  std::shared_ptr<const TakeStatistics> Figures;
+  TakeStatistics FiguresTiming;
+  PlotsWindowState Plots;
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

@@ -17,8 +17,8 @@ namespace {
 // "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
-// "Open". The room plan is as wide as its strip, so the Remote window goes
-// below it. The status bar's line stays free at the bottom.
+// "Open". The room plan is as wide as its strip, so the Output and Remote
+// windows go below it. The status bar's line stays free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
     {"Playback", {8, 27}, {275, 231}},
     {"Controllers", {291, 27}, {187, 231}},
@@ -28,7 +28,8 @@ const WindowPlacement kDefaultPlacements[] = {
     {"Remote", {1082, 604}, {190, 169}},
     {"Left Touch", {486, 27}, {290, 746}},
     {"Right Touch", {784, 27}, {290, 746}},
-    {"Room Layout", {1082, 27}, {190, 569}},
+    {"Room Layout", {1082, 27}, {190, 330}},
+    {"Output", {1082, 365}, {190, 231}},
     // Shown when asked for, over the others.
     {"Takes", {160, 120}, {900, 400}},
 };
@@ -136,7 +137,8 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, LayoutFollow& follow) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots,
+                      LayoutFollow& follow) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
@@ -148,6 +150,7 @@ float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, LayoutF
           SetShown(visibility, placement.Name, shown);
         }
       }
+      ImGui::MenuItem("Plots", nullptr, &showPlots);
       ImGui::Separator();
       if (ImGui::MenuItem("Reset Layout")) {
         ResetWindowLayout();

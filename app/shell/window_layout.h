@@ -63,8 +63,10 @@ bool StandsAsFittedLayout(ImVec2 display);
 void KeepTitleBarsOnScreen(float topInset);
 
 // The main menu bar: "Window" lists every window with a check mark that
-// shows or hides it, then "Reset Layout" (after which the layout follows the
-// main window's size again) and "Keyboard Shortcuts". Returns its height.
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, LayoutFollow& follow);
+// shows or hides it (the Plots window last), then "Reset Layout" (after
+// which the layout follows the main window's size again) and "Keyboard
+// Shortcuts". Returns its height.
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots,
+                      LayoutFollow& follow);
 
 }  // namespace telvane

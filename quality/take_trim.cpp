@@ -1,0 +1,38 @@
+#include "quality/take_trim.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace telvane {
+
+std::vector<TrackingSample> TrimSamples(std::span<const TrackingSample> samples, TimeRange range) {
+  std::vector<TrackingSample> trimmed;
+  for (const TrackingSample& sample : samples) {
+    const double time = static_cast<double>(sample.Time);
+    if (!(time >= range.From && time <= range.To)) continue;
+    TrackingSample& kept = trimmed.emplace_back(sample);
+    kept.Time = static_cast<float>(time - range.From);
+  }
+  return trimmed;
+}
+
+std::string TrimRangeProblem(TimeRange range, double first, double last) {
+  char text[160];
+  if (!std::isfinite(range.From) || !std::isfinite(range.To)) {
+    return "--from and --to need numbers of seconds";
+  }
+  if (range.From > range.To) {
+    std::snprintf(text, sizeof text, "--from %g is after --to %g", range.From, range.To);
+    return text;
+  }
+  // A little slack for times printed with fewer digits than they have.
+  const double slack = 5e-4;
+  if (range.From < first - slack || range.To > last + slack || !(first <= last)) {
+    std::snprintf(text, sizeof text, "--from %g --to %g lies outside the take (%g to %g s)",
+                  range.From, range.To, first, last);
+    return text;
+  }
+  return {};
+}
+
+}  // namespace telvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "panels/live_note.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -289,6 +290,42 @@ TEST(HeadsetWindowLinks, VersionLabelAndHudModeFollowTheLink) {
     const ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
     EXPECT_EQ(popup != nullptr && popup->Active, c.Picks);
     EXPECT_FALSE(state.HudModePicked);
+    StopHarness(harness);
+  }
+}
+
+// In Playback the description is the recorded headset's, and what the
+// recording does not hold is marked live.
+TEST(HeadsetWindowPlayback, ShowsTheRecordedHeadsetAndMarksLiveValues) {
+  ovrHmdDesc live = DescribedHeadset();
+  std::strcpy(live.ProductName, "Live Headset");
+  ovrHmdDesc recorded = DescribedHeadset();
+  std::strcpy(recorded.ProductName, "Recorded Headset");
+  const struct {
+    const char* Name;
+    bool Playback;
+    const ovrHmdDesc* Recorded;
+    const char* Product;
+    bool RuntimeNote, HeadsetNote;
+  } cases[] = {
+      {"live", false, &recorded, "Live Headset Product", false, false},
+      {"playback of a take with its headset", true, &recorded, "Recorded Headset Product", true,
+       false},
+      {"playback without a recorded headset", true, nullptr, "Live Headset Product", true, true},
+  };
+  for (const auto& c : cases) {
+    ImGuiHarness harness;
+    StartHarness(harness);
+    RuntimeState runtime;
+    runtime.HmdDesc = live;
+    runtime.LinkTitle = "virtual headset";
+    HeadsetWindowState state;
+    const TrackingSample sample{};
+    RunFrames(harness, 3,
+              [&] { DrawHeadsetWindow(runtime, sample, state, c.Playback, c.Recorded); });
+    EXPECT_TRUE(HasLine(harness, c.Product)) << c.Name << "\n" << harness.LastFrameText;
+    EXPECT_EQ(HasLine(harness, kLiveRuntimeNote), c.RuntimeNote) << c.Name;
+    EXPECT_EQ(HasLine(harness, kLiveHeadsetNote), c.HeadsetNote) << c.Name;
     StopHarness(harness);
   }
 }

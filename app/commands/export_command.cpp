@@ -1,12 +1,13 @@
 #include "app/commands/export_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <span>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,10 @@ void InstallStopSignals() {
 // empty when it may. A folder is never a destination; a file is replaced only
 // when asked to.
 std::string ExistingDestination(const std::string& path, bool force) {
-  struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0) return {};
-  struct stat target {};
-  if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return "it is a directory";
+  std::error_code error;
+  // Anything there counts, a link to nothing too.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
+  if (std::filesystem::is_directory(path, error)) return "it is a directory";
   if (force) return {};
   return "the file exists (--force replaces it)";
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
@@ -23,8 +24,10 @@ struct GltfExportResult : ExportResult {
 
 // The headset's camera comes from hmd, the description the recording was
 // made with. control may be null. The file appears at path only once it is
-// complete.
+// complete. Markers, when there are any, go in the animation's extras as
+// "markers": [{"time": seconds on the keys' clock, "name": text}, ...].
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
-                            const std::string& path, ExportControl* control = nullptr);
+                            const std::string& path, ExportControl* control = nullptr,
+                            std::span<const TakeMarker> markers = {});
 
 }  // namespace telvane

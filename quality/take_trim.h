@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 
 namespace telvane {
@@ -17,6 +18,9 @@ struct TimeRange {
 
 // The samples whose Time lies in [From, To], in order, each Time less From.
 std::vector<TrackingSample> TrimSamples(std::span<const TrackingSample> samples, TimeRange range);
+
+// The markers whose Time lies in [From, To], in order, each Time less From.
+std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range);
 
 // Why range cannot be cut from a take whose samples run from first to last
 // seconds, as one line ("--from 5 is after --to 2", ...); empty when it can.

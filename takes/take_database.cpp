@@ -293,9 +293,10 @@ bool ReadPragma(sqlite3* db, const char* sql, int64_t& value) {
 }
 
 // Whether the schema holds exactly the two tables of a take of version, as
-// this program creates them. Errors (a schema SQLite cannot read) leave the
+// this program creates them, and from version 3 on maybe its markers table
+// (hasMarkers says whether). Errors (a schema SQLite cannot read) leave the
 // message in db and return false with ok unset.
-bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
+bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok, bool& hasMarkers) {
   ok = false;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &statement,
@@ -305,11 +306,12 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   const std::string samplesSql = version == 1   ? kSamplesTableSqlVersion1
                                  : version == 2 ? kSamplesTableSqlVersion2
                                                 : kSamplesTableSql;
-  const std::array<std::array<std::string, 4>, 2> expected = {{
+  const std::array<std::array<std::string, 4>, 3> expected = {{
       {"table", "metadata", "metadata", kMetadataTableSql},
       {"table", "samples", "samples", samplesSql},
+      {"table", "markers", "markers", version >= 3 ? kMarkersTableSql : ""},
   }};
-  std::array<bool, 2> seen = {false, false};
+  std::array<bool, 3> seen = {false, false, false};
   bool matches = true;
   int step = SQLITE_ROW;
   while (matches && (step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -331,6 +333,7 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   }
   sqlite3_finalize(statement);
   ok = true;
+  hasMarkers = seen[2];
   return matches && seen[0] && seen[1];
 }
 
@@ -423,7 +426,7 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   if (take.FormatVersion < 1)
     return Damaged(path, "format version " + std::to_string(take.FormatVersion));
   bool ok = false;
-  if (!SchemaIsATake(take.Db, take.FormatVersion, ok)) {
+  if (!SchemaIsATake(take.Db, take.FormatVersion, ok, take.HasMarkers)) {
     if (!ok) return Failure(path, take.Db);
     return Printable(path) + " is not a Telvane recording (it holds other tables than a take's)";
   }

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "takes/take_record.h"
@@ -31,7 +33,8 @@ struct TakeWriter {
 
   mutable std::mutex Lock;
   std::condition_variable Wake;
-  std::vector<TimedSample> Pending;  // handed over, not yet written
+  std::vector<TimedSample> Pending;                       // handed over, not yet written
+  std::optional<std::vector<TakeMarker>> PendingMarkers;  // set: to be written
   bool Finishing = false;
   TakeWriterStatus Status;
 
@@ -183,9 +186,11 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
 // Writes the batch into the current row (and the rows it fills) and commits.
 // When it fails, nothing of the batch is kept (locked says whether another
 // connection held the file), so that it can be written again.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch, bool& locked) {
+// Markers, when set, replace the stored ones in the same transaction.
+std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch,
+                       const std::optional<std::vector<TakeMarker>>& markers, bool& locked) {
   locked = false;
-  if (batch.empty()) return {};
+  if (batch.empty() && !markers) return {};
   ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
@@ -207,11 +212,12 @@ std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch
       writer.ChunkFirst = writer.Written;
     }
   }
-  if (error.empty() && !writer.Chunk.empty()) {
+  if (error.empty() && !batch.empty() && !writer.Chunk.empty()) {
     error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                            writer.ChunkTiming, writer.Written,
                            static_cast<double>(batch.back().Sample.Time));
   }
+  if (error.empty() && markers) error = WriteTakeMarkers(writer.Db, *markers);
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
   if (!error.empty()) {
     locked = Locked(writer.Db);
@@ -243,6 +249,7 @@ void RunWriter(TakeWriter& writer) {
   // gather here and go in together once it is free again.
   std::vector<TimedSample> batch;
   std::vector<TimedSample> handed;
+  std::optional<std::vector<TakeMarker>> markers;  // not yet in the file
   batch.reserve(256);
   handed.reserve(256);
   bool waiting = false;  // for another program that holds the file
@@ -253,21 +260,24 @@ void RunWriter(TakeWriter& writer) {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
       handed.swap(writer.Pending);
+      if (writer.PendingMarkers) markers = std::exchange(writer.PendingMarkers, std::nullopt);
       finishing = writer.Finishing;
     }
     batch.insert(batch.end(), handed.begin(), handed.end());
     handed.clear();
     if (!kept) {
       batch.clear();
+      markers.reset();
       if (finishing) break;
       continue;
     }
     bool locked = false;
-    error = WriteBatch(writer, batch, locked);
+    error = WriteBatch(writer, batch, markers, locked);
     const auto now = std::chrono::steady_clock::now();
     if (error.empty()) {
       if (!batch.empty()) NoteBytes(writer);
       batch.clear();
+      markers.reset();
       waiting = false;
     } else if (locked && (!waiting || now - lockedSince < kTakeLockPatience)) {
       if (!waiting) lockedSince = now;
@@ -278,6 +288,7 @@ void RunWriter(TakeWriter& writer) {
       CloseTake(writer);
       SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
       batch.clear();
+      markers.reset();
     }
     if (finishing) break;
   }
@@ -330,6 +341,14 @@ void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const Sample
   std::lock_guard lock(writer.Lock);
   if (writer.Finishing) return;
   writer.Pending.push_back({sample, timing});
+}
+
+void SetTakeMarkers(TakeWriter& writer, std::vector<TakeMarker> markers) {
+  {
+    std::lock_guard lock(writer.Lock);
+    if (writer.Finishing) return;
+    writer.PendingMarkers = std::move(markers);
+  }
 }
 
 void FinishTake(TakeWriter& writer) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/tracking_sample.h"
 #include "takes/take_file.h"
@@ -57,6 +58,10 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
 // capture thread (a copy under a lock, no disk work).
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample,
                   const SampleTiming& timing = {});
+
+// The take's markers as they now stand (dropped or renamed): the writer
+// replaces the stored ones with them at its next commit.
+void SetTakeMarkers(TakeWriter& writer, std::vector<TakeMarker> markers);
 
 // No more samples: the writer commits what it has and completes the file.
 void FinishTake(TakeWriter& writer);

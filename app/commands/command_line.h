@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell/shell_options.h"
-#include "output/osc_formats.h"
+#include "output/osc_format.h"
 
 namespace telvane {
 
@@ -30,11 +30,12 @@ struct CommandLine {
   std::string OutPath;            // --out TAKE.telvane
   // export, info, replay
   std::string TakePath;
-  bool Json = false;                    // info --json
-  std::optional<std::string> CsvPath;   // --csv OUT.csv
-  std::optional<std::string> DaePath;   // --dae OUT.dae
-  std::optional<std::string> GltfPath;  // --gltf OUT.glb
-  bool Force = false;                   // --force: an existing export file is replaced
+  bool Json = false;                       // info --json
+  std::optional<std::string> CsvPath;      // --csv OUT.csv
+  std::optional<std::string> DaePath;      // --dae OUT.dae
+  std::optional<std::string> GltfPath;     // --gltf OUT.glb
+  std::optional<std::string> MarkersPath;  // --markers OUT.csv
+  bool Force = false;                      // --force: an existing export file is replaced
   // stream, replay
   // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used
   std::string Destination;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <span>
@@ -11,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/stop_request.h"
 #include "app/jobs/export_destination.h"
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
 #include "export/gltf_export.h"
+#include "export/markers_csv.h"
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
@@ -23,6 +26,19 @@
 namespace telvane {
 
 namespace {
+
+// The time the COLLADA document gives as its creation: now, or the
+// SOURCE_DATE_EPOCH of reproducible builds (seconds since 1970, UTC), so that
+// two exports of a take can be compared byte for byte.
+std::time_t ExportTime() {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed != nullptr && fixed[0] != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (*end == '\0' && seconds >= 0) return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
 
 // The signals that end an export from the command line: the export stops,
 // its temporary file goes, and the program then ends by the same signal.
@@ -34,17 +50,7 @@ extern "C" void StopExport(int signal) {
   CommandControl.Cancel.store(true);
 }
 
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = StopExport;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    struct sigaction inherited {};
-    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-}
+void InstallStopSignals() { InstallStopRequest(StopExport); }
 
 // Why an export must not go to path because something is there already, or
 // empty when it may. A folder is never a destination; a file is replaced only
@@ -66,8 +72,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   // Every destination is checked before the take is read: none may be a take.
   bool allOk = true;
   const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
-  for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-                                   std::pair{"glTF", &line.GltfPath}}) {
+  for (const auto& [kind, path] :
+       {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
+        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath}}) {
     if (!*path) continue;
     std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) refused = ExistingDestination(**path, line.Force);
@@ -103,6 +110,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
       return kUsageExitCode;
     }
     take.Samples = TrimSamples(take.Samples, range);
+    take.Info.Markers = TrimMarkers(take.Info.Markers, range);
     if (take.Samples.empty()) {
       std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
                    range.From, range.To);
@@ -140,13 +148,24 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     announce("DAE", *line.DaePath);
     report("DAE", *line.DaePath,
            ExportCollada(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                         *line.DaePath, std::time(nullptr), control));
+                         *line.DaePath, ExportTime(), control));
   }
   if (line.GltfPath && !stopped()) {
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, control));
+                      *line.GltfPath, control, take.Info.Markers));
+  }
+  if (line.MarkersPath && !stopped()) {
+    announce("markers", *line.MarkersPath);
+    const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
+    if (result.Ok && results != nullptr) {
+      std::fprintf(results, "Exported %zu markers to %s\n", take.Info.Markers.size(),
+                   Printable(*line.MarkersPath).c_str());
+      std::fflush(results);
+    } else if (!result.Ok) {
+      report("Markers", *line.MarkersPath, result);
+    }
   }
   return allOk && !stopped() ? 0 : 1;
 }

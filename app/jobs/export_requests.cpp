@@ -13,6 +13,7 @@ namespace {
 SaveFilter FilterOf(ExportKind kind) {
   switch (kind) {
     case ExportKind::Csv:
+    case ExportKind::Markers:
       return SaveFilter::Csv;
     case ExportKind::Dae:
       return SaveFilter::Dae;
@@ -44,7 +45,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
   requests.Job = std::make_unique<ExportJob>();
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
-                 std::time(nullptr), ExportRange(recorder, window));
+                 std::time(nullptr), ExportRange(recorder, window), window.Markers);
   window.Exporting = true;
   window.ExportProgress = 0.0f;
   window.CancelRequested = false;
@@ -61,7 +62,7 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
   const ExportResult result = FinishExportJob(job);
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
-      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
+      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt, job.Kind);
   window.Exporting = false;
   requests.Job.reset();
 }
@@ -108,7 +109,10 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   const DialogStart start =
       request.Kind == ExportKind::Open
           ? DialogStart{requests.TakesFolder, {}}
-          : DialogStart{requests.ExportFolder, window.RecordingName + FilterExtension(filter)};
+          : DialogStart{requests.ExportFolder,
+                        window.RecordingName +
+                            (request.Kind == ExportKind::Markers ? "-markers" : "") +
+                            FilterExtension(filter)};
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();
   switch (StartSaveDialog(filter, owner, searchPath, requests.Dialog, start)) {

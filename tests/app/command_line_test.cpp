@@ -49,6 +49,12 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(exported.Line.CsvPath, "o.csv");
   EXPECT_FALSE(exported.Line.DaePath);
   EXPECT_EQ(exported.Line.GltfPath, "o.glb");
+  EXPECT_FALSE(exported.Line.MarkersPath);
+
+  // The markers alone are an export too.
+  CommandLineResult markers = Parse({"export", "t.telvane", "--markers", "m.csv"});
+  ASSERT_TRUE(markers.Ok) << markers.Error;
+  EXPECT_EQ(markers.Line.MarkersPath, "m.csv");
 
   CommandLineResult info = Parse({"info", "t.telvane", "--json"});
   ASSERT_TRUE(info.Ok) << info.Error;

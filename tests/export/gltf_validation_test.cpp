@@ -76,6 +76,7 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
   struct Case {
     const char* Name;
     std::vector<TrackingSample> Take;
+    std::vector<TakeMarker> Markers = {};
   };
   const Case cases[] = {
       {"no sample", {}},
@@ -88,6 +89,7 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
       {"one sample", MovingTake(1, 1)},
       {"never captured (all-zero samples)", std::vector<TrackingSample>(1000, TrackingSample{})},
       {"the small take", SmallTake()},
+      {"the small take with markers", SmallTake(), SmallTakeMarkers()},
   };
   // One validator run for all files: node takes a second to start.
   std::string commandLine =
@@ -95,7 +97,8 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].Name);
     const std::string path = (dir / (std::to_string(i) + ".glb")).string();
-    const GltfExportResult result = ExportGltf(cases[i].Take, Headset(), path, nullptr);
+    const GltfExportResult result =
+        ExportGltf(cases[i].Take, Headset(), path, nullptr, cases[i].Markers);
     ASSERT_TRUE(result.Ok) << result.Reason;
     commandLine += ' ';
     commandLine += Quoted(path);

@@ -1,5 +1,5 @@
 // Take files damaged or crafted in arbitrary ways. A valid take of a few
-// samples is written once; then each input makes one file from it:
+// samples and markers is written once; then each input makes one file from it:
 // - by default it overwrites bytes of the take (three input bytes a patch: a
 //   16-bit offset into the file and the new byte) and, when its first byte is
 //   odd, cuts the file short;
@@ -8,13 +8,15 @@
 //   last byte is odd the file is then made a sparse 4 GiB;
 // - an input starting "LOG\n" patches, as above, the write-ahead log of a
 //   take whose recording did not finish.
-// The reader either returns the take (as many samples as it says it read) or
+// The reader either returns the take (as many samples as it says it read, no
+// more markers and no longer names than a take may hold) or
 // refuses it with one printable line; it never crashes, reads out of bounds,
 // hangs, or creates anything beside the file.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +75,7 @@ std::vector<char> ValidTake() {
   }
   info.SampleCount = static_cast<int64_t>(samples.size());
   info.Duration = samples.back().Time;
+  info.Markers = {{0.5, "Marker 1"}, {1.25, "line\nbreak \xff"}, {3.0, ""}};
   const std::string path = FuzzOutputPath("take-seed.telvane");
   RemoveTake(path);
   const std::string error = WriteTake(path, info, samples);
@@ -192,6 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(take.Samples.size() == static_cast<std::size_t>(take.Info.SampleCount),
                "%zu samples read, the metadata says %lld", take.Samples.size(),
                static_cast<long long>(take.Info.SampleCount));
+    FUZZ_CHECK(take.Info.Markers.size() <= kMaxTakeMarkers, "%zu markers read",
+               take.Info.Markers.size());
+    for (const TakeMarker& marker : take.Info.Markers) {
+      FUZZ_CHECK(marker.Name.size() <= kMaxMarkerNameBytes && std::isfinite(marker.Time),
+                 "a marker of %zu name bytes at %g read", marker.Name.size(), marker.Time);
+    }
     FUZZ_CHECK(Printable(result.Warning), "warning of more than one printable line: %s",
                result.Warning.c_str());
     return 0;

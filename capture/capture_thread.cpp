@@ -52,6 +52,10 @@ void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming&
 void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
   side.Newest = sample;
   side.HasSample = true;
+  if ((timing.Flags & kSampleGap) == 0) {
+    ++side.SamplesTaken;
+    side.LastTakenSeconds = static_cast<double>(side.Now) / kNanosecondsPerSecond;
+  }
   if (side.Appending) Append(side, sample, timing);
   if (side.Sink) side.Sink(sample);
 }
@@ -99,6 +103,7 @@ void TakeFrameSample(CaptureSide& side, int64_t now) {
 }  // namespace
 
 void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
+  side.Now = now;
   CaptureRequests requests;
   {
     std::lock_guard lock(shared.Mutex);
@@ -156,6 +161,8 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   CapturePublished& published = shared.Published;
   published.HasSample = side.HasSample;
   if (side.HasSample) published.Sample = side.Newest;
+  published.SamplesTaken = side.SamplesTaken;
+  published.LastTakenSeconds = side.LastTakenSeconds;
   if (readRuntime) published.Runtime = side.Runtime;
   published.Rate = side.Rate;
   shared.Timing.insert(shared.Timing.end(), side.NewTiming.begin(), side.NewTiming.end());

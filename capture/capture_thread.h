@@ -43,6 +43,10 @@ struct CaptureRequests {
 struct CapturePublished {
   bool HasSample = false;
   TrackingSample Sample{};  // the newest
+  // For the rate achieved: the samples taken (gaps not counted) since the
+  // thread started, and the monotonic seconds the newest was taken at.
+  uint64_t SamplesTaken = 0;
+  double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
   RuntimeState Runtime;
   double Rate = 90.0;  // the rate samples are taken at
   // The recording the capture side appends to, or appended to last.
@@ -85,6 +89,9 @@ struct CaptureSide {
   RuntimeState Runtime;
   bool HasSample = false;
   TrackingSample Newest{};
+  uint64_t SamplesTaken = 0;
+  double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
+  int64_t Now = 0;                      // the monotonic time of the wake being served
   std::vector<SampleTiming> NewTiming;  // of this wake's samples
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/runtime_link.h"
+
 namespace telvane {
 
 namespace {
@@ -26,6 +28,13 @@ std::vector<ovrVector3f> ReadBoundary(ovrSession session, ovrBoundaryType type) 
 
 void ReadRuntimeState(ovrSession session, float pixelDensity, RuntimeState& state) {
   state.HmdDesc = ovr_GetHmdDesc(session);
+  const RuntimeLink& link = ActiveRuntimeLink();
+  state.LinkTitle = link.Title != nullptr ? link.Title : "";
+  state.WritesHudMode = link.WritesHudMode;
+  for (int hand = 0; hand < 2; ++hand) {
+    const char* profile = link.HandProfile != nullptr ? link.HandProfile(hand) : nullptr;
+    state.HandProfiles[static_cast<std::size_t>(hand)] = profile != nullptr ? profile : "";
+  }
   const char* version = ovr_GetVersionString();
   state.Version = version != nullptr ? version : "";
   state.PixelDensity = pixelDensity;

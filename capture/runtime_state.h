@@ -2,6 +2,7 @@
 // capture side reads from the runtime and publishes for drawing.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace telvane {
 
 struct RuntimeState {
   ovrHmdDesc HmdDesc{};
+  std::string LinkTitle;      // the link's RuntimeLink::Title
+  bool WritesHudMode = true;  // the link writes the HUD mode picked
+  // The controllers the runtime bound for each hand ("Index"), where the
+  // link names them.
+  std::array<std::string, 2> HandProfiles;
   std::string Version;        // the runtime's version text
   float PixelDensity = 1.0f;  // the density EyeRenderSize was asked for
   ovrSizei EyeRenderSize{};   // left eye, default field of view

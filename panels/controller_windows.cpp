@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "panels/live_note.h"
+#include "panels/value_bar.h"
+
 namespace telvane {
 
 namespace {
@@ -18,8 +21,8 @@ struct TouchWindow {
 };
 
 // The bars and boxes show what the runtime reports; they are not inputs.
-// Disabled without being dimmed (dimming means "not tracked"), and with a thin
-// grab so that a bar's handle never hides the digits of its value.
+// Disabled without being dimmed (dimming means "not tracked"); a bar shows
+// its position with thin marks that never hide the digits of its value.
 void BeginDisplayOnly() {
   ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 3.0f);
@@ -44,8 +47,9 @@ void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWo
   ImGui::PopID();
 }
 
-void DrawObjectWindow(const RuntimeState& runtime) {
+void DrawObjectWindow(const RuntimeState& runtime, bool playback) {
   ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
+  if (playback) DrawLiveNote(kLiveObjectNote);
   DrawPoseLines(runtime.Object0, true);  // the runtime reports no tracking state for it
   ImGui::End();
 }
@@ -58,26 +62,24 @@ void DrawRemoteWindow(const TrackingSample& sample) {
   ImGui::End();
 }
 
-void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample) {
+void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample, const std::string& profile) {
   const int h = touch.Hand;
-  constexpr const char* kFormat = "%.3f";
-  constexpr ImGuiSliderFlags kLinear = ImGuiSliderFlags_None;
   ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
+  // A link that names the controllers it bound says which they are.
+  if (!profile.empty()) ImGui::LabelText("Profile", "%s", profile.c_str());
   BeginDisplayOnly();
-  ImGui::SliderFloat("Index", &sample.IndexTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("IndexNDZ", &sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("IndexRaw", &sample.IndexTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("Hand", &sample.HandTrigger[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("HandNDZ", &sample.HandTriggerNoDeadzone[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("HandRaw", &sample.HandTriggerRaw[h], 0.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("Thumb X", &sample.Thumbstick[h].x, -1.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("Thumb X NDZ", &sample.ThumbstickNoDeadzone[h].x, -1.0f, 1.0f, kFormat,
-                     kLinear);
-  ImGui::SliderFloat("Thumb X Raw", &sample.ThumbstickRaw[h].x, -1.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("Thumb Y", &sample.Thumbstick[h].y, -1.0f, 1.0f, kFormat, kLinear);
-  ImGui::SliderFloat("Thumb Y NDZ", &sample.ThumbstickNoDeadzone[h].y, -1.0f, 1.0f, kFormat,
-                     kLinear);
-  ImGui::SliderFloat("Thumb Y Raw", &sample.ThumbstickRaw[h].y, -1.0f, 1.0f, kFormat, kLinear);
+  DrawValueBar("Index", sample.IndexTrigger[h], 0.0f, 1.0f);
+  DrawValueBar("IndexNDZ", sample.IndexTriggerNoDeadzone[h], 0.0f, 1.0f);
+  DrawValueBar("IndexRaw", sample.IndexTriggerRaw[h], 0.0f, 1.0f);
+  DrawValueBar("Hand", sample.HandTrigger[h], 0.0f, 1.0f);
+  DrawValueBar("HandNDZ", sample.HandTriggerNoDeadzone[h], 0.0f, 1.0f);
+  DrawValueBar("HandRaw", sample.HandTriggerRaw[h], 0.0f, 1.0f);
+  DrawValueBar("Thumb X", sample.Thumbstick[h].x, -1.0f, 1.0f);
+  DrawValueBar("Thumb X NDZ", sample.ThumbstickNoDeadzone[h].x, -1.0f, 1.0f);
+  DrawValueBar("Thumb X Raw", sample.ThumbstickRaw[h].x, -1.0f, 1.0f);
+  DrawValueBar("Thumb Y", sample.Thumbstick[h].y, -1.0f, 1.0f);
+  DrawValueBar("Thumb Y NDZ", sample.ThumbstickNoDeadzone[h].y, -1.0f, 1.0f);
+  DrawValueBar("Thumb Y Raw", sample.ThumbstickRaw[h].y, -1.0f, 1.0f);
 
   ImGui::Text("Buttons");
   DrawWordCheckboxes("Buttons", sample.TouchButtons, touch.Buttons);
@@ -136,12 +138,13 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
 }
 
 void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
-                           const WindowVisibility& visibility) {
+                           const WindowVisibility& visibility, bool playback) {
   const unsigned int mask = runtime.ConnectedControllers;
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
   if (IsShown(visibility, "Controllers")) {
     ImGui::Begin("Controllers", nullptr, 0);
+    if (playback) DrawLiveNote(kLiveConnectionsNote);
     BeginDisplayOnly();
     for (std::size_t i = 0; i < kConnectionCount; ++i) {
       ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
@@ -155,18 +158,18 @@ void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
     if (!IsShown(visibility, DeviceWindowTitle(windows.Windows[i]))) continue;
     switch (windows.Windows[i]) {
       case DeviceWindow::Object0:
-        DrawObjectWindow(runtime);
+        DrawObjectWindow(runtime, playback);
         break;
       case DeviceWindow::Remote:
         DrawRemoteWindow(sample);
         break;
       case DeviceWindow::LeftTouch:
         DrawTouchWindow({DeviceWindow::LeftTouch, 0, LeftTouchButtonWords, LeftTouchSensorWords},
-                        sample);
+                        sample, runtime.HandProfiles[0]);
         break;
       case DeviceWindow::RightTouch:
         DrawTouchWindow({DeviceWindow::RightTouch, 1, RightTouchButtonWords, RightTouchSensorWords},
-                        sample);
+                        sample, runtime.HandProfiles[1]);
         break;
     }
   }

@@ -16,9 +16,11 @@
 namespace telvane {
 
 // The "Controllers" window and the windows of the connected devices, those
-// the user has not hidden. The bars and boxes only show the sample.
+// the user has not hidden. The bars and boxes only show the sample. In
+// playback the values the recording does not hold (the connections, VR
+// Object 0) are marked live.
 void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
-                           const WindowVisibility& visibility = {});
+                           const WindowVisibility& visibility = {}, bool playback = false);
 
 // Checkbox labels of the connected-controller mask, in checkbox order.
 inline constexpr FlagWord ConnectionWords[] = {

@@ -5,19 +5,42 @@
 #include <cstdio>
 
 #include "panels/flag_text.h"
+#include "panels/live_note.h"
 #include "panels/pose_lines.h"
+#include "panels/value_bar.h"
 #include "runtime/ovr_api.h"
+#include "runtime/runtime_link.h"
 
 namespace telvane {
 
 namespace {
 
-// Runtime text shown as it is: never used as a format.
+// Runtime text shown as it is: never used as a format. A text longer than
+// its box shows whole in a tooltip.
 void LabelRuntimeText(const char* label, std::string_view text) {
-  ImGui::LabelText(label, "%.*s", static_cast<int>(text.size()), text.data());
+  const int length = static_cast<int>(text.size());
+  ImGui::LabelText(label, "%.*s", length, text.data());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", length, text.data());
 }
 
 }  // namespace
+
+std::string VersionLabel(const RuntimeState& runtime) {
+  if (runtime.LinkTitle.empty() || runtime.LinkTitle == kVirtualLinkTitle) {
+    return "LIBOVRRT Version";
+  }
+  return runtime.LinkTitle + " Runtime";
+}
+
+std::string HudModeNote(const RuntimeState& runtime) {
+  return "The " + runtime.LinkTitle + " link has no performance HUD to set";
+}
+
+std::string SerialText(const ovrHmdDesc& desc) {
+  const std::string_view serial = BoundedText(desc.SerialNumber);
+  if (serial.empty()) return "(not reported by the runtime)";
+  return std::string(serial);
+}
 
 std::string FirmwareText(int16_t major, int16_t minor) {
   char text[32];
@@ -47,12 +70,13 @@ std::string RenderResolutionText(ovrSizei size) {
 }
 
 void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                       HeadsetWindowState& state) {
-  const ovrHmdDesc& desc = runtime.HmdDesc;
+                       HeadsetWindowState& state, bool playback, const ovrHmdDesc* recorded) {
+  const ovrHmdDesc& desc = playback && recorded != nullptr ? *recorded : runtime.HmdDesc;
 
   ImGui::Begin("Headset", nullptr, 0);
+  if (playback && recorded == nullptr) DrawLiveNote(kLiveHeadsetNote);
   ImGui::Checkbox("Show Serial", &state.ShowSerial);
-  if (state.ShowSerial) LabelRuntimeText("Serial", BoundedText(desc.SerialNumber));
+  if (state.ShowSerial) LabelRuntimeText("Serial", SerialText(desc));
   LabelRuntimeText("Manufacturer", BoundedText(desc.Manufacturer));
   ImGui::LabelText("Firmware", "%s", FirmwareText(desc.FirmwareMajor, desc.FirmwareMinor).c_str());
   LabelRuntimeText("Product", BoundedText(desc.ProductName));
@@ -64,14 +88,24 @@ void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample
   ImGui::LabelText("Tracking", "%s",
                    FlagText(sample.TrackingState.StatusFlags, TrackingStatusWords).c_str());
   ImGui::LabelText("Panel Resolution", "%s", PanelResolutionText(desc.Resolution).c_str());
-  LabelRuntimeText("LIBOVRRT Version", runtime.Version);
+  if (playback) DrawLiveNote(kLiveRuntimeNote);
+  LabelRuntimeText(VersionLabel(runtime).c_str(), runtime.Version);
 
-  // The combo leaves the preview empty for an index outside the list.
+  // The combo leaves the preview empty for an index outside the list. A link
+  // that cannot set the mode shows it disabled, and says why.
+  ImGui::BeginDisabled(!runtime.WritesHudMode);
   if (ImGui::Combo("Hud Mode", &state.HudMode, HudModeNames, IM_ARRAYSIZE(HudModeNames))) {
-    state.HudModePicked = true;
+    state.HudModePicked = runtime.WritesHudMode;
   }
-  ImGui::SliderFloat("Pixel Density", &state.PixelDensity, 0.1f, 5.0f, "%.3f",
-                     ImGuiSliderFlags_None);
+  ImGui::EndDisabled();
+  if (!runtime.WritesHudMode) {
+    const std::string note = HudModeNote(runtime);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(note.c_str());
+    ImGui::PopTextWrapPos();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", note.c_str());
+  }
+  MarkedSlider("Pixel Density", state.PixelDensity, 0.1f, 5.0f, "%.3f");
 
   ImGui::LabelText("Render Resolution", "%s", RenderResolutionText(runtime.EyeRenderSize).c_str());
   DrawPoseLines(sample.TrackingState.HeadPose,

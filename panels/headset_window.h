@@ -28,9 +28,12 @@ inline constexpr const char* HudModeNames[] = {
     "VersionInfo", "AswStats"};
 
 // Draws what the capture side read from the runtime; a HUD mode pick is
-// left in state for the capture side.
+// left in state for the capture side. In playback the description is the
+// recording's headset (recorded; when null, the live one, marked so) and the
+// runtime's values are marked live.
 void DrawHeadsetWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                       HeadsetWindowState& state);
+                       HeadsetWindowState& state, bool playback = false,
+                       const ovrHmdDesc* recorded = nullptr);
 
 // The text held in a fixed-size character array of a runtime record. A
 // misbehaving runtime may fill the whole array without a terminating zero, so
@@ -40,6 +43,16 @@ template <std::size_t N>
 std::string_view BoundedText(const char (&chars)[N]) {
   return std::string_view(chars, strnlen(chars, N));
 }
+
+// The label of the runtime's version: the virtual headset's "LIBOVRRT
+// Version", "<link> Runtime" for another link ("OpenXR Runtime").
+std::string VersionLabel(const RuntimeState& runtime);
+
+// Why the HUD mode cannot be picked, for a link that does not write it.
+std::string HudModeNote(const RuntimeState& runtime);
+
+// The headset's serial number, or a note that the runtime gave none.
+std::string SerialText(const ovrHmdDesc& desc);
 
 // "major.minor", neither number zero-filled.
 std::string FirmwareText(int16_t major, int16_t minor);

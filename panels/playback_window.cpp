@@ -11,6 +11,7 @@
 
 #include "capture/transport.h"
 #include "panels/lit_button.h"
+#include "panels/value_bar.h"
 
 namespace telvane {
 
@@ -284,7 +285,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     if (recorder.Mode != RecorderMode::Recording) {
       if (!(playbackTime <= length)) playbackTime = length;
       if (playbackTime < 0.0f) playbackTime = 0.0f;
-      ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
+      MarkedSlider("Time", playbackTime, 0.0f, length, "%.3f s");
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
       DrawMarkerTicks(state.Markers, sliderMin, sliderMax, length);
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);

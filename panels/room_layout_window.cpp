@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/live_note.h"
 #include "panels/room_layout_legend.h"
 #include "panels/room_layout_plan.h"
 #include "runtime/ovr_api.h"
@@ -46,9 +47,10 @@ PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spaci
 }
 
 void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                          bool& showSensors) {
+                          bool& showSensors, bool playback) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
+  if (playback) DrawLiveNote(kLiveRoomNote);
   const std::vector<ovrVector3f>& outer = runtime.OuterBoundary;
   const std::vector<ovrVector3f>& playArea = runtime.PlayArea;
   const std::string unreported =

@@ -16,7 +16,9 @@ namespace telvane {
 inline constexpr float kMinPlanSide = 120.0f;
 PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spacing);
 
+// In playback the boundary and play area, which the recording does not hold,
+// are marked live.
 void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                          bool& showSensors);
+                          bool& showSensors, bool playback = false);
 
 }  // namespace telvane

@@ -10,8 +10,18 @@
 
 namespace telvane {
 
+// The Title of the built-in virtual headset's link.
+inline constexpr const char* kVirtualLinkTitle = "virtual headset";
+
 struct RuntimeLink {
   const char* Name;  // the link's own name: "virtual" or "OpenXR"
+  // What the windows call the link: "virtual headset", "OpenXR".
+  const char* Title;
+  // Whether the link writes the performance HUD mode ("PerfHudMode").
+  bool WritesHudMode;
+  // The name of the controllers the runtime bound for a hand (0 left, 1
+  // right), such as "Index"; null where the link has no such names.
+  const char* (*HandProfile)(int hand);
 
 #define TELVANE_RUNTIME_LINK_MEMBER(Result, Op, Params, Args) Result(*Op) Params;
   TELVANE_OVR_OPERATIONS(TELVANE_RUNTIME_LINK_MEMBER)

@@ -48,11 +48,13 @@ struct FileHeader {
 };
 
 // Reads the header of a regular file without blocking on anything else.
-// Returns 0 or the errno of the failure (EINVAL: not a regular file).
+// Returns 0 or the errno of the failure (EISDIR: a folder, EINVAL: not a
+// regular file).
 int ReadHeader(const std::string& path, FileHeader& header) {
   // A device is never opened: opening some has effects of its own.
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return errno;
+  if (S_ISDIR(named.st_mode)) return EISDIR;
   if (!S_ISREG(named.st_mode)) return EINVAL;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
@@ -361,6 +363,7 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   FileHeader header;
   const int error = ReadHeader(path, header);
   if (error == EINVAL) return NotATake(path);
+  if (error == EISDIR) return Printable(path) + " is a directory, not a take file";
   if (error != 0) return "Cannot open " + Printable(path) + ": " + std::strerror(error);
 
   const bool hasLog = Exists(path + "-wal");

@@ -344,6 +344,8 @@ std::string LogLine(TakeLogState log, double lastTime) {
 // Where the rows' samples go: into one array for the whole take (Allocate),
 // or a row at a time to Visit, in order, with their timing (none for a take
 // without it). Timing, when given, receives the timing of every sample kept.
+// With neither Allocate nor Visit only the description is read (and checked
+// against the rows' lengths).
 struct SampleSink {
   std::function<TrackingSample*(std::size_t count)> Allocate;
   std::function<void(std::span<const TrackingSample> samples, std::span<const SampleTiming> timing)>
@@ -405,6 +407,9 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
     info.CaptureRate = sqlite3_value_double(const_cast<sqlite3_value*>(rate));
   if (const sqlite3_value* origin = metadata.Find("clock_origin", SQLITE_FLOAT))
     info.ClockOrigin = sqlite3_value_double(const_cast<sqlite3_value*>(origin));
+  if (const sqlite3_value* name = metadata.Find("name", SQLITE_TEXT)) info.Name = TextOf(name);
+  if (const sqlite3_value* duration = metadata.Find("duration", SQLITE_FLOAT))
+    info.Duration = sqlite3_value_double(const_cast<sqlite3_value*>(duration));
 
   // A damaged count must not make the reader ask for more memory than the
   // rows really hold: their lengths are read without their bytes.
@@ -416,6 +421,10 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   statement.reset();
   if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
+  }
+  if (!sink.Allocate && !sink.Visit) {
+    result = std::move(info);
+    return {true, {}, {}};
   }
   TrackingSample* samples =
       sink.Allocate ? sink.Allocate(static_cast<std::size_t>(info.SampleCount)) : nullptr;
@@ -568,6 +577,33 @@ TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }
+}
+
+TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info) {
+  try {
+    return ReadUntrustedTake(path, info, {nullptr, nullptr, nullptr});
+  } catch (const std::bad_alloc&) {
+    return CannotOpen(path, "not enough memory");
+  }
+}
+
+std::string NameTake(const std::string& path, const std::string& name) {
+  if (!LooksLikeTake(path)) return Printable(path) + " is not a Telvane recording";
+  TakeInfo info;
+  const TakeReadResult read = ReadTakeInfo(path, info);
+  if (!read.Ok) return read.Error;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Database db(raw);
+  if (opened != SQLITE_OK) return raw != nullptr ? sqlite3_errmsg(raw) : "out of memory";
+  sqlite3_busy_timeout(db.get(), 1000);
+  std::string error = ExecuteSql(db.get(), "BEGIN IMMEDIATE;");
+  if (error.empty()) error = SetMetadata(db.get(), "name", Text(name));
+  // Versions 2 on vouch for their metadata; version 1 has no checksum to keep.
+  if (error.empty() && info.FormatVersion >= 2) error = UpdateMetadataChecksum(db.get());
+  if (error.empty()) return ExecuteSql(db.get(), "COMMIT;");
+  ExecuteSql(db.get(), "ROLLBACK;");
+  return error;
 }
 
 }  // namespace telvane

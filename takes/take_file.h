@@ -57,6 +57,8 @@ struct TakeInfo {
   std::optional<double> CaptureRate;
   // Runtime seconds of grid point 0; unset when not known.
   std::optional<double> ClockOrigin;
+  // The name the user gave the take (metadata "name"); empty: none given.
+  std::string Name;
   // The markers dropped while it was recorded, in order; none for a take
   // without a markers table.
   std::vector<TakeMarker> Markers;
@@ -92,6 +94,13 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr);
 
+// Reads only the description of the take at path, checked as ReadTakeInto
+// checks it.
+TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info);
+
+// Gives the take at path a name, kept in its metadata (and its checksum).
+// Returns why not, empty on success.
+std::string NameTake(const std::string& path, const std::string& name);
 // Reads the take at path as ReadTakeInto does, handing its samples to visit a
 // row at a time, in order, with their timing (empty for a take without it),
 // instead of keeping them: for a pass over a take

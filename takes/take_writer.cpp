@@ -88,6 +88,10 @@ std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
   if (!writer.Destination.Path.empty()) {
     path = writer.Destination.Path;
     if (create(path)) return {};
+    struct stat named {};
+    if (errno == EEXIST && ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
+      return "cannot create " + path + ": it is a directory";
+    }
     return SystemError("cannot create", path);
   }
   const std::string& folder = writer.Destination.Folder;
@@ -105,6 +109,27 @@ std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
     if (errno != EEXIST) return SystemError("cannot create", path);
   }
   return "cannot create a new file in " + folder + ": too many takes started in one second";
+}
+
+// The bytes the take's file and its log hold.
+int64_t BytesOnDisk(const std::string& path) {
+  int64_t bytes = 0;
+  for (const std::string& file : {path, path + "-wal"}) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) bytes += static_cast<int64_t>(status.st_size);
+  }
+  return bytes;
+}
+
+void NoteBytes(TakeWriter& writer) {
+  std::string path;
+  {
+    std::lock_guard lock(writer.Lock);
+    path = writer.Status.Path;
+  }
+  const int64_t bytes = BytesOnDisk(path);
+  std::lock_guard lock(writer.Lock);
+  writer.Status.Bytes = bytes;
 }
 
 void SetStatus(TakeWriter& writer, TakeWriterState state, const std::string& reason) {
@@ -250,6 +275,7 @@ void RunWriter(TakeWriter& writer) {
     error = WriteBatch(writer, batch, markers, locked);
     const auto now = std::chrono::steady_clock::now();
     if (error.empty()) {
+      if (!batch.empty()) NoteBytes(writer);
       batch.clear();
       markers.reset();
       waiting = false;
@@ -276,6 +302,7 @@ void RunWriter(TakeWriter& writer) {
     const bool locked = !error.empty() && Locked(writer.Db);
     CloseTake(writer);
     if (error.empty()) {
+      NoteBytes(writer);
       SetStatus(writer, TakeWriterState::Saved, {});
     } else {
       SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);

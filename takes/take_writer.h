@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct TakeWriterStatus {
   TakeWriterState State = TakeWriterState::Writing;
   std::string Path;    // the take's file, once created
   std::string Reason;  // set in NotKept
+  int64_t Bytes = 0;   // on disk after the last commit, its log included
 };
 
 // Where a take goes: a file of exactly Path, which must not exist yet, or,

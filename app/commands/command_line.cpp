@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/program_version.h"
 #include "capture/capture_rate.h"
 #include "quality/take_trim.h"
 #include "runtime/virtual/printable_text.h"
@@ -116,17 +117,23 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     const std::string_view arg = walk.Take();
     std::string value;
     const std::string_view option = arg.substr(0, arg.find('='));
-    if (option.starts_with("--") && option != "--help" && givenTwice(option)) {
+    if (option.starts_with("--") && option != "--help" && option != "--version" &&
+        givenTwice(option)) {
       return Fail(std::string(option) + " is given more than once");
     }
     if (arg == "--help" || arg == "-h") {
       line.Command = CommandKind::Help;
+    } else if (arg == "--version") {
+      if (line.Command != CommandKind::Help) line.Command = CommandKind::Version;
+    } else if (line.Command == CommandKind::Export && arg == "--force") {
+      line.Force = true;
     } else if (walk.Option(arg, "--runtime", value)) {
       if (walk.Error.empty() && !ParseRuntime(value, line.Runtime)) {
         return Fail("unknown runtime \"" + Quoted(value) + "\" (expected virtual or openxr)");
       }
     } else if (walk.Option(arg, "--recordings-dir", value)) {
-      if (line.Command != CommandKind::Window && line.Command != CommandKind::Help) {
+      if (line.Command != CommandKind::Window && line.Command != CommandKind::Help &&
+          line.Command != CommandKind::Version) {
         return Fail(std::string("--recordings-dir is not used by ") + args[0] +
                     " (it names where the window keeps its takes)");
       }
@@ -193,6 +200,12 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     if (!walk.Error.empty()) return Fail(walk.Error);
   }
 
+  if (line.Command == CommandKind::Help || line.Command == CommandKind::Version) {
+    CommandLineResult asked;
+    asked.Ok = true;
+    asked.Line.Command = line.Command;
+    return asked;
+  }
   if (line.Command == CommandKind::Record && line.OutPath.empty()) {
     return Fail("record needs --out TAKE.telvane");
   }
@@ -228,7 +241,7 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
-         "                 [--markers OUT.csv]\n"
+         "                 [--markers OUT.csv] [--force]\n"
          "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
          "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
          "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
@@ -241,11 +254,12 @@ std::string HelpText() {
          "  --plots                   open the Plots window at start\n"
          "  --rate HZ                 samples per second, above 0 and at most 1000\n"
          "                            (default: the headset's refresh rate)\n"
-         "  --seconds N               record or stream for N seconds (default: until SIGINT or\n"
-         "                            SIGTERM, or the take's end)\n"
+         "  --seconds N               record or stream for N seconds (default: until Ctrl+C,\n"
+         "                            SIGINT or SIGTERM, or the take's end)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
          "  --markers FILE            the take's markers as CSV (time, name)\n"
+         "  --force                   \"export\" replaces files that exist (refused without it)\n"
          "  --to URL                  where \"stream\" sends OSC, where \"replay\" feeds\n"
          "                            a Monado remote driver\n"
          "  --format vmc|telvane      the OSC messages \"stream\" sends (default: vmc)\n"
@@ -254,7 +268,10 @@ std::string HelpText() {
          "  --from S, --to S          export only the take from S to S seconds, times\n"
          "                            counted from --from (the take is not changed)\n"
          "  --json                    \"info\" prints JSON instead of text\n"
+         "  --version                 the program's version\n"
          "  --help                    this text\n";
 }
+
+std::string VersionText() { return std::string("telvane ") + kProgramVersion + "\n"; }
 
 }  // namespace telvane

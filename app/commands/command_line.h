@@ -11,7 +11,7 @@
 
 namespace telvane {
 
-enum class CommandKind { Window, Help, Record, Export, Info, Stream, Replay };
+enum class CommandKind { Window, Help, Version, Record, Export, Info, Stream, Replay };
 
 // Environment variable choosing the runtime link when --runtime is absent.
 inline constexpr const char* kRuntimeEnvVar = "TELVANE_RUNTIME";
@@ -35,6 +35,7 @@ struct CommandLine {
   std::optional<std::string> DaePath;      // --dae OUT.dae
   std::optional<std::string> GltfPath;     // --gltf OUT.glb
   std::optional<std::string> MarkersPath;  // --markers OUT.csv
+  bool Force = false;                      // --force: an existing export file is replaced
   // stream, replay
   // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used
   std::string Destination;
@@ -58,6 +59,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 
 // The text "--help" prints.
 std::string HelpText();
+
+// The line "--version" prints.
+std::string VersionText();
 
 // Exit code for a command line that cannot be parsed.
 inline constexpr int kUsageExitCode = 2;

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <span>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -50,9 +52,21 @@ extern "C" void StopExport(int signal) {
 
 void InstallStopSignals() { InstallStopRequest(StopExport); }
 
+// Why an export must not go to path because something is there already, or
+// empty when it may. A folder is never a destination; a file is replaced only
+// when asked to.
+std::string ExistingDestination(const std::string& path, bool force) {
+  std::error_code error;
+  // Anything there counts, a link to nothing too.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
+  if (std::filesystem::is_directory(path, error)) return "it is a directory";
+  if (force) return {};
+  return "the file exists (--force replaces it)";
+}
+
 }  // namespace
 
-int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
+int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, std::FILE* results,
                ExportControl* control) {
   const std::string takeName = Printable(line.TakePath);
   // Every destination is checked before the take is read: none may be a take.
@@ -62,7 +76,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
        {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
         std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath}}) {
     if (!*path) continue;
-    const std::string refused = RefusedExportDestination(**path, inUse);
+    std::string refused = RefusedExportDestination(**path, inUse);
+    if (refused.empty()) refused = ExistingDestination(**path, line.Force);
     if (refused.empty()) continue;
     std::fprintf(errors, "telvane: %s export refused: %s: %s\n", kind, Printable(**path).c_str(),
                  refused.c_str());
@@ -108,9 +123,10 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     if (result.Cancelled) {
       allOk = false;
     } else if (result.Ok) {
-      if (showProgress) {
-        std::fprintf(errors, "Exported %zu samples to %s\n", take.Samples.size(),
+      if (results != nullptr) {
+        std::fprintf(results, "Exported %zu samples to %s\n", take.Samples.size(),
                      Printable(path).c_str());
+        std::fflush(results);
       }
     } else {
       std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, Printable(path).c_str(),
@@ -143,9 +159,10 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   if (line.MarkersPath && !stopped()) {
     announce("markers", *line.MarkersPath);
     const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
-    if (result.Ok && showProgress) {
-      std::fprintf(errors, "Exported %zu markers to %s\n", take.Info.Markers.size(),
+    if (result.Ok && results != nullptr) {
+      std::fprintf(results, "Exported %zu markers to %s\n", take.Info.Markers.size(),
                    Printable(*line.MarkersPath).c_str());
+      std::fflush(results);
     } else if (!result.Ok) {
       report("Markers", *line.MarkersPath, result);
     }
@@ -155,7 +172,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
 
 int RunExportCommand(const CommandLine& line) {
   InstallStopSignals();
-  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, &CommandControl);
+  const int status = ExportTake(line, stderr, isatty(STDERR_FILENO) != 0, stdout, &CommandControl);
   if (stoppingSignal != 0) {
     // Everything is cleaned up: end as the signal would have ended us.
     const int signal = stoppingSignal;

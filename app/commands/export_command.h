@@ -9,15 +9,18 @@
 namespace telvane {
 
 // Reads line.TakePath and writes every export asked for, each failure one
-// line on errors; progress lines too when showProgress. With line.From or
-// line.To every export covers only that range, times counted from its start.
-// control (may be null) stops the exports when cancelled, leaving no file
-// behind. Returns 0 when every export succeeded, 2 (one line) for a range
-// that is not within the take, 1 otherwise.
+// line on errors; progress lines too when showProgress. Each file written is
+// one line on results (when not null). A destination that exists is refused
+// unless line.Force. With line.From or line.To every export covers only that
+// range, times counted from its start. control (may be null) stops the
+// exports when cancelled, leaving no file behind. Returns 0 when every export
+// succeeded, 2 (one line) for a range that is not within the take, 1
+// otherwise.
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
-               ExportControl* control = nullptr);
+               std::FILE* results = nullptr, ExportControl* control = nullptr);
 
-// ExportTake to stderr, with progress when stderr is a terminal. SIGHUP,
+// ExportTake to stderr, with progress when stderr is a terminal, and the
+// files written on stdout. SIGHUP,
 // SIGINT and SIGTERM stop it: the temporary file of the export in hand is
 // removed, then the program ends by that signal.
 int RunExportCommand(const CommandLine& line);

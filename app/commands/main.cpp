@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     case CommandKind::Help:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
+    case CommandKind::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
     case CommandKind::Window:
       KeepFreedHeapMemory();
       return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath,

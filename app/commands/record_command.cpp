@@ -1,5 +1,6 @@
 #include "app/commands/record_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,7 +40,21 @@ ovrInitParams RuntimeParams() {
 
 }  // namespace
 
-int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
+std::string RecordedLine(int64_t samples, double seconds, const std::string& path) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Recorded %lld samples (%.2f s) to ",
+                static_cast<long long>(samples), seconds);
+  return text + Printable(path);
+}
+
+int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE* results,
+               std::FILE* messages) {
+  struct stat named {};
+  if (::stat(line.OutPath.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
+    std::fprintf(stderr, "telvane: %s is a directory; --out names the take file to write\n",
+                 Printable(line.OutPath).c_str());
+    return 1;
+  }
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                           : VirtualRuntimeLink());
   const ovrInitParams params = RuntimeParams();
@@ -69,6 +84,12 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
   TakeWriterHandle writer =
       StartTakeWriter({{}, line.OutPath}, info, std::chrono::system_clock::now());
 
+  if (messages != nullptr && !line.Seconds) {
+    std::fprintf(messages, "Recording to %s; press Ctrl+C (or send SIGTERM) to stop\n",
+                 Printable(line.OutPath).c_str());
+    std::fflush(messages);
+  }
+
   // After the writer's thread started: it keeps the normal priority.
   AskForPromptWakeUps();
   // Points up to and including the one at --seconds.
@@ -76,9 +97,11 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
                                 ? static_cast<int64_t>(std::floor(*line.Seconds * rate + 1e-9))
                                 : std::numeric_limits<int64_t>::max();
   int64_t count = 0;
+  double lastTime = 0.0;
   const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming& timing) {
     AppendToTake(*writer, sample, timing);
     ++count;
+    lastTime = sample.Time;
   };
   while (!stop && capture.Grid.Next <= lastPoint) {
     SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
@@ -96,16 +119,15 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
     std::fprintf(stderr, "telvane: the take is not kept: %s\n", Printable(status.Reason).c_str());
     return 1;
   }
-  if (isatty(STDERR_FILENO)) {
-    std::fprintf(stderr, "Recorded %lld samples to %s\n", static_cast<long long>(count),
-                 Printable(status.Path).c_str());
+  if (results != nullptr) {
+    std::fprintf(results, "%s\n", RecordedLine(count, lastTime, status.Path).c_str());
   }
   return 0;
 }
 
 int RunRecordCommand(const CommandLine& line) {
   InstallStopRequest(RequestStop);
-  return RecordTake(line, StopRequested);
+  return RecordTake(line, StopRequested, stdout, stderr);
 }
 
 }  // namespace telvane

@@ -8,6 +8,16 @@
 
 namespace telvane {
 
+std::string FileNameOf(const std::string& name) {
+  std::string file;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    file += byte < 0x20 || byte == 0x7f || c == '/' || c == '\\' ? '_' : c;
+  }
+  if (file.empty() || file == "." || file == "..") return "recording";
+  return file;
+}
+
 bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
               PlaybackWindowState& window) {
   TakeInfo info;
@@ -25,7 +35,8 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.Markers = std::move(info.Markers);
   window.OpenLine = "Opened " + Printable(path);
   if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
-  window.RecordingName = std::filesystem::path(path).stem().string();
+  window.RecordingName =
+      info.Name.empty() ? std::filesystem::path(path).stem().string() : FileNameOf(info.Name);
   window.TakeLine.clear();
   window.ExportLine.clear();
   return true;

@@ -6,6 +6,9 @@
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
+#include "app/shell/takes_service.h"
+#include "app/shell/window_layout.h"
+#include "capture/rate_meter.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
 #include "output/output_thread.h"
@@ -28,7 +31,9 @@ struct AppState {
   float ClearColor[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   telvane::FrameTimer FrameTimer{};
   PlaybackWindowState Playback;
-  WindowVisibility Windows;    // the windows hidden through the "Window" menu
+  // The windows hidden through the "Window" menu; "Takes" shows when asked for.
+  WindowVisibility Windows{{std::string(kTakesWindowName)}};
+  LayoutFollow Layout;         // whether the layout follows the main window's size
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
   // Live output: the thread sending samples, the Output window, and the
@@ -36,8 +41,9 @@ struct AppState {
   OutputThread Output;
   OutputWindowState OutputWindow;
   OutputSettings OutputRequested;
-  TakeKeeper Takes;          // every take kept on disk while it is recorded
-  StatisticsJob Statistics;  // the recording's tracking figures, on a worker
+  TakeKeeper Takes;                    // every take kept on disk while it is recorded
+  telvane::TakesBrowser TakesBrowser;  // the "Takes" window and its job
+  StatisticsJob Statistics;            // the recording's tracking figures, on a worker
   // The newest figures handed to the Playback window, and the capture timing
   // its lines were made with: the lines are made again when either changes.
   std::shared_ptr<const TakeStatistics> Figures;
@@ -48,6 +54,7 @@ struct AppState {
   bool WindowsPrepared = false;
   LayoutReportState LayoutReport;
   CaptureExchange Capture;  // the frame loop's side of the capture thread
+  RateMeter CaptureRate;    // the rate samples are taken at, for the status bar
 };
 
 }  // namespace telvane

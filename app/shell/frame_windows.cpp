@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_output.h"
+#include "app/shell/status_facts.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -19,6 +21,8 @@
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
 #include "panels/shortcuts.h"
+#include "panels/status_bar.h"
+#include "panels/takes_window.h"
 #include "quality/statistics_text.h"
 
 namespace telvane {
@@ -134,7 +138,9 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts, state.Plots.Show));
+  FollowDisplaySize(state.Layout);
+  KeepTitleBarsOnScreen(
+      DrawMainMenuBar(state.Windows, state.ShowShortcuts, state.Plots.Show, state.Layout));
   // The newest sample and runtime state; a runtime that went away has ended
   // a recording where it stood, the samples so far kept.
   ExchangeWithCapture(state, *capture);
@@ -156,12 +162,16 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   } else {
     AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   }
+  // In Playback the windows mark what the recording does not hold.
+  const bool playback = state.Recorder.Mode == RecorderMode::Playback;
   if (IsShown(state.Windows, "Headset")) {
-    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
+    const std::optional<ovrHmdDesc>& recorded = state.Playback.RecordingHeadset;
+    DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState, playback,
+                      recorded ? &*recorded : nullptr);
   }
-  DrawControllerWindows(runtime, state.CurrentSample, state.Windows);
+  DrawControllerWindows(runtime, state.CurrentSample, state.Windows, playback);
   if (IsShown(state.Windows, "Room Layout")) {
-    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback);
   }
   FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
   DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime, state.Playback.Markers);
@@ -169,7 +179,12 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   // taken; a played take's from here, at the playback time.
   ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback);
   DrawShortcutsWindow(state.ShowShortcuts);
+  if (IsShown(state.Windows, kTakesWindowName)) {
+    ServeTakesWindow(state);
+    DrawTakesWindow(state.TakesBrowser.Window, OpenOffered(state.Recorder, state.Playback));
+  }
   KeepTakeOnDisk(state);
+  DrawStatusBar(StatusItems(GatherStatusFacts(state)));
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
     state.Capture.Asked = false;
   }

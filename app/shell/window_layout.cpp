@@ -18,14 +18,23 @@ namespace {
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
 // "Open". The room plan is as wide as its strip, so the Output and Remote
-// windows go below it.
+// windows go below it. The status bar's line stays free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
-    {"Playback", {8, 27}, {275, 250}},       {"Controllers", {291, 27}, {187, 250}},
-    {"Headset", {8, 285}, {470, 399}},       {"VR Object 0", {8, 692}, {290, 100}},
-    {"Runtime", {306, 692}, {172, 100}},     {"Remote", {1082, 623}, {190, 169}},
-    {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
-    {"Room Layout", {1082, 27}, {190, 330}}, {"Output", {1082, 365}, {190, 250}},
+    {"Playback", {8, 27}, {275, 231}},
+    {"Controllers", {291, 27}, {187, 231}},
+    {"Headset", {8, 266}, {470, 399}},
+    {"VR Object 0", {8, 673}, {290, 100}},
+    {"Runtime", {306, 673}, {172, 100}},
+    {"Remote", {1082, 604}, {190, 169}},
+    {"Left Touch", {486, 27}, {290, 746}},
+    {"Right Touch", {784, 27}, {290, 746}},
+    {"Room Layout", {1082, 27}, {190, 330}},
+    {"Output", {1082, 365}, {190, 231}},
+    // Shown when asked for, over the others.
+    {"Takes", {160, 120}, {900, 400}},
 };
+// Below the lowest window: the status bar and a gap above it.
+constexpr float kBottomStrip = 27.0f;
 
 void Place(ImGuiWindowSettings& settings, const WindowPlacement& placement) {
   settings.Pos = ImVec2ih(static_cast<short>(placement.Pos.x), static_cast<short>(placement.Pos.y));
@@ -51,7 +60,8 @@ WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
   if (!(display.x > 0.0f) || !(display.y > 0.0f)) return placement;
   const float top = kDefaultPlacements[0].Pos.y;  // below the menu bar
   const float sx = display.x / kDefaultLayoutSize.x;
-  const float sy = (display.y - top) / (kDefaultLayoutSize.y - top);
+  const float sy =
+      std::max(display.y - top - kBottomStrip, 1.0f) / (kDefaultLayoutSize.y - top - kBottomStrip);
   WindowPlacement fitted = placement;
   fitted.Pos =
       ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));
@@ -76,6 +86,35 @@ void ResetWindowLayout() {
   ImGui::MarkIniSettingsDirty();
 }
 
+bool StandsAsFittedLayout(ImVec2 display) {
+  constexpr float kTolerance = 1.0f;
+  const auto near = [](ImVec2 a, ImVec2 b) {
+    return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance;
+  };
+  for (const WindowPlacement& defaultPlacement : kDefaultPlacements) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(defaultPlacement.Name);
+    if (window == nullptr) continue;
+    const WindowPlacement placement = FitPlacement(defaultPlacement, display);
+    if (window->Collapsed || !near(window->Pos, placement.Pos) ||
+        !near(window->SizeFull, placement.Size)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void FollowDisplaySize(LayoutFollow& follow) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (!(display.x > 0.0f) || !(display.y > 0.0f)) return;
+  const bool changed = display.x != follow.Display.x || display.y != follow.Display.y;
+  const bool first = follow.Display.x <= 0.0f;
+  if (follow.Following && !first && !StandsAsFittedLayout(follow.Display)) {
+    follow.Following = false;  // the user arranged the windows
+  }
+  if (changed && follow.Following && !first) ResetWindowLayout();
+  follow.Display = display;
+}
+
 void KeepTitleBarsOnScreen(float topInset) {
   const ImGuiContext& g = *GImGui;
   const ImVec2 display = g.IO.DisplaySize;
@@ -86,7 +125,9 @@ void KeepTitleBarsOnScreen(float topInset) {
       continue;
     }
     const float titleHeight = window->TitleBarHeight();
-    const float maxX = std::max(0.0f, display.x - window->Size.x);
+    // SizeFull: a size set this frame (a layout fitted to a new size) is
+    // not in Size until the window is next begun.
+    const float maxX = std::max(0.0f, display.x - window->SizeFull.x);
     const float maxY = std::max(topInset, display.y - titleHeight);
     const ImVec2 inside(std::clamp(window->Pos.x, 0.0f, maxX),
                         std::clamp(window->Pos.y, topInset, maxY));
@@ -96,7 +137,8 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots,
+                      LayoutFollow& follow) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
@@ -110,7 +152,10 @@ float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& s
       }
       ImGui::MenuItem("Plots", nullptr, &showPlots);
       ImGui::Separator();
-      if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
+      if (ImGui::MenuItem("Reset Layout")) {
+        ResetWindowLayout();
+        follow.Following = true;
+      }
       ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);
       ImGui::EndMenu();
     }

@@ -39,14 +39,34 @@ WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display);
 // not shown at the moment.
 void ResetWindowLayout();
 
+// Whether the windows still stand as the default layout fitted to the main
+// window, and the main window's size they were last seen at.
+struct LayoutFollow {
+  bool Following = true;
+  ImVec2 Display{0.0f, 0.0f};
+};
+
+// Run each frame after NewFrame, before KeepTitleBarsOnScreen: while the
+// windows stand as the default layout fitted to the main window (or as
+// Reset Layout left them), a change of the main window's size fits the
+// layout to the new size; once the user moved or resized a window, the
+// windows stay where they are.
+void FollowDisplaySize(LayoutFollow& follow);
+
+// Whether every default window that exists stands at its fitted place and
+// size for display.
+bool StandsAsFittedLayout(ImVec2 display);
+
 // Moves any window whose title bar lies (partly) outside the display, or
 // under the top inset (the menu bar), back inside. Run each frame after
 // NewFrame.
 void KeepTitleBarsOnScreen(float topInset);
 
 // The main menu bar: "Window" lists every window with a check mark that
-// shows or hides it (the Plots window last), then "Reset Layout" and
-// "Keyboard Shortcuts". Returns its height.
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots);
+// shows or hides it (the Plots window last), then "Reset Layout" (after
+// which the layout follows the main window's size again) and "Keyboard
+// Shortcuts". Returns its height.
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots,
+                      LayoutFollow& follow);
 
 }  // namespace telvane

@@ -104,4 +104,14 @@ std::span<const SuggestedBinding> SuggestedBindings() { return kBindings; }
 
 std::span<const char* const> Profiles() { return kProfiles; }
 
+std::string ProfileTitle(std::string_view profile) {
+  const std::pair<const char*, const char*> titles[] = {
+      {kSimple, "Simple"}, {kTouch, "Touch"}, {kIndex, "Index"}, {kVive, "Vive"},
+      {kMicrosoft, "Mixed Reality"}};
+  for (const auto& [path, title] : titles) {
+    if (profile == path) return title;
+  }
+  return std::string(profile);
+}
+
 }  // namespace telvane

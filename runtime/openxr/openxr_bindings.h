@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "runtime/openxr/openxr_functions.h"
 
@@ -47,5 +49,10 @@ std::span<const SuggestedBinding> SuggestedBindings();
 
 // The interaction profiles the action set is bound for.
 std::span<const char* const> Profiles();
+
+// What the windows call the controllers of an interaction profile ("Index",
+// "Vive", "Touch", "Mixed Reality", "Simple"); the path itself for a profile
+// not bound here, and empty for none.
+std::string ProfileTitle(std::string_view profile);
 
 }  // namespace telvane

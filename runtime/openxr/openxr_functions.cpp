@@ -35,6 +35,8 @@ bool LoadOpenXrFunctions(XrInstance instance, bool refreshRate, OpenXrFunctions&
       Look(instance, "xrLocateSpace", f.LocateSpace) &&
       Look(instance, "xrLocateViews", f.LocateViews) &&
       Look(instance, "xrStringToPath", f.StringToPath) &&
+      Look(instance, "xrPathToString", f.PathToString) &&
+      Look(instance, "xrGetCurrentInteractionProfile", f.GetCurrentInteractionProfile) &&
       Look(instance, "xrCreateActionSet", f.CreateActionSet) &&
       Look(instance, "xrDestroyActionSet", f.DestroyActionSet) &&
       Look(instance, "xrCreateAction", f.CreateAction) &&

@@ -29,6 +29,8 @@ struct OpenXrFunctions {
   PFN_xrLocateSpace LocateSpace = nullptr;
   PFN_xrLocateViews LocateViews = nullptr;
   PFN_xrStringToPath StringToPath = nullptr;
+  PFN_xrPathToString PathToString = nullptr;
+  PFN_xrGetCurrentInteractionProfile GetCurrentInteractionProfile = nullptr;
   PFN_xrCreateActionSet CreateActionSet = nullptr;
   PFN_xrDestroyActionSet DestroyActionSet = nullptr;
   PFN_xrCreateAction CreateAction = nullptr;

@@ -112,6 +112,27 @@ bool CreateHandActions(OpenXrLinkState& state) {
   return true;
 }
 
+const std::string& ReadHandProfile(OpenXrLinkState& state, int hand) {
+  std::string& title = state.HandProfiles[static_cast<std::size_t>(hand)];
+  title.clear();
+  if (!state.Running || state.Lost) return title;
+  XrInteractionProfileState profile{XR_TYPE_INTERACTION_PROFILE_STATE};
+  if (!CheckOpenXrResult(state, state.Xr.GetCurrentInteractionProfile(
+                                    state.Session, state.HandPaths[static_cast<std::size_t>(hand)],
+                                    &profile)) ||
+      profile.interactionProfile == XR_NULL_PATH) {
+    return title;
+  }
+  char path[XR_MAX_PATH_LENGTH] = "";
+  uint32_t length = 0;
+  if (!CheckOpenXrResult(state, state.Xr.PathToString(state.Instance, profile.interactionProfile,
+                                                      sizeof path, &length, path))) {
+    return title;
+  }
+  title = ProfileTitle(path);
+  return title;
+}
+
 std::array<HandControls, 2> ReadHands(OpenXrLinkState& state) {
   std::array<HandControls, 2> hands{};
   if (!state.Running || state.Lost) return hands;

@@ -34,6 +34,8 @@ struct OpenXrLinkState {
   std::array<XrAction, kHandActionCount> Actions{};
   std::array<XrPath, 2> HandPaths{};  // /user/hand/left, /user/hand/right
   std::array<XrSpace, 2> GripSpaces{};
+  // What HandProfile last read for each hand: the profile's title.
+  std::array<std::string, 2> HandProfiles{};
 };
 
 OpenXrLinkState& OpenXrState();
@@ -58,6 +60,10 @@ XrTime OpenXrNow(OpenXrLinkState& state);
 
 // Reads both hands' controls through the action set (syncing it first).
 std::array<HandControls, 2> ReadHands(OpenXrLinkState& state);
+
+// The title of the interaction profile the runtime bound for a hand (0 left,
+// 1 right), kept in state.HandProfiles; empty when none is bound yet.
+const std::string& ReadHandProfile(OpenXrLinkState& state, int hand);
 
 // Creates the action set with its bindings for every profile and attaches
 // it to the session; false if the runtime refused.

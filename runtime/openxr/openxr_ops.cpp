@@ -171,9 +171,24 @@ ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
 
 }  // namespace openxr_link
 
+namespace {
+
+const char* HandProfileTitle(int hand) {
+  if (hand != 0 && hand != 1) return "";
+  OpenXrLinkState& state = OpenXrState();
+  PumpOpenXrEvents(state);
+  return ReadHandProfile(state, hand).c_str();
+}
+
+}  // namespace
+
 const RuntimeLink& OpenXrRuntimeLink() {
 #define TELVANE_OPENXR_OPERATION(Result, Op, Params, Args) .Op = &openxr_link::Op,
-  static const RuntimeLink link{.Name = "OpenXR", TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
+  static const RuntimeLink link{.Name = "OpenXR",
+                                .Title = "OpenXR",
+                                .WritesHudMode = false,
+                                .HandProfile = &HandProfileTitle,
+                                TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
 #undef TELVANE_OPENXR_OPERATION
   return link;
 }

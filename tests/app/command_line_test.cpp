@@ -179,5 +179,39 @@ TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {
   EXPECT_TRUE(Parse({"--help", "--help"}).Ok);
 }
 
+TEST(CommandLine, VersionAndHelpAskForNothingElse) {
+  const struct {
+    std::vector<const char*> Args;
+    CommandKind Expected;
+  } cases[] = {
+      {{"--version"}, CommandKind::Version},
+      {{"--runtime=openxr", "--version"}, CommandKind::Version},
+      {{"--version", "--version"}, CommandKind::Version},
+      {{"--version", "--help"}, CommandKind::Help},
+      {{"--help", "--version"}, CommandKind::Help},
+      {{"record", "--help"}, CommandKind::Help},
+  };
+  for (const auto& c : cases) {
+    const CommandLineResult result = Parse(c.Args);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Line.Command, c.Expected) << c.Args.back();
+  }
+  EXPECT_EQ(VersionText(), "telvane 0.1.0\n");
+  EXPECT_NE(HelpText().find("--version"), std::string::npos);
+  EXPECT_NE(HelpText().find("--force"), std::string::npos);
+}
+
+TEST(CommandLine, ForceIsAnExportOptionGivenOnce) {
+  const CommandLineResult forced = Parse({"export", "t.telvane", "--csv", "a.csv", "--force"});
+  ASSERT_TRUE(forced.Ok) << forced.Error;
+  EXPECT_TRUE(forced.Line.Force);
+  EXPECT_FALSE(Parse({"export", "t.telvane", "--csv", "a.csv"}).Line.Force);
+  EXPECT_EQ(Parse({"export", "t.telvane", "--force", "--csv", "a.csv", "--force"}).Error,
+            "--force is given more than once");
+  EXPECT_EQ(Parse({"record", "--out", "a", "--force"}).Error,
+            "unknown argument \"--force\" (see --help)");
+  EXPECT_EQ(Parse({"--force"}).Error, "unknown argument \"--force\" (see --help)");
+}
+
 }  // namespace
 }  // namespace telvane

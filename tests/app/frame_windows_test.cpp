@@ -3,21 +3,27 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
+#include "takes/take_file.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
@@ -105,8 +111,58 @@ TEST_F(FrameWindowsTest, WithSessionThePanelsInOrder) {
   EXPECT_EQ(windows[1], "Playback");
   EXPECT_EQ(windows[2], "Headset");
   EXPECT_EQ(windows[3], "Controllers");
-  EXPECT_EQ(windows.back(), "Room Layout");
+  EXPECT_NE(std::find(windows.begin() + 4, windows.end(), "Room Layout"), windows.end());
+  EXPECT_EQ(windows.back(), "##StatusBar");  // along the bottom, over the others
   for (const std::string& name : windows) EXPECT_NE(name, "Error");
+}
+
+// The "Takes" window lists the recordings folder off the frame; a take can be
+// renamed (exports then propose the name), opened and deleted.
+TEST_F(FrameWindowsTest, TakesWindowListsRenamesOpensAndDeletes) {
+  TempFolder folder("telvane-takes");
+  const std::string path = folder / "2026-12-17T04-36-22Z.telvane";
+  TakeInfo info;
+  info.CreatedUtc = "2026-12-17T04:36:22Z";
+  info.RuntimeLink = "virtual";
+  ASSERT_EQ(WriteTake(path, info, std::vector<TrackingSample>(5)), "");
+  state->Takes.Folder = folder.Path.string();
+  EXPECT_FALSE(IsShown(state->Windows, "Takes"));  // until asked for
+  SetShown(state->Windows, "Takes", true);
+  StartSession();
+  TakesWindowState& window = state->TakesBrowser.Window;
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frame(0.01);
+    }
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return window.Listed; }));
+  ASSERT_EQ(window.Rows.size(), 1u);
+  EXPECT_EQ(window.Rows[0].Name, "2026-12-17T04-36-22Z");
+  EXPECT_EQ(window.Rows[0].Start, "2026-12-17 04:36:22");
+  EXPECT_EQ(window.Rows[0].Samples, "5");
+  Frame(0.01);
+  EXPECT_NE(harness.WindowText["Takes"].find("2026-12-17 04:36:22"), std::string::npos)
+      << harness.WindowText["Takes"];
+
+  window.RenamePath = path;
+  window.RenameTo = "Walk to the door";
+  ASSERT_TRUE(
+      until([&] { return window.Rows.size() == 1 && window.Rows[0].Name == "Walk to the door"; }));
+  EXPECT_EQ(window.Line, "Renamed " + path + " to Walk to the door");
+
+  window.OpenRequested = path;
+  Frame(0.01);
+  Frame(0.01);
+  EXPECT_EQ(state->Playback.OpenLine, "Opened " + path);
+  EXPECT_EQ(state->Playback.RecordingName, "Walk to the door");
+  EXPECT_EQ(state->Recorder.Samples.size(), 5u);
+
+  window.DeletePath = path;
+  ASSERT_TRUE(until([&] { return window.Rows.empty(); }));
+  EXPECT_EQ(window.Line, "Deleted " + path);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A recording follows the capture side: samples on the grid, whatever the

@@ -72,6 +72,7 @@ TEST(MarkersExport, TheCommandWritesTheMarkersOfTheTakeOrOfTheRange) {
     line.GltfPath = folder / "take.glb";
     line.From = c.From;
     line.To = c.To;
+    line.Force = true;  // each case writes the same files again
     std::FILE* errors = std::tmpfile();
     ASSERT_EQ(ExportTake(line, errors, false), 0);
     std::fclose(errors);

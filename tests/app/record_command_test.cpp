@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "takes/take_file.h"
 #include "tests/support/temp_folder.h"
@@ -19,7 +22,13 @@ TEST(RecordCommand, TakesEveryGridPointUpToTheLastSecond) {
   line.Seconds = 0.2;
   line.OutPath = folder / "take.telvane";
   const std::atomic<bool> stop{false};
-  ASSERT_EQ(RecordTake(line, stop), 0);
+  std::FILE* results = std::tmpfile();
+  ASSERT_EQ(RecordTake(line, stop, results), 0);
+  std::rewind(results);
+  char said[256] = "";
+  said[std::fread(said, 1, sizeof said - 1, results)] = '\0';
+  std::fclose(results);
+  EXPECT_EQ(std::string(said), "Recorded 51 samples (0.20 s) to " + line.OutPath + "\n");
 
   Take take;
   const TakeReadResult read = ReadTake(line.OutPath, take);
@@ -35,6 +44,35 @@ TEST(RecordCommand, TakesEveryGridPointUpToTheLastSecond) {
     EXPECT_EQ(take.Samples[k].TrackingState.HeadPose.TimeInSeconds, take.Timing[k].RuntimeTime);
     EXPECT_EQ(take.Timing[k].Flags & kSampleGap, 0u) << k;
   }
+}
+
+TEST(RecordCommand, RefusesAFolderAsTheTakeAndSaysHowToStop) {
+  TempFolder folder("telvane-record");
+  CommandLine line;
+  line.Command = CommandKind::Record;
+  line.Rate = 100.0;
+  line.OutPath = folder / "takes";
+  std::filesystem::create_directory(line.OutPath);
+  const std::atomic<bool> stopped{true};
+  std::FILE* messages = std::tmpfile();
+  EXPECT_EQ(RecordTake(line, stopped, nullptr, messages), 1);
+  EXPECT_EQ(std::ftell(messages), 0);  // it never started
+
+  // Without --seconds, one line says how it ends.
+  line.OutPath = folder / "open-ended.telvane";
+  EXPECT_EQ(RecordTake(line, stopped, nullptr, messages), 0);
+  std::rewind(messages);
+  char said[256] = "";
+  said[std::fread(said, 1, sizeof said - 1, messages)] = '\0';
+  std::fclose(messages);
+  EXPECT_EQ(std::string(said),
+            "Recording to " + line.OutPath + "; press Ctrl+C (or send SIGTERM) to stop\n");
+}
+
+TEST(RecordCommand, RecordedLineGivesSamplesSecondsAndAPrintableName) {
+  EXPECT_EQ(RecordedLine(0, 0.0, "a.telvane"), "Recorded 0 samples (0.00 s) to a.telvane");
+  EXPECT_EQ(RecordedLine(1056, 11.8167, "two\nlines"),
+            "Recorded 1056 samples (11.82 s) to two\\nlines");
 }
 
 }  // namespace telvane

@@ -296,6 +296,7 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
     command.TakePath = takePath;
     command.CsvPath = (out / "headless.csv").string();
     command.DaePath = (out / "headless.dae").string();
+    command.Force = true;  // the files of the try before are replaced
     std::FILE* errors = std::tmpfile();
     ASSERT_EQ(ExportTake(command, errors, false), 0);
     std::fclose(errors);
@@ -425,6 +426,75 @@ TEST(ExportCommand, NeverWritesOverATake) {
   EXPECT_EQ(FileText(other), otherBytes);
   EXPECT_FALSE(fs::exists(folder.Path / "fine.csv"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 4);
+}
+
+// The text written to a temporary file by write.
+template <typename Write>
+std::string WrittenText(Write write) {
+  std::FILE* file = std::tmpfile();
+  write(file);
+  std::rewind(file);
+  std::string text(8192, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  return text;
+}
+
+TEST(ExportCommand, ReplacesAFileOnlyWhenForcedAndSaysWhatItWrote) {
+  TempFolder folder("telvane-keep");
+  const std::string take = (folder.Path / "take.telvane").string();
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, std::vector<TrackingSample>(7)), "");
+  const std::string csv = (folder.Path / "out.csv").string();
+  const std::string dae = (folder.Path / "out.dae").string();
+  const std::string dir = (folder.Path / "folder.csv").string();
+  fs::create_directory(dir);
+
+  const struct {
+    const char* Name;
+    std::optional<std::string> Csv, Dae;
+    bool Force;
+    int Status;
+    std::string Errors, Results;
+  } cases[] = {
+      {"fresh", csv, dae, false, 0, "",
+       "Exported 7 samples to " + csv + "\nExported 7 samples to " + dae + "\n"},
+      {"again",
+       csv,
+       {},
+       false,
+       1,
+       "telvane: CSV export refused: " + csv + ": the file exists (--force replaces it)\n",
+       ""},
+      {"one of two exists", (folder.Path / "new.csv").string(), dae, false, 1,
+       "telvane: DAE export refused: " + dae + ": the file exists (--force replaces it)\n", ""},
+      {"forced", csv, {}, true, 0, "", "Exported 7 samples to " + csv + "\n"},
+      {"a directory",
+       dir,
+       {},
+       true,
+       1,
+       "telvane: CSV export refused: " + dir + ": it is a directory\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    CommandLine command;
+    command.Command = CommandKind::Export;
+    command.TakePath = take;
+    command.CsvPath = c.Csv;
+    command.DaePath = c.Dae;
+    command.Force = c.Force;
+    std::string results;
+    int status = -1;
+    const std::string errors = WrittenText([&](std::FILE* errorFile) {
+      results = WrittenText([&](std::FILE* resultFile) {
+        status = ExportTake(command, errorFile, false, resultFile);
+      });
+    });
+    EXPECT_EQ(status, c.Status) << c.Name;
+    EXPECT_EQ(errors, c.Errors) << c.Name;
+    EXPECT_EQ(results, c.Results) << c.Name;
+  }
+  EXPECT_FALSE(fs::exists(folder.Path / "new.csv"));
 }
 
 TEST(ExportCommand, QuotesNamesAndSaysWhatADamagedTakeLacks) {

@@ -68,6 +68,7 @@ TEST(TrimmedExport, WritesTheRangeAsAWholeTakeOfItsOwn) {
   // Without a range the exports are those of the whole take.
   line.From.reset();
   line.To.reset();
+  line.Force = true;  // into the same files again
   errors = std::tmpfile();
   ASSERT_EQ(ExportTake(line, errors, false), 0);
   std::fclose(errors);

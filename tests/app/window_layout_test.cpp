@@ -56,7 +56,7 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
   std::vector<std::string> names;
   for (const WindowPlacement& p : placements) names.push_back(p.Name);
   for (const char* shown : {"Playback", "Headset", "Controllers", "VR Object 0", "Remote",
-                            "Left Touch", "Right Touch", "Room Layout", "Runtime"}) {
+                            "Left Touch", "Right Touch", "Room Layout", "Runtime", "Takes"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), shown), names.end()) << shown;
   }
   for (size_t i = 0; i < placements.size(); ++i) {
@@ -65,7 +65,10 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
     EXPECT_GE(a.Pos.y, kMenuBarHeight) << a.Name;
     EXPECT_LE(a.Pos.x + a.Size.x, 1280.0f) << a.Name;
     EXPECT_LE(a.Pos.y + a.Size.y, 800.0f) << a.Name;
+    // "Takes" shows only when asked for, over the others.
+    if (std::string(a.Name) == "Takes") continue;
     for (size_t j = i + 1; j < placements.size(); ++j) {
+      if (std::string(placements[j].Name) == "Takes") continue;
       EXPECT_FALSE(Overlap(a, placements[j])) << a.Name << " and " << placements[j].Name;
     }
   }
@@ -135,18 +138,78 @@ TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
   EXPECT_EQ(PosOf("Wide").x, 0.0f);  // wider than the display: its left end shows
 }
 
+// While the windows stand as the fitted default layout, the layout follows
+// the main window as it shrinks and grows again; once the user moved a
+// window, nothing is moved for them.
+TEST_F(WindowLayout, LayoutFollowsTheMainWindowUntilTheUserArrangesIt) {
+  std::vector<std::string> names;
+  for (const WindowPlacement& p : DefaultWindowPlacements()) names.push_back(p.Name);
+  LayoutFollow follow;
+  const auto frame = [&](ImVec2 display) {
+    ImGui::GetIO().DisplaySize = display;
+    RunFrame(harness_, [&] {
+      FollowDisplaySize(follow);
+      KeepTitleBarsOnScreen(kMenuBarHeight);
+      for (const std::string& name : names) {
+        ImGui::Begin(name.c_str());
+        ImGui::TextUnformatted("text");
+        ImGui::End();
+      }
+    });
+  };
+  const auto standsAsDefault = [&](ImVec2 display) {
+    for (const WindowPlacement& p : DefaultWindowPlacements()) {
+      const WindowPlacement fitted = FitPlacement(p, display);
+      if (PosOf(p.Name).x != fitted.Pos.x || PosOf(p.Name).y != fitted.Pos.y ||
+          SizeOf(p.Name).x != fitted.Size.x || SizeOf(p.Name).y != fitted.Size.y) {
+        return false;
+      }
+    }
+    return true;
+  };
+  ImGui::LoadIniSettingsFromMemory("");  // a first start: no settings file
+  AddDefaultPlacementsWhereUnset();
+  const ImVec2 full(1280.0f, 800.0f);
+  const ImVec2 small(900.0f, 600.0f);
+  frame(full);
+  frame(full);
+  ASSERT_TRUE(standsAsDefault(full));
+  const struct {
+    const char* Step;
+    ImVec2 Display;
+  } steps[] = {{"shrunk", small}, {"grown again", full}, {"tiny", {500, 300}}, {"back", full}};
+  for (const auto& step : steps) {
+    frame(step.Display);
+    frame(step.Display);
+    EXPECT_TRUE(follow.Following) << step.Step;
+    EXPECT_TRUE(standsAsDefault(step.Display)) << step.Step;
+  }
+
+  // The user moves a window: a later resize leaves it where they put it.
+  ImGui::SetWindowPos("Headset", ImVec2(300.0f, 100.0f));
+  frame(full);
+  frame(small);
+  frame(small);
+  EXPECT_FALSE(follow.Following);
+  EXPECT_EQ(PosOf("Headset").x, 300.0f);
+  EXPECT_EQ(PosOf("Headset").y, 100.0f);
+  EXPECT_EQ(PosOf("Playback").x, DefaultOf("Playback").Pos.x);
+}
+
 }  // namespace
 
-TEST(FitPlacement, ScalesWithTheMainWindowBelowTheMenuBar) {
-  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 765}};
+// The room between the menu bar and the status bar's strip (27 pixels each)
+// scales; the strips stay as they are.
+TEST(FitPlacement, ScalesWithTheMainWindowBetweenMenuAndStatusBar) {
+  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 746}};
   const struct {
     ImVec2 Display;
     ImVec2 Pos, Size;
   } cases[] = {
-      {{1280, 800}, {1082, 27}, {190, 765}},    // the default size: unchanged
-      {{2560, 1573}, {2164, 27}, {380, 1530}},  // twice the room below the bar
-      {{640, 413.5f}, {541, 27}, {95, 382}},    // half
-      {{0, 0}, {1082, 27}, {190, 765}},         // no size yet
+      {{1280, 800}, {1082, 27}, {190, 746}},    // the default size: unchanged
+      {{2560, 1546}, {2164, 27}, {380, 1492}},  // twice the room between the bars
+      {{640, 427}, {541, 27}, {95, 373}},       // half
+      {{0, 0}, {1082, 27}, {190, 746}},         // no size yet
   };
   for (const auto& c : cases) {
     const WindowPlacement fitted = FitPlacement(room, c.Display);

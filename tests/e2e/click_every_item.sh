@@ -73,12 +73,32 @@ exercise_all live
 
 click "${RECORD[@]}"
 wait_record_lit yes
+# The status bar says where the take goes, how large it is, and the rate
+# achieved once measured.
+sleep 1.5
+fresh_report
+status=$(window_texts "$report" "##StatusBar")
+grep -Eq "Capture: [0-9.]+ of 90 Hz achieved.*Recording to .*/telvane/recordings/[^ ]+\.telvane \([0-9.]+ [KM]?B\).*Missing samples: [0-9]+" \
+  <<<"$status" || fail "while recording the status bar says: $status"
 exercise_all recording
 click "${STOP[@]}"
 wait_record_lit no
 
 click "${PLAY[@]}"
 wait_lit Play yes
+# What the recording does not hold is marked live (in each window the passes
+# before have not collapsed).
+collapsed=$(/usr/bin/python3 -c 'import json, sys
+print("\n".join(w["name"] for w in json.load(open(sys.argv[1]))["windows"] if w["collapsed"]))' "$report")
+for pair in "VR Object 0|Live: VR Object 0 is not in the recording" \
+  "Room Layout|Live: the boundary and play area are not in the recording" \
+  "Controllers|Live: the connections are not in the recording" \
+  "Headset|Live, not in the recording: the runtime's version, HUD mode and render size"; do
+  if grep -qxF "${pair%%|*}" <<<"$collapsed"; then continue; fi
+  # grep reads every line: with pipefail a reader that stops early fails the pipe.
+  window_texts "$report" "${pair%%|*}" | grep -xF "${pair#*|}" >/dev/null ||
+    fail "in Playback, ${pair%%|*} does not say: ${pair#*|}; it holds: $(window_texts "$report" "${pair%%|*}" | head -n 3)"
+done
 exercise_all playback
 click "${STOP[@]}"
 

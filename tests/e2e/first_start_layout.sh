@@ -24,8 +24,8 @@ display = report["display"]
 if (display["w"], display["h"]) != (1280, 800):
     problems.append(f"display {display}")
 windows = {w["name"]: w for w in report["windows"]}
-expected = {"##MainMenuBar", "Playback", "Headset", "Controllers", "VR Object 0", "Remote",
-            "Left Touch", "Right Touch", "Room Layout", "Output"}
+expected = {"##MainMenuBar", "##StatusBar", "Playback", "Headset", "Controllers", "VR Object 0",
+            "Remote", "Left Touch", "Right Touch", "Room Layout", "Output"}
 if set(windows) != expected:
     problems.append(f"windows {sorted(windows)}, expected {sorted(expected)}")
 def inside(r, area):
@@ -58,10 +58,39 @@ print(f"{len(windows)} windows, {len(items)} items, {len(problems)} problems")
 sys.exit(1 if problems else 0)
 PY
 
-# Shrink the main window: windows that would hang outside move in.
+# The status bar names the runtime link and the capture rate asked for.
+status=$(window_texts "$report" "##StatusBar")
+grep -q "^Runtime: virtual headset, version .*Capture: 90 Hz.*Live$" <<<"$status" ||
+  fail "the status bar says: $status"
+
+# Shrink the main window: the untouched default layout fits itself to it,
+# and when the main window grows again the layout is the first start's.
 xdotool windowsize "$id" 900 600
 wait_display_size 900 600
 screenshot "$artifacts/first_start_shrunk.png"
+cp "$report" "$artifacts/first_start_shrunk.json"
+xdotool windowsize "$id" 1280 800
+wait_display_size 1280 800
+screenshot "$artifacts/first_start_grown.png"
+/usr/bin/python3 - "$artifacts/first_start_layout.json" "$artifacts/first_start_shrunk.json" \
+  "$report" <<'PY' || fail "the layout did not follow the main window"
+import json, sys
+first, shrunk, grown = (json.load(open(p)) for p in sys.argv[1:4])
+def rects(report):
+    return {w["name"]: (w["x"], w["y"], w["w"], w["h"]) for w in report["windows"]}
+bad = []
+for name, r in rects(shrunk).items():
+    if r[0] + r[2] > 900.5 or r[1] + r[3] > 600.5:
+        bad.append(f"{name} reaches outside the shrunk main window: {r}")
+if rects(grown) != rects(first):
+    for name, r in rects(first).items():
+        if rects(grown).get(name) != r:
+            bad.append(f"{name} at {rects(grown).get(name)} after growing, {r} at first")
+print("\n".join(bad), file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+xdotool windowsize "$id" 900 600
+wait_display_size 900 600
 close_window "$id"
 wait_exit "$APP_PID" 20 || fail "the program did not end after the close request"
 APP_PID=""

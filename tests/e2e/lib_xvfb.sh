@@ -239,3 +239,14 @@ wait_display_size() {
   done
   fail "the main window is laid out at $size, not $1x$2"
 }
+
+# Prints the labels of the items of window $2 in the layout report $1, one a
+# line, in drawing order.
+window_texts() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import json, sys
+for item in json.load(open(sys.argv[1]))["items"]:
+    if item["window"] == sys.argv[2]:
+        print(item["label"])
+PY
+}

@@ -23,15 +23,49 @@ check() { /usr/bin/python3 "$here/take_check.py" "$1"; }
 
 # 1. Timed: the grid's points 0 to 135 at the headset's 90 Hz, complete on
 # disk, exportable.
-"$app" record --seconds 1.5 --out timed.telvane 2>"$artifacts/timed.err" ||
+"$app" record --seconds 1.5 --out timed.telvane >"$artifacts/timed.out" 2>"$artifacts/timed.err" ||
   fail "record --seconds failed: $(cat "$artifacts/timed.err")"
 read -r count last <<<"$(check timed.telvane)"
 [ "$count" -eq 136 ] || fail "1.5 s gave $count samples"
 [ ! -s timed.telvane-wal ] || fail "the write-ahead log was left beside the take"
-"$app" export timed.telvane --csv timed.csv --dae timed.dae 2>"$artifacts/export.err" ||
-  fail "export failed: $(cat "$artifacts/export.err")"
+[ "$(cat "$artifacts/timed.out")" = "Recorded 136 samples (1.50 s) to timed.telvane" ] ||
+  fail "record says: $(cat "$artifacts/timed.out")"
+"$app" export timed.telvane --csv timed.csv --dae timed.dae >"$artifacts/export.out" \
+  2>"$artifacts/export.err" || fail "export failed: $(cat "$artifacts/export.err")"
 [ "$(wc -l <timed.csv)" -eq $((count + 1)) ] || fail "CSV lines do not match $count samples"
 [ ! -s "$artifacts/export.err" ] || fail "export wrote to stderr when it is not a terminal"
+printf 'Exported 136 samples to timed.csv\nExported 136 samples to timed.dae\n' |
+  cmp -s - "$artifacts/export.out" || fail "export says: $(cat "$artifacts/export.out")"
+
+# An existing export file is replaced only with --force.
+before=$(sha256sum timed.csv)
+code=0
+"$app" export timed.telvane --csv timed.csv 2>"$artifacts/again.err" >/dev/null || code=$?
+[ "$code" -eq 1 ] || fail "export over an existing file exited $code"
+[ "$(cat "$artifacts/again.err")" = "telvane: CSV export refused: timed.csv: the file exists (--force replaces it)" ] ||
+  fail "unexpected message: $(cat "$artifacts/again.err")"
+[ "$(sha256sum timed.csv)" = "$before" ] || fail "the refused export changed the file"
+"$app" export timed.telvane --csv timed.csv --force >/dev/null 2>"$artifacts/forced.err" ||
+  fail "export --force failed: $(cat "$artifacts/forced.err")"
+
+# A flag given twice, a folder given as a take, and the version.
+code=0
+"$app" export timed.telvane --csv a.csv --csv b.csv 2>"$artifacts/twice.err" || code=$?
+[ "$code" -eq 2 ] || fail "a repeated flag exited $code"
+grep -qx "telvane: --csv is given more than once" "$artifacts/twice.err" ||
+  fail "unexpected message: $(cat "$artifacts/twice.err")"
+mkdir folder.telvane
+code=0
+"$app" export folder.telvane --csv folder.csv 2>"$artifacts/folder.err" || code=$?
+[ "$code" -eq 1 ] || fail "exporting a folder exited $code"
+grep -qx "telvane: folder.telvane is a directory, not a take file" "$artifacts/folder.err" ||
+  fail "unexpected message: $(cat "$artifacts/folder.err")"
+code=0
+"$app" record --seconds 1 --out folder.telvane 2>"$artifacts/record-folder.err" || code=$?
+[ "$code" -eq 1 ] || fail "recording into a folder exited $code"
+grep -q "folder.telvane is a directory" "$artifacts/record-folder.err" ||
+  fail "unexpected message: $(cat "$artifacts/record-folder.err")"
+[ "$("$app" --version)" = "telvane 0.1.0" ] || fail "--version says: $("$app" --version)"
 
 # 2. An existing file is never replaced.
 before=$(sha256sum timed.telvane)
@@ -53,6 +87,8 @@ kill -INT "$pid"
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] || fail "record ended by SIGINT exited $code: $(cat "$artifacts/int.err")"
+grep -qx "Recording to interrupted.telvane; press Ctrl+C (or send SIGTERM) to stop" \
+  "$artifacts/int.err" || fail "record does not say how to stop: $(cat "$artifacts/int.err")"
 read -r count last <<<"$(check interrupted.telvane)"
 [ "$count" -gt 20 ] || fail "SIGINT take holds $count samples"
 

@@ -55,6 +55,36 @@ save_as() {
 
 wait_record_lit no  # the window is drawn
 screenshot "$artifacts/1-start.png"
+
+# The link explains itself: the version is labelled as OpenXR's, the HUD mode
+# it cannot set is disabled with a note, an unreported serial says so.
+/usr/bin/python3 - "$report" <<'PY' || fail "the Headset window does not explain the OpenXR link"
+import json, sys
+items = json.load(open(sys.argv[1]))["items"]
+def find(window, kind, label):
+    for item in items:
+        if item["window"] == window and item["kind"] == kind and item["label"] == label:
+            return item
+    return None
+problems = []
+if find("Headset", "LabelText", "OpenXR Runtime") is None:
+    problems.append("no \"OpenXR Runtime\" version line")
+if find("Headset", "LabelText", "LIBOVRRT Version") is not None:
+    problems.append("the virtual headset's version label is shown")
+combo = find("Headset", "Combo", "Hud Mode")
+if combo is None or combo["enabled"]:
+    problems.append(f"the Hud Mode combo is not disabled: {combo}")
+if find("Headset", "Text", "The OpenXR link has no performance HUD to set") is None:
+    problems.append("no note on the HUD mode")
+serial = find("Headset", "LabelText", "Serial")
+if serial is None or serial["value"] != "(not reported by the runtime)":
+    problems.append(f"the serial line is {serial}")
+status = [i["label"] for i in items if i["window"] == "##StatusBar"]
+if not status or not status[0].startswith("Runtime: OpenXR: "):
+    problems.append(f"the status bar says {status}")
+print("\n".join(problems), file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
 click "${RECORD[@]}"
 wait_record_lit yes
 sleep 3

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/virtual/virtual_headset.h"
@@ -248,7 +250,52 @@ TEST_F(ControllerWindowsTest, BoxesAndBarsShowTheSampleAndIgnoreTheMouse) {
   ASSERT_TRUE(ClickItem(harness_, "Left Touch", "Index", Draw()));
   RunFrame(harness_, Draw());
   EXPECT_EQ(sample_.IndexTrigger[0], 0.25f);
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch"}));
+  // The pointer still over the bar: its tooltip says what it shows.
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch", "##Tooltip_00"}));
+}
+
+// A link that names the bound controllers shows the name atop the hand's
+// window; in playback the values the recording does not hold are marked live.
+TEST_F(ControllerWindowsTest, ProfilesAndLiveValuesAreSaid) {
+  const struct {
+    const char* Name;
+    std::array<std::string, 2> Profiles;
+    bool Playback;
+    std::vector<std::pair<std::string, std::string>> FirstLines;  // window, its first line
+  } cases[] = {
+      {"the virtual headset, live",
+       {"", ""},
+       false,
+       {{"Controllers", "[x] Left connected"},
+        {"VR Object 0", "0.00, 0.00, 0.00 Pos"},
+        {"Left Touch", "{ 0.000 } Index"},
+        {"Right Touch", "{ 0.000 } Index"}}},
+      {"a link naming one hand's profile",
+       {"Index", ""},
+       false,
+       {{"Left Touch", "Index Profile"}, {"Right Touch", "{ 0.000 } Index"}}},
+      {"playback",
+       {"", "Mixed Reality"},
+       true,
+       {{"Controllers", "Live: the connections are not in the recording"},
+        {"VR Object 0", "Live: VR Object 0 is not in the recording"},
+        {"Right Touch", "Mixed Reality Profile"}}},
+  };
+  for (const auto& c : cases) {
+    Start(ovrControllerType_LTouch | ovrControllerType_RTouch | ovrControllerType_Object0);
+    const auto draw = [&] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, 1.0f, runtime);
+      runtime.Object0 = ovrPoseStatef{};
+      runtime.HandProfiles = c.Profiles;
+      DrawControllerWindows(runtime, sample_, {}, c.Playback);
+    };
+    RunFrames(harness_, 2, draw);
+    for (const auto& [window, line] : c.FirstLines) {
+      const std::string text = harness_.WindowText[window];
+      EXPECT_EQ(text.substr(0, text.find('\n')), line) << c.Name << ": " << window;
+    }
+  }
 }
 
 TEST_F(ControllerWindowsTest, HiddenWindowsAreNotDrawn) {

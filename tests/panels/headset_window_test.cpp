@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "panels/live_note.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/virtual_session.h"
@@ -154,7 +155,7 @@ TEST_F(HeadsetWindowTest, Transcripts) {
        0,
        false,
        "[x] Show Serial\n"
-       "Serial\n"
+       "(not reported by the runtime) Serial\n"
        "Manufacturer\n"
        "0.0 Firmware\n"
        "Product\n"
@@ -246,6 +247,87 @@ TEST_F(HeadsetWindowTest, ModeOutsideTheListShowsAnEmptyPreviewUntilAPick) {
   EXPECT_EQ(ovr_GetInt(session_, OVR_PERF_HUD_MODE, -1), 3);
   RunFrame(harness_, Draw());
   EXPECT_TRUE(HasLine(harness_, "{ AppRenderTiming } Hud Mode")) << harness_.LastFrameText;
+}
+
+// The virtual headset keeps its labels; another link names itself in the
+// version's label and, when it cannot set the HUD mode, shows the combo
+// disabled with a note instead of accepting a pick it would drop.
+TEST(HeadsetWindowLinks, VersionLabelAndHudModeFollowTheLink) {
+  const struct {
+    const char* Title;
+    bool WritesHudMode;
+    const char* VersionLine;
+    bool Picks;
+  } cases[] = {
+      {"virtual headset", true, "1.2.3 LIBOVRRT Version", true},
+      {"", true, "1.2.3 LIBOVRRT Version", true},
+      {"OpenXR", false, "1.2.3 OpenXR Runtime", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ImGuiHarness harness;
+    StartHarness(harness);
+    RuntimeState runtime;
+    runtime.LinkTitle = c.Title;
+    runtime.WritesHudMode = c.WritesHudMode;
+    runtime.Version = "1.2.3";
+    HeadsetWindowState state;
+    const TrackingSample sample{};
+    const auto draw = [&] { DrawHeadsetWindow(runtime, sample, state); };
+    RunFrames(harness, 3, draw);
+    EXPECT_TRUE(HasLine(harness, c.VersionLine)) << harness.LastFrameText;
+    const std::string note = "The " + std::string(c.Title) + " link has no performance HUD to set";
+    EXPECT_EQ(HasLine(harness, note), !c.WritesHudMode) << harness.LastFrameText;
+
+    ImVec2 min, max;
+    ASSERT_TRUE(FindItemRect(harness, "Headset", "Hud Mode", draw, min, max));
+    MoveMouse(harness, ImVec2(max.x - 40.0f, (min.y + max.y) * 0.5f));
+    RunFrame(harness, draw);
+    SetMouseButton(harness, true);
+    RunFrame(harness, draw);
+    SetMouseButton(harness, false);
+    RunFrames(harness, 2, draw);
+    const ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+    EXPECT_EQ(popup != nullptr && popup->Active, c.Picks);
+    EXPECT_FALSE(state.HudModePicked);
+    StopHarness(harness);
+  }
+}
+
+// In Playback the description is the recorded headset's, and what the
+// recording does not hold is marked live.
+TEST(HeadsetWindowPlayback, ShowsTheRecordedHeadsetAndMarksLiveValues) {
+  ovrHmdDesc live = DescribedHeadset();
+  std::strcpy(live.ProductName, "Live Headset");
+  ovrHmdDesc recorded = DescribedHeadset();
+  std::strcpy(recorded.ProductName, "Recorded Headset");
+  const struct {
+    const char* Name;
+    bool Playback;
+    const ovrHmdDesc* Recorded;
+    const char* Product;
+    bool RuntimeNote, HeadsetNote;
+  } cases[] = {
+      {"live", false, &recorded, "Live Headset Product", false, false},
+      {"playback of a take with its headset", true, &recorded, "Recorded Headset Product", true,
+       false},
+      {"playback without a recorded headset", true, nullptr, "Live Headset Product", true, true},
+  };
+  for (const auto& c : cases) {
+    ImGuiHarness harness;
+    StartHarness(harness);
+    RuntimeState runtime;
+    runtime.HmdDesc = live;
+    runtime.LinkTitle = "virtual headset";
+    HeadsetWindowState state;
+    const TrackingSample sample{};
+    RunFrames(harness, 3,
+              [&] { DrawHeadsetWindow(runtime, sample, state, c.Playback, c.Recorded); });
+    EXPECT_TRUE(HasLine(harness, c.Product)) << c.Name << "\n" << harness.LastFrameText;
+    EXPECT_EQ(HasLine(harness, kLiveRuntimeNote), c.RuntimeNote) << c.Name;
+    EXPECT_EQ(HasLine(harness, kLiveHeadsetNote), c.HeadsetNote) << c.Name;
+    StopHarness(harness);
+  }
 }
 
 TEST_F(HeadsetWindowTest, PickingTheSelectedWordWritesItAgain) {

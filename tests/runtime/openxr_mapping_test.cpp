@@ -134,6 +134,25 @@ TEST(OpenXrMappingTest, EveryProfileBindsBothGripsAndOnlyHandInputs) {
   }
 }
 
+TEST(OpenXrMappingTest, EveryBoundProfileHasATitle) {
+  const struct {
+    const char* Path;
+    const char* Title;
+  } cases[] = {
+      {"/interaction_profiles/valve/index_controller", "Index"},
+      {"/interaction_profiles/htc/vive_controller", "Vive"},
+      {"/interaction_profiles/oculus/touch_controller", "Touch"},
+      {"/interaction_profiles/microsoft/motion_controller", "Mixed Reality"},
+      {"/interaction_profiles/khr/simple_controller", "Simple"},
+      {"/interaction_profiles/acme/glove", "/interaction_profiles/acme/glove"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProfileTitle(c.Path), c.Title) << c.Path;
+  for (const char* profile : Profiles()) {
+    EXPECT_FALSE(ProfileTitle(profile).starts_with("/")) << profile << " has no title";
+  }
+}
+
 TEST(OpenXrMappingTest, TimesInSecondsAndNanoseconds) {
   EXPECT_EQ(XrTimeFromSeconds(1.5), 1500000000);
   EXPECT_DOUBLE_EQ(SecondsFromXrTime(2250000000), 2.25);

@@ -184,6 +184,8 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
        "% is not a Telvane recording, or one whose write-ahead log is missing", 0, ""},
       {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
        "% is not a Telvane recording", 0, ""},
+      {"folder.telvane", [](const std::string& p) { fs::create_directory(p); },
+       "% is a directory, not a take file", 0, ""},
       {"foreign", [](const std::string& p) { Sql(p, "CREATE TABLE notes(text TEXT);"); },
        "% is not a Telvane recording", 0, ""},
       {"recursive-view-as-metadata",

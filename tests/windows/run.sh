@@ -133,10 +133,10 @@ live_output_absent() {
 }
 check stream_and_replay_say_live_output_is_absent live_output_absent
 
-# A replaced export and a failed one: the old file stays whole, no part is left.
+# A replaced export (--force) and a failed one: the old file stays whole, no part is left.
 replace_and_fail() {
   echo old >"$work/kept.csv"
-  "$wine" "$windows" export "$work/from-linux.telvane" --csv "$work/kept.csv" &&
+  "$wine" "$windows" export "$work/from-linux.telvane" --csv "$work/kept.csv" --force &&
     cmp "$work/kept.csv" "$work/l-linux.csv" &&
     ! "$wine" "$windows" export "$work/from-linux.telvane" --csv "$work/no such folder/x.csv" &&
     [ -z "$(find "$work" -name '*.part')" ]

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "capture/capture_grid.h"
+#include "capture/device_rates.h"
+#include "capture/device_track.h"
 #include "capture/runtime_state.h"
 #include "capture/sample_storage.h"
 #include "capture/sample_timing.h"
@@ -41,7 +43,9 @@ struct CaptureRequests {
 // What the capture side shows the frame loop.
 struct CapturePublished {
   bool HasSample = false;
-  TrackingSample Sample{};  // the newest
+  TrackingSample Sample{};   // the newest
+  DeviceReadings Devices{};  // the newest sample's trackers, hand joints and gaze
+  DeviceRates Rates;         // their own update rates
   RuntimeState Runtime;
   double Rate = 90.0;  // the rate samples are taken at
   // The recording the capture side appends to, or appended to last.
@@ -62,6 +66,9 @@ struct CaptureShared {
   // The timing of every sample of Published's recording, in order; entry i
   // is written after sample i.
   std::vector<SampleTiming> Timing;
+  // The trackers, hand joints and gaze of every sample of Published's
+  // recording; frame i is written after sample i.
+  DeviceTrack Devices;
 };
 
 // The capture side's own state, touched only by the thread that captures.
@@ -80,6 +87,10 @@ struct CaptureSide {
   bool HasSample = false;
   TrackingSample Newest{};
   std::vector<SampleTiming> NewTiming;  // of this wake's samples
+  DeviceReadings NewestDevices{};
+  std::vector<DeviceReadings> NewDevices;  // of this wake's samples
+  DeviceRateMeter RateMeter;
+  DeviceRates Rates;
 };
 
 // One wake of the capture side at monotonic time `now`: serves the requests,

@@ -20,6 +20,10 @@ namespace telvane {
 uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
                        std::initializer_list<std::span<const std::byte>> blobs);
 
+// The same for any row: its integer columns, then its blobs, in column order.
+uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
+                     std::initializer_list<std::span<const std::byte>> blobs);
+
 // Adds one metadata entry to a running metadata checksum (start with 0):
 // the key's length and bytes, SQLite's type code of the value (one byte),
 // then an integer or a real as 8 little-endian bytes, a text or a blob as its

@@ -303,11 +303,16 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   const std::string samplesSql = version == 1   ? kSamplesTableSqlVersion1
                                  : version == 2 ? kSamplesTableSqlVersion2
                                                 : kSamplesTableSql;
-  const std::array<std::array<std::string, 4>, 2> expected = {{
+  std::vector<std::array<std::string, 4>> expected = {
       {"table", "metadata", "metadata", kMetadataTableSql},
       {"table", "samples", "samples", samplesSql},
-  }};
-  std::array<bool, 2> seen = {false, false};
+  };
+  // Format version 4 adds the tables of the extra devices.
+  if (version >= 4) {
+    expected.push_back({"table", "devices", "devices", kDevicesTableSql});
+    expected.push_back({"table", "device_samples", "device_samples", kDeviceSamplesTableSql});
+  }
+  std::vector<bool> seen(expected.size(), false);
   bool matches = true;
   int step = SQLITE_ROW;
   while (matches && (step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -329,7 +334,7 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   }
   sqlite3_finalize(statement);
   ok = true;
-  return matches && seen[0] && seen[1];
+  return matches && std::find(seen.begin(), seen.end(), false) == seen.end();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/device_track.h"
 #include "capture/tracking_sample.h"
 #include "takes/take_file.h"
 
@@ -55,6 +56,11 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
 // capture thread (a copy under a lock, no disk work).
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample,
                   const SampleTiming& timing = {});
+
+// The same with the sample's extra devices: frame `frame` of devices, whose
+// devices table the writer copies as it grows.
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing,
+                  const DeviceTrack& devices, std::size_t frame);
 
 // No more samples: the writer commits what it has and completes the file.
 void FinishTake(TakeWriter& writer);

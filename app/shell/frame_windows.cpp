@@ -33,7 +33,10 @@ void KeepTakeOnDisk(AppState& state) {
   // A take starts once the capture side appends to the recording, and ends
   // once it stopped: its last samples arrive after the mode left Recording.
   feed.Recording = follows && exchange.Seen.Appending;
-  if (follows) feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+  if (follows) {
+    feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+    feed.Devices = &exchange.Devices;
+  }
   if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
   if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
   KeepTake(state.Takes, state.Recorder, feed);

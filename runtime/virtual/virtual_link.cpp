@@ -6,7 +6,8 @@ namespace telvane {
 const RuntimeLink& VirtualRuntimeLink() {
 #define TELVANE_VIRTUAL_OPERATION(Result, Op, Params, Args) .Op = &virtual_headset::Op,
   static const RuntimeLink link{.Name = "virtual",
-                                TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION)};
+                                TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION).ReadDevices =
+                                    &virtual_headset::ReadDevices};
 #undef TELVANE_VIRTUAL_OPERATION
   return link;
 }

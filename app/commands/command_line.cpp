@@ -6,9 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/virtual/printable_text.h"
-
 #include "capture/capture_rate.h"
+#include "runtime/virtual/printable_text.h"
 
 namespace telvane {
 
@@ -139,6 +138,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.DaePath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
       line.GltfPath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--devices-csv", value)) {
+      line.DevicesCsvPath = value;
     } else if (line.Command == CommandKind::Export && line.TakePath.empty() && !arg.empty() &&
                arg[0] != '-') {
       line.TakePath = std::string(arg);
@@ -153,8 +154,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
   }
   if (line.Command == CommandKind::Export) {
     if (line.TakePath.empty()) return Fail("export needs a take file");
-    if (!line.CsvPath && !line.DaePath && !line.GltfPath) {
-      return Fail("export needs at least one of --csv, --dae, --gltf");
+    if (!line.CsvPath && !line.DaePath && !line.GltfPath && !line.DevicesCsvPath) {
+      return Fail("export needs at least one of --csv, --dae, --gltf, --devices-csv");
     }
   }
   CommandLineResult result;
@@ -170,6 +171,7 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
+         "                             [--devices-csv OUT.csv]\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
@@ -181,6 +183,7 @@ std::string HelpText() {
          "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
+         "  --devices-csv FILE        the trackers, hand joints and gaze as a table\n"
          "  --help                    this text\n";
 }
 

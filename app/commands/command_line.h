@@ -28,9 +28,10 @@ struct CommandLine {
   std::string OutPath;            // --out TAKE.telvane
   // export
   std::string TakePath;
-  std::optional<std::string> CsvPath;   // --csv OUT.csv
-  std::optional<std::string> DaePath;   // --dae OUT.dae
-  std::optional<std::string> GltfPath;  // --gltf OUT.glb
+  std::optional<std::string> CsvPath;         // --csv OUT.csv
+  std::optional<std::string> DaePath;         // --dae OUT.dae
+  std::optional<std::string> GltfPath;        // --gltf OUT.glb
+  std::optional<std::string> DevicesCsvPath;  // --devices-csv OUT.csv
 };
 
 struct CommandLineResult {

@@ -12,6 +12,7 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
@@ -50,8 +51,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   // Every destination is checked before the take is read: none may be a take.
   bool allOk = true;
   const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
-  for (const auto& [kind, path] : {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-                                   std::pair{"glTF", &line.GltfPath}}) {
+  for (const auto& [kind, path] :
+       {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
+        std::pair{"glTF", &line.GltfPath}, std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
     if (!*path) continue;
     const std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) continue;
@@ -111,6 +113,13 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
                       *line.GltfPath, control));
+  }
+  if (line.DevicesCsvPath && !stopped()) {
+    announce("Devices CSV", *line.DevicesCsvPath);
+    report("Devices CSV", *line.DevicesCsvPath,
+           ExportDevicesCsv(std::span<const TrackingSample>(take.Samples),
+                            std::span<const SampleTiming>(take.Timing), take.Devices,
+                            *line.DevicesCsvPath, control));
   }
   return allOk && !stopped() ? 0 : 1;
 }

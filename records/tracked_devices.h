@@ -59,6 +59,10 @@ struct DeviceReadings {
   HandReading Hands[2];  // 0 left, 1 right
   bool HasGaze;          // the runtime offers the eye gaze
   DeviceLocation Gaze;
+  // What the runtime does not offer, for the window ("hand tracking
+  // (XR_EXT_hand_tracking)"); empty when it offers everything or when the
+  // link has nothing to say.
+  char Unavailable[256];
 };
 
 static_assert(std::is_trivially_copyable_v<DeviceReadings>);

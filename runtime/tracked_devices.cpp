@@ -9,6 +9,7 @@ void ReadTrackedDevices(ovrSession session, double absTime, DeviceReadings& read
   readings.LeftOut = 0;
   readings.HasHands = false;
   readings.HasGaze = false;
+  readings.Unavailable[0] = '\0';
   const RuntimeLink& link = ActiveRuntimeLink();
   if (link.ReadDevices != nullptr) link.ReadDevices(session, absTime, &readings);
   if (readings.Count > kMaxTrackedDevices) readings.Count = kMaxTrackedDevices;

@@ -7,6 +7,7 @@
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "takes/take_database.h"
 
@@ -37,6 +38,8 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
       result = ExportCsv(job.View.Samples, job.Path, &job.Control);
+    } else if (job.Kind == ExportKind::DevicesCsv) {
+      result = ExportDevicesCsv(job.View.Samples, job.Timing, job.Devices, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::Gltf) {
       const GltfExportResult gltf = ExportGltf(job.View.Samples, desc, job.Path, &job.Control);
       job.DroppedKeys = gltf.DroppedKeys;

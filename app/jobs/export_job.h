@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "capture/device_track.h"
 #include "capture/sample_storage.h"
+#include "capture/sample_timing.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
 #include "panels/playback_window.h"
@@ -20,6 +23,9 @@ struct ExportJob {
   ExportKind Kind = ExportKind::None;
   std::string Path;
   RecordingView View;  // keeps the exported samples alive and unchanged
+  // The Devices CSV export's own copies of the recording's timing and devices.
+  std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;
   ExportControl Control;
   std::atomic<bool> Finished{false};
   ExportResult Result;            // written by the worker before Finished is set

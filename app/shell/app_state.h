@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
+#include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
@@ -33,6 +34,7 @@ struct AppState {
   bool WindowsPrepared = false;
   LayoutReportState LayoutReport;
   CaptureExchange Capture;  // the frame loop's side of the capture thread
+  OpenedTake Opened;        // the timing and devices of the take opened last
 };
 
 }  // namespace telvane

@@ -14,6 +14,7 @@
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
+#include "panels/devices_window.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
@@ -54,6 +55,13 @@ void KeepTakeOnDisk(AppState& state) {
     }
   }
   state.Playback.TakeLine = state.Takes.StatusLine;
+}
+
+// The timing and devices of the recording in memory: the capture side's
+// while the recorder follows it, else the opened take's.
+RecordingExtras RecordingExtrasOf(const AppState& state) {
+  if (FollowsCapture(state)) return {state.Capture.Timing, &state.Capture.Devices};
+  return {state.Opened.Timing, &state.Opened.Devices};
 }
 
 // The shortcut keys pressed this frame, unless a text field takes the keys.
@@ -106,15 +114,24 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     DrawHeadsetWindow(runtime, state.CurrentSample, state.HeadsetWindowState);
   }
   DrawControllerWindows(runtime, state.CurrentSample, state.Windows);
+  const RecordingExtras extras = RecordingExtrasOf(state);
+  const DevicesShown devices =
+      state.Recorder.Mode == RecorderMode::Playback
+          ? RecordedDevices(*extras.Devices, static_cast<std::size_t>(state.Recorder.Cursor))
+          : LiveDevices(state.Capture.Seen.Devices, state.Capture.Seen.Rates);
+  if (IsShown(state.Windows, "Devices")) {
+    DrawDevicesWindow(devices, state.Recorder, !extras.Devices->Devices.empty(), state.Playback);
+  }
   if (IsShown(state.Windows, "Room Layout")) {
-    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors);
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, devices);
   }
   DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state);
-  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
+  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback, &state.Opened)) {
     state.Capture.Asked = false;
   }
-  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner);
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner,
+                      RecordingExtrasOf(state));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "capture/device_track.h"
 #include "capture/tracking_sample.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
@@ -22,9 +23,11 @@ struct GltfExportResult : ExportResult {
 };
 
 // The headset's camera comes from hmd, the description the recording was
-// made with. control may be null. The file appears at path only once it is
-// complete.
+// made with. control may be null. devices, when given, adds the trackers,
+// the hands' joints and the gaze (see gltf_devices.h). The file appears at
+// path only once it is complete.
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
-                            const std::string& path, ExportControl* control = nullptr);
+                            const std::string& path, ExportControl* control = nullptr,
+                            const DeviceTrack* devices = nullptr);
 
 }  // namespace telvane

@@ -112,7 +112,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, control));
+                      *line.GltfPath, control, &take.Devices));
   }
   if (line.DevicesCsvPath && !stopped()) {
     announce("Devices CSV", *line.DevicesCsvPath);

@@ -41,7 +41,8 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
     } else if (job.Kind == ExportKind::DevicesCsv) {
       result = ExportDevicesCsv(job.View.Samples, job.Timing, job.Devices, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::Gltf) {
-      const GltfExportResult gltf = ExportGltf(job.View.Samples, desc, job.Path, &job.Control);
+      const GltfExportResult gltf =
+          ExportGltf(job.View.Samples, desc, job.Path, &job.Control, &job.Devices);
       job.DroppedKeys = gltf.DroppedKeys;
       result = gltf;
     } else {

@@ -23,7 +23,8 @@ struct ExportJob {
   ExportKind Kind = ExportKind::None;
   std::string Path;
   RecordingView View;  // keeps the exported samples alive and unchanged
-  // The Devices CSV export's own copies of the recording's timing and devices.
+  // The Devices CSV and glTF exports' own copies of the recording's timing
+  // and devices.
   std::vector<SampleTiming> Timing;
   DeviceTrack Devices;
   ExportControl Control;

@@ -43,7 +43,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
-  if (kind == ExportKind::DevicesCsv) {
+  if (kind == ExportKind::DevicesCsv || kind == ExportKind::Gltf) {
     // Copied once: the worker reads them while recording may go on.
     requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());
     if (extras.Devices != nullptr) requests.Job->Devices = *extras.Devices;

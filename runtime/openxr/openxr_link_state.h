@@ -8,6 +8,7 @@
 
 #include "records/ovr_records.h"
 #include "runtime/openxr/openxr_bindings.h"
+#include "runtime/openxr/openxr_devices.h"
 #include "runtime/openxr/openxr_functions.h"
 #include "runtime/openxr/openxr_mapping.h"
 
@@ -34,6 +35,7 @@ struct OpenXrLinkState {
   std::array<XrAction, kHandActionCount> Actions{};
   std::array<XrPath, 2> HandPaths{};  // /user/hand/left, /user/hand/right
   std::array<XrSpace, 2> GripSpaces{};
+  OpenXrDevices Devices;  // trackers, hand joints and gaze, where offered
 };
 
 OpenXrLinkState& OpenXrState();

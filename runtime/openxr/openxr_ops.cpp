@@ -169,11 +169,18 @@ ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
   return ovrSuccess;
 }
 
+void ReadDevices(ovrSession session, double absTime, DeviceReadings* readings) {
+  if (readings == nullptr || !Live(session)) return;
+  ReadOpenXrDevices(OpenXrState(), absTime, *readings);
+}
+
 }  // namespace openxr_link
 
 const RuntimeLink& OpenXrRuntimeLink() {
 #define TELVANE_OPENXR_OPERATION(Result, Op, Params, Args) .Op = &openxr_link::Op,
-  static const RuntimeLink link{.Name = "OpenXR", TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
+  static const RuntimeLink link{
+      .Name = "OpenXR",
+      TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION).ReadDevices = &openxr_link::ReadDevices};
 #undef TELVANE_OPENXR_OPERATION
   return link;
 }

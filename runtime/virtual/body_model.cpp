@@ -109,8 +109,8 @@ void HandJointsAt(const ovrPoseStatef& handPose, const double curls[5],
                   DeviceLocation joints[kHandJointCount]) {
   // In the hand's frame (x right, y up, -z forward), metres: where each
   // finger's metacarpal starts, and its bones' lengths.
-  static constexpr double kBaseX[5] = {-0.025, -0.02, 0.0, 0.02, 0.038};
-  static constexpr double kBaseZ[5] = {0.02, 0.0, 0.0, 0.0, 0.0};
+  static constexpr double kBaseX[5] = {-0.02, -0.015, 0.0, 0.015, 0.03};
+  static constexpr double kBaseZ[5] = {-0.01, -0.015, -0.015, -0.015, -0.012};
   static constexpr double kBones[5][4] = {{0.04, 0.035, 0.03, 0.0},
                                           {0.07, 0.045, 0.025, 0.02},
                                           {0.07, 0.05, 0.03, 0.02},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cmath>
@@ -376,7 +377,12 @@ FilePose Compose(const FilePose& parent, const FilePose& child) {
            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]}};
 }
 
-FilePose KeyPose(const NodeKeys& keys, size_t k) {
+// The node's pose at the key of the sample's time.
+FilePose KeyPose(const NodeKeys& keys, float time) {
+  const size_t k = static_cast<size_t>(std::find(keys.Times.begin(), keys.Times.end(), time) -
+                                       keys.Times.begin());
+  EXPECT_LT(k, keys.Times.size()) << time;
+  if (k >= keys.Times.size()) return {};
   return {{keys.Translations[3 * k], keys.Translations[3 * k + 1], keys.Translations[3 * k + 2]},
           {keys.Rotations[4 * k], keys.Rotations[4 * k + 1], keys.Rotations[4 * k + 2],
            keys.Rotations[4 * k + 3]}};
@@ -449,7 +455,8 @@ TEST(GltfExportDevices, EachDeviceIsAnAnimatedNodeAndEachHandAJointHierarchy) {
     for (const char* joint : {"wrist", "index_metacarpal", "index_proximal", "index_intermediate",
                               "index_distal", "index_tip"}) {
       const std::string name = std::string("left hand ") + joint;
-      world = Compose(world, KeyPose(KeysOf(model, NodeNamed(model, name)), sample));
+      world = Compose(world, KeyPose(KeysOf(model, NodeNamed(model, name)),
+                                     KeyTime(take.Samples[sample].Time, 0.0f)));
       const DeviceLocation* tracked = StateOf(take, sample, name);
       ASSERT_NE(tracked, nullptr) << name;
       EXPECT_NEAR(world.T[0], tracked->Pose.Position.x, 1e-5) << name;

@@ -69,8 +69,12 @@ TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) 
   RunFrames(harness_, 2, Draw(none));
   EXPECT_TRUE(HasLine(harness_, "No trackers, hand joints or eye gaze"));
 
+  // A recording with devices: the export is offered.
+  StopHarness(harness_);
+  StartHarness(harness_);
   AppendSample(recorder_, TrackingSample{});
   hasDevices_ = true;
+  RunFrames(harness_, 3, Draw(none));
   ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
   EXPECT_EQ(playback_.Request.Kind, ExportKind::DevicesCsv);
   // One export at a time: the button is gone while a request waits.

@@ -39,6 +39,8 @@ static_assert(telvane::kTypeXDevProperties == XR_TYPE_XDEV_PROPERTIES_MNDX);
 static_assert(telvane::kTypeGetXDevInfo == XR_TYPE_GET_XDEV_INFO_MNDX);
 static_assert(telvane::kTypeCreateXDevListInfo == XR_TYPE_CREATE_XDEV_LIST_INFO_MNDX);
 
+using test::RestingRemoteData;
+
 float Distance(const ovrVector3f& a, const ovrVector3f& b) {
   return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 }
@@ -127,6 +129,8 @@ TEST_F(OpenXrDevicesTest, EveryDeviceOfTheRuntimesListHasANameAndAPose) {
   if (std::string(readings.Unavailable).find("XR_MNDX_xdev_space") != std::string::npos) {
     GTEST_SKIP() << "the runtime does not offer XR_MNDX_xdev_space";
   }
+  // Which extensions the runtime lacks, for the record of what was tried.
+  RecordProperty("unavailable", readings.Unavailable);
   readings = FeedUntil(RestingRemoteData(), [](const DeviceReadings& r) { return r.Count > 0; });
   ASSERT_GT(readings.Count, 0u);
   bool headFound = false;

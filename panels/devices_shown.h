@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "capture/device_rates.h"
 #include "capture/device_track.h"
+#include "capture/tracking_sample.h"
 #include "records/tracked_devices.h"
 
 namespace telvane {
@@ -43,7 +45,10 @@ struct DevicesShown {
 DevicesShown LiveDevices(const DeviceReadings& readings, const DeviceRates& rates);
 
 // The frame of sample `frame` of a recording; an empty view past its frames.
-DevicesShown RecordedDevices(const DeviceTrack& track, std::size_t frame);
+// With the recording's samples, each device's rate is how often its pose
+// changed in the second of samples up to the frame.
+DevicesShown RecordedDevices(const DeviceTrack& track, std::size_t frame,
+                             std::span<const TrackingSample> samples = {});
 
 bool ShowsAnything(const DevicesShown& shown);
 

@@ -117,7 +117,8 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   const RecordingExtras extras = RecordingExtrasOf(state);
   const DevicesShown devices =
       state.Recorder.Mode == RecorderMode::Playback
-          ? RecordedDevices(*extras.Devices, static_cast<std::size_t>(state.Recorder.Cursor))
+          ? RecordedDevices(*extras.Devices, static_cast<std::size_t>(state.Recorder.Cursor),
+                            std::span(state.Recorder.Samples.data(), state.Recorder.Samples.size()))
           : LiveDevices(state.Capture.Seen.Devices, state.Capture.Seen.Rates);
   if (IsShown(state.Windows, "Devices")) {
     DrawDevicesWindow(devices, state.Recorder, !extras.Devices->Devices.empty(), state.Playback);

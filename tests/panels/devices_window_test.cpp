@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "panels/device_marks.h"
 #include "panels/room_layout_plan.h"
@@ -140,6 +141,42 @@ TEST(DeviceMarks, ThePlanMarksTrackersAndJoints) {
   EXPECT_EQ(polygons[0].Color, TrackerMark(0).Color);
   EXPECT_EQ(polygons[1].Color, UntrackedColor(TrackerMark(1).Color));
   EXPECT_EQ(polygons[1].PointCount, 4);  // the second mark is a square
+}
+
+// In playback a device's rate comes from the recording: its pose changes in
+// the second of samples up to the shown one. A device missing from the
+// shown sample is not shown.
+TEST(RecordedDevices, ShowTheFrameWithEachDevicesOwnRate) {
+  std::vector<TrackingSample> samples(300);
+  DeviceTrack track;
+  track.Devices = {{DeviceKind::Tracker, -1, -1, "Fast", "waist", ""},
+                   {DeviceKind::Tracker, -1, -1, "Slow", "", "/slow"},
+                   {DeviceKind::HandJoint, 1, 1, "right hand wrist", "right hand", ""}};
+  for (int i = 0; i < 300; ++i) {
+    samples[static_cast<std::size_t>(i)].Time = static_cast<float>(i) / 100.0f;
+    DeviceLocation fast{};
+    fast.Pose.Position.x = static_cast<float>(i);  // changes at every sample
+    DeviceLocation slow{};
+    slow.Pose.Position.x = static_cast<float>(i / 4);  // every fourth
+    std::vector<DeviceState> states = {{0, fast}, {2, fast}};
+    if (i < 250) states.push_back({1, slow});
+    AppendStates(track, states);
+  }
+  DevicesShown shown = RecordedDevices(track, 200, samples);
+  ASSERT_EQ(shown.Trackers.size(), 2u);
+  EXPECT_EQ(shown.Trackers[0].Name, "Fast");
+  EXPECT_NEAR(shown.Trackers[0].Rate, 100.0f, 1.0f);
+  EXPECT_EQ(shown.Trackers[1].RoleOrPath, "/slow");
+  EXPECT_NEAR(shown.Trackers[1].Rate, 25.0f, 1.0f);
+  EXPECT_TRUE(shown.Hands[1].Active);
+  EXPECT_FALSE(shown.Hands[0].Active);
+  EXPECT_NEAR(shown.Hands[1].Rate, 100.0f, 1.0f);
+  EXPECT_EQ(shown.Hands[1].Joints[1].Pose.Position.x, 200.0f);
+
+  shown = RecordedDevices(track, 260, samples);
+  ASSERT_EQ(shown.Trackers.size(), 1u);  // "Slow" is gone from sample 250 on
+  // Without the samples the rates are not known.
+  EXPECT_LT(RecordedDevices(track, 200).Trackers[0].Rate, 0.0f);
 }
 
 }  // namespace

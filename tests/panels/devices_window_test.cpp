@@ -24,7 +24,7 @@ DeviceReadings TwoTrackersAndHands() {
   readings.Devices[0].Location.Pose.Position = {0.5f, 1.0f, -0.25f};
   // A name with a line break and a byte that is not UTF-8; no role, a path.
   std::strcpy(readings.Devices[1].Name, "Bad\nname\xff");
-  std::strcpy(readings.Devices[1].Path, "/devices/monado/tracker");
+  std::strcpy(readings.Devices[1].Path, "/devices/rig/tracker");
   readings.Devices[1].Location.Flags = kDeviceOrientationValid | kDeviceOrientationTracked;
   readings.LeftOut = 3;
   readings.HasHands = true;
@@ -57,7 +57,7 @@ TEST_F(DevicesWindowTest, ShowsEveryDeviceWithItsStateAndWhatIsLeftOut) {
   const std::string& text = harness_.WindowText["Devices"];
   for (const char* line :
        {"Waist tracker", "waist Role", "Tracked Tracking", "250 Hz Rate", "Bad\\nname\\xff",
-        "/devices/monado/tracker Role", "Position not tracked Tracking", "left hand: not tracked",
+        "/devices/rig/tracker Role", "Position not tracked Tracking", "left hand: not tracked",
         "The runtime lists 3 more devices than the 16 kept: the first 16 are shown",
         "Not offered by the runtime: eye gaze (XR_EXT_eye_gaze_interaction)"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;

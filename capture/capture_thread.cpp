@@ -62,6 +62,7 @@ void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& t
                  std::isfinite(timing.RuntimeTime) ? timing.RuntimeTime : sample.Time, side.Rates);
   }
   if (side.Appending) Append(side, sample, timing, devices);
+  if (side.Sink) side.Sink(sample);
 }
 
 // Starts a recording: new samples from grid point 0 at now.
@@ -184,11 +185,12 @@ std::optional<int64_t> NextCaptureWake(const CaptureSide& side) {
 
 namespace {
 
-void RunCapture(CaptureShared& shared, ovrSession session) {
+void RunCapture(CaptureShared& shared, ovrSession session, const LiveSampleSink& sink) {
   pthread_setname_np(pthread_self(), kCaptureThreadName);
   AskForPromptWakeUps();
   CaptureSide side;
   side.Session = session;
+  side.Sink = sink;
   for (;;) {
     const std::optional<int64_t> wake = NextCaptureWake(side);
     if (wake) {
@@ -213,13 +215,14 @@ void RunCapture(CaptureShared& shared, ovrSession session) {
 
 }  // namespace
 
-void StartCaptureThread(CaptureThread& capture, ovrSession session,
-                        const CaptureRequests& requests) {
+void StartCaptureThread(CaptureThread& capture, ovrSession session, const CaptureRequests& requests,
+                        LiveSampleSink sink) {
   capture.Shared = std::make_unique<CaptureShared>();
   capture.Shared->Requests = requests;
   capture.Shared->Published.Rate = requests.Rate;
   CaptureShared& shared = *capture.Shared;
-  capture.Thread = std::thread([&shared, session] { RunCapture(shared, session); });
+  capture.Thread = std::thread(
+      [&shared, session, sink = std::move(sink)] { RunCapture(shared, session, sink); });
 }
 
 void StopCaptureThread(CaptureThread& capture) {

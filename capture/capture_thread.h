@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -71,9 +72,14 @@ struct CaptureShared {
   DeviceTrack Devices;
 };
 
+// Receives every sample the capture thread takes, on that thread, right after
+// it is taken (the live output hands it on from here). Must not wait.
+using LiveSampleSink = std::function<void(const TrackingSample&)>;
+
 // The capture side's own state, touched only by the thread that captures.
 struct CaptureSide {
   ovrSession Session = nullptr;
+  LiveSampleSink Sink;  // may be empty
   GridCapture Grid;
   double Rate = -1.0;  // the rate the grid runs at; below 0 before the first wake
   SampleStorage Samples;
@@ -108,9 +114,10 @@ struct CaptureThread {
 };
 
 // Starts the thread for session; from then on only it calls the runtime
-// until StopCaptureThread returns. requests are the first requests.
-void StartCaptureThread(CaptureThread& capture, ovrSession session,
-                        const CaptureRequests& requests);
+// until StopCaptureThread returns. requests are the first requests; sink, if
+// given, receives every sample taken.
+void StartCaptureThread(CaptureThread& capture, ovrSession session, const CaptureRequests& requests,
+                        LiveSampleSink sink = {});
 
 // Ends the thread and waits for it. Nothing more is appended.
 void StopCaptureThread(CaptureThread& capture);

@@ -108,6 +108,45 @@ void DrawStatusLine(const std::string& line) {
   ImGui::PopTextWrapPos();
 }
 
+// The figures under a header of their own, open at first; nothing before
+// the shell has handed any over.
+void DrawStatistics(const Recorder& recorder, const PlaybackWindowState& state) {
+  if (recorder.Samples.empty()) return;
+  if (!state.StatisticsPending && state.StatisticsLines.empty()) return;
+  if (!ImGui::CollapsingHeader("Statistics", ImGuiTreeNodeFlags_DefaultOpen)) return;
+  if (state.StatisticsPending) {
+    ImGui::TextUnformatted("Computing statistics...");
+    return;
+  }
+  for (const std::string& line : state.StatisticsLines) ImGui::TextUnformatted(line.c_str());
+}
+
+// "Set In" and "Set Out" under the slider, the stretch they mark and a way to
+// clear it; the ends are drawn on the slider.
+void DrawTrim(const Recorder& recorder, PlaybackWindowState& state, float playbackTime,
+              ImVec2 sliderMin, ImVec2 sliderMax, float length) {
+  if (ImGui::Button("Set In")) SetIn(state, playbackTime);
+  ImGui::SameLine();
+  if (ImGui::Button("Set Out")) SetOut(state, playbackTime);
+  const std::optional<TimeRange> range = ExportRange(recorder, state);
+  if (!range) return;
+  ImGui::SameLine();
+  if (ImGui::Button("Clear In/Out")) {
+    state.In.reset();
+    state.Out.reset();
+    return;
+  }
+  ImGui::Text("Exports cover %.3f s to %.3f s", range->From, range->To);
+  // The ends on the slider, where its grab would stand for them.
+  const float grab = ImGui::GetStyle().GrabMinSize;
+  const float left = sliderMin.x + grab * 0.5f, right = sliderMax.x - grab * 0.5f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (const double end : {range->From, range->To}) {
+    const float x = length > 0.0f ? left + (right - left) * static_cast<float>(end / length) : left;
+    draw->AddLine(ImVec2(x, sliderMin.y), ImVec2(x, sliderMax.y), IM_COL32(255, 200, 0, 255), 2.0f);
+  }
+}
+
 // The rate choice while not recording; the rate in use while recording.
 void DrawRateChoice(const Recorder& recorder, PlaybackWindowState& state) {
   if (recorder.Mode == RecorderMode::Recording) {
@@ -143,6 +182,23 @@ void DrawTimingCounts(const PlaybackWindowState& state) {
 
 }  // namespace
 
+std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWindowState& state) {
+  if ((!state.In && !state.Out) || recorder.Samples.empty()) return std::nullopt;
+  const double last = static_cast<double>(recorder.Samples.back().Time);
+  return TimeRange{state.In ? static_cast<double>(*state.In) : 0.0,
+                   state.Out ? static_cast<double>(*state.Out) : last};
+}
+
+void SetIn(PlaybackWindowState& state, float playbackTime) {
+  state.In = playbackTime;
+  if (state.Out && *state.Out < playbackTime) state.Out = playbackTime;
+}
+
+void SetOut(PlaybackWindowState& state, float playbackTime) {
+  state.Out = playbackTime;
+  if (state.In && *state.In > playbackTime) state.In = playbackTime;
+}
+
 bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
   return recorder.Mode != RecorderMode::Recording && !state.ChoosingDestination &&
          state.Request.Kind == ExportKind::None;
@@ -176,9 +232,14 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       if (!(playbackTime <= length)) playbackTime = length;
       if (playbackTime < 0.0f) playbackTime = 0.0f;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
+      const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
+      DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);
+      ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
   DrawTimingCounts(state);
+
+  DrawStatistics(recorder, state);
 
   ImGui::End();
 }

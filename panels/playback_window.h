@@ -3,10 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "capture/sample_timing.h"
+#include "quality/take_trim.h"
 #include "records/ovr_records.h"
 
 namespace telvane {
@@ -57,13 +59,35 @@ struct PlaybackWindowState {
   std::string TakeLine;
   // The result of opening a take: "Opened <file>" or why it could not be.
   std::string OpenLine;
+  // Feed the played take into the Monado remote driver the Output window
+  // names.
+  bool ReplayIntoMonado = false;
+  // The recording's tracking figures as lines of text, made when they change
+  // (computed off the frame loop); StatisticsPending while there are none yet.
+  std::vector<std::string> StatisticsLines;
+  bool StatisticsPending = false;
+  // "Set In" and "Set Out" (keys I and O): the stretch every export covers,
+  // on the recording clock; unset ends are the recording's.
+  std::optional<float> In;
+  std::optional<float> Out;
   // The rate the next recording is taken at (kEveryFrame: one sample per
   // drawn frame); chosen while not recording.
   double CaptureRate = kFallbackCaptureRate;
   // How the recording's samples were taken, when known.
   bool HasTiming = false;
   TimingCounts Timing;
+  // The rate the recording was captured at; unset: one sample per drawn
+  // frame, or not known.
+  std::optional<double> RecordingRate;
 };
+
+// The stretch the exports cover when In or Out is set.
+std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWindowState& state);
+
+// Marks In or Out at the playback time (keys I and O and the buttons); an
+// end set past the other one moves the other one with it.
+void SetIn(PlaybackWindowState& state, float playbackTime);
+void SetOut(PlaybackWindowState& state, float playbackTime);
 
 // Opening replaces the recording: not while one is being made, nor while a
 // dialog or another request is pending.

@@ -14,6 +14,8 @@ const ShortcutText kShortcuts[] = {
     {"S", "Stop"},
     {"Ctrl+O", "Open a take"},
     {"F1", "Show or hide these shortcuts"},
+    {"I", "Set In: exports start here"},
+    {"O", "Set Out: exports end here"},
 };
 
 }  // namespace
@@ -23,6 +25,11 @@ std::span<const ShortcutText> ShortcutTexts() { return kShortcuts; }
 void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& playbackTime,
                     bool& paused, PlaybackWindowState& state, bool& showHelp) {
   if (presses.Help) showHelp = !showHelp;
+  // In and Out belong to a recording that is not being made.
+  if (recorder.Mode != RecorderMode::Recording && !recorder.Samples.empty()) {
+    if (presses.SetIn) SetIn(state, playbackTime);
+    if (presses.SetOut) SetOut(state, playbackTime);
+  }
   if (presses.Record) ToggleRecording(recorder, playbackTime);
   if (presses.Stop) StopTransport(recorder);
   if (presses.PlayPause) {

@@ -15,6 +15,8 @@ struct ShortcutPresses {
   bool Stop = false;       // S
   bool Open = false;       // Ctrl+O
   bool Help = false;       // F1
+  bool SetIn = false;      // I
+  bool SetOut = false;     // O
 };
 
 struct ShortcutText {

@@ -15,6 +15,8 @@ packages=(
   dpkg-dev xz-utils libeigen3-dev libvulkan-dev glslang-tools libudev-dev
   libx11-xcb-dev libxcb-randr0-dev libxrandr-dev mesa-vulkan-drivers iproute2 util-linux
   libtinygltf-dev
+  # Live output: OSC encoding, and oscdump receiving it in the tests
+  liblo-dev liblo-tools
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -320,9 +321,11 @@ TakeReadResult ReadMetadata(const std::string& path, const TakeDatabase& take, M
 
 // A run of samples left out because their row failed its checksum.
 struct DamagedRun {
-  int64_t First = 0;       // the first sample of the run, as the take numbers them
-  int64_t Count = 0;       // samples left out
-  std::size_t KeptBefore;  // samples kept before the run
+  int64_t First = 0;                 // the first sample of the run, as the take numbers them
+  int64_t Count = 0;                 // samples left out
+  std::size_t KeptBefore;            // samples kept before the run
+  std::optional<double> TimeBefore;  // of the last sample kept before it
+  std::optional<double> TimeAfter;   // of the first sample kept after it
 };
 
 std::string SecondsText(double seconds) {
@@ -332,16 +335,13 @@ std::string SecondsText(double seconds) {
 }
 
 // "samples 256 to 511 (from 2.84 s to 5.69 s) are damaged and left out; ..."
-std::string DamageLine(const std::vector<DamagedRun>& runs, const TrackingSample* samples,
-                       std::size_t kept) {
+std::string DamageLine(const std::vector<DamagedRun>& runs) {
   std::string line;
   constexpr std::size_t kShown = 3;
   for (std::size_t i = 0; i < runs.size() && i < kShown; ++i) {
     const DamagedRun& run = runs[i];
-    const std::string from =
-        run.KeptBefore > 0 ? SecondsText(samples[run.KeptBefore - 1].Time) : "the start";
-    const std::string to =
-        run.KeptBefore < kept ? SecondsText(samples[run.KeptBefore].Time) : "the end";
+    const std::string from = run.TimeBefore ? SecondsText(*run.TimeBefore) : "the start";
+    const std::string to = run.TimeAfter ? SecondsText(*run.TimeAfter) : "the end";
     if (!line.empty()) line += "; ";
     line += "samples " + std::to_string(run.First) + " to " +
             std::to_string(run.First + run.Count - 1) + " (from " + from + " to " + to + ")";
@@ -356,9 +356,19 @@ std::string LogLine(TakeLogState log, double lastTime) {
          (log == TakeLogState::Missing ? "missing: " : "damaged: ") + after;
 }
 
+// Where the rows' samples go: into one array for the whole take (Allocate),
+// or a row at a time to Visit, in order, with their timing (none for a take
+// without it). Timing, when given, receives the timing of every sample kept.
+struct SampleSink {
+  std::function<TrackingSample*(std::size_t count)> Allocate;
+  std::function<void(std::span<const TrackingSample> samples, std::span<const SampleTiming> timing)>
+      Visit;
+  std::vector<SampleTiming>* Timing = nullptr;
+  DeviceTrack* Devices = nullptr;  // receives the extra devices of every sample kept
+};
+
 TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
-                                 const std::function<TrackingSample*(std::size_t count)>& allocate,
-                                 std::vector<SampleTiming>* timing, DeviceTrack* devices) {
+                                 const SampleSink& sink) {
   TakeDatabase take;
   const std::string refused = OpenTakeDatabase(path, take);
   if (!refused.empty()) return {false, refused, {}};
@@ -423,10 +433,19 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
-  TrackingSample* samples = allocate(static_cast<std::size_t>(info.SampleCount));
+  TrackingSample* samples =
+      sink.Allocate ? sink.Allocate(static_cast<std::size_t>(info.SampleCount)) : nullptr;
+  std::vector<TrackingSample> row;  // without Allocate: the row in hand
+  std::vector<SampleTiming> rowTiming;
+  std::optional<double> lastKeptTime;
   const bool timed = take.FormatVersion >= 3;
+  // A take recorded one sample per drawn frame holds zeroed timing records:
+  // its rows are checked with them, but no timing is handed on.
+  const bool timingKept = timed && info.CaptureRate.has_value();
   std::vector<SampleTiming> timings;
-  if (timed && timing != nullptr) timings.resize(static_cast<std::size_t>(info.SampleCount));
+  if (timingKept && sink.Timing != nullptr) {
+    timings.resize(static_cast<std::size_t>(info.SampleCount));
+  }
 
   const bool checked = take.FormatVersion >= 2;
   statement = Prepare(db, timed ? "SELECT chunk, first_sample, sample_count, records, checksum, "
@@ -471,7 +490,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
       if (!damaged.empty() && damaged.back().First + damaged.back().Count == total) {
         damaged.back().Count += assumed;
       } else {
-        damaged.push_back({total, assumed, kept});
+        damaged.push_back({total, assumed, kept, lastKeptTime, std::nullopt});
       }
       rows.push_back({chunk, total, assumed, false});
       total += assumed;
@@ -485,11 +504,31 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
         (timed && timingBytes != static_cast<std::size_t>(n) * kTimingRecordSize)) {
       return Damaged(path, "samples out of order or of the wrong size");
     }
+    TrackingSample* out = samples != nullptr ? samples + kept : nullptr;
+    if (out == nullptr) {
+      row.resize(static_cast<std::size_t>(n));
+      out = row.data();
+    }
+    SampleTiming* outTiming = !timings.empty() ? timings.data() + kept : nullptr;
+    if (outTiming == nullptr && samples == nullptr && timingKept) {
+      rowTiming.resize(static_cast<std::size_t>(n));
+      outTiming = rowTiming.data();
+    }
     for (int64_t i = 0; i < n; ++i) {
-      if (!timings.empty()) {
-        DecodeTiming(timingIn + static_cast<std::size_t>(i) * kTimingRecordSize, timings[kept]);
+      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, out[i]);
+      if (outTiming != nullptr) {
+        DecodeTiming(timingIn + static_cast<std::size_t>(i) * kTimingRecordSize, outTiming[i]);
       }
-      DecodeSample(in + static_cast<std::size_t>(i) * sampleBytes, samples[kept++]);
+    }
+    for (DamagedRun& run : damaged) {
+      if (!run.TimeAfter) run.TimeAfter = static_cast<double>(out[0].Time);
+    }
+    lastKeptTime = static_cast<double>(out[n - 1].Time);
+    kept += static_cast<std::size_t>(n);
+    if (samples == nullptr) {
+      const auto timingCount = outTiming != nullptr ? static_cast<std::size_t>(n) : 0;
+      sink.Visit(std::span<const TrackingSample>(out, out + n),
+                 std::span<const SampleTiming>(outTiming, timingCount));
     }
     rows.push_back({chunk, first, n, true});
     total += n;
@@ -499,13 +538,13 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if (step != SQLITE_DONE) return ReadFailure(path, db);
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
   info.SampleCount = static_cast<int64_t>(kept);
-  info.Duration = kept == 0 ? 0.0 : static_cast<double>(samples[kept - 1].Time);
+  info.Duration = lastKeptTime.value_or(0.0);
 
   // What was read, and what may be missing from it.
   read = {true, {}, {}};
-  if (!damaged.empty()) read.Warning = DamageLine(damaged, samples, kept);
+  if (!damaged.empty()) read.Warning = DamageLine(damaged);
   DeviceTrack track;
-  if (devices != nullptr && take.FormatVersion >= 4) {
+  if (sink.Devices != nullptr && take.FormatVersion >= 4) {
     std::string deviceWarning;
     std::string deviceError;
     statement.reset();
@@ -524,10 +563,10 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
-  if (devices != nullptr) *devices = std::move(track);
-  if (timing != nullptr) {
+  if (sink.Devices != nullptr) *sink.Devices = std::move(track);
+  if (sink.Timing != nullptr) {
     timings.resize(timings.empty() ? 0 : kept);
-    *timing = std::move(timings);
+    *sink.Timing = std::move(timings);
   }
   return read;
 }
@@ -540,7 +579,17 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   // Nothing read from the file may make the reader fail other than by a
   // line: not even memory it cannot have.
   try {
-    return ReadUntrustedTake(path, result, allocate, timing, devices);
+    return ReadUntrustedTake(path, result, {allocate, nullptr, timing, devices});
+  } catch (const std::bad_alloc&) {
+    return CannotOpen(path, "not enough memory");
+  }
+}
+
+TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
+                        const std::function<void(std::span<const TrackingSample> samples,
+                                                 std::span<const SampleTiming> timing)>& visit) {
+  try {
+    return ReadUntrustedTake(path, info, {nullptr, visit, nullptr});
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ struct TakeInfo {
 struct Take {
   TakeInfo Info;
   std::vector<TrackingSample> Samples;
-  std::vector<SampleTiming> Timing;  // one per sample, or none (format versions 1 and 2)
-  DeviceTrack Devices;               // one frame per sample, or none (format versions 1 to 3)
+  // One per sample, or none: takes of format versions 1 and 2, and takes
+  // recorded "Every frame" (without a CaptureRate), have no timing.
+  std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;  // one frame per sample, or none (format versions 1 to 3)
 };
 
 struct TakeReadResult {
@@ -92,13 +95,22 @@ struct TakeReadResult {
 // was and Error says why; the storage may have been written. The file is
 // never changed, and nothing is created beside it. The timing of each sample
 // kept goes to timing when given: one entry per sample, or none for a take
-// without timing (format versions 1 and 2).
+// without timing (format versions 1 and 2, and "Every frame").
 // The extra devices go to devices when given: one frame per sample kept, or
 // none for a take without them (format versions 1 to 3).
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
                             std::vector<SampleTiming>* timing = nullptr,
                             DeviceTrack* devices = nullptr);
+
+// Reads the take at path as ReadTakeInto does, handing its samples to visit a
+// row at a time, in order, with their timing (empty for a take without it),
+// instead of keeping them: for a pass over a take
+// of hours without the memory to hold it. A failure may come after some rows
+// were visited.
+TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
+                        const std::function<void(std::span<const TrackingSample> samples,
+                                                 std::span<const SampleTiming> timing)>& visit);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/capture_rate.h"
+#include "quality/take_trim.h"
 #include "runtime/virtual/printable_text.h"
 
 namespace telvane {
@@ -22,6 +23,12 @@ bool ParseRuntime(std::string_view value, RuntimeChoice& runtime) {
     return false;
   }
   return true;
+}
+
+bool ParseTime(std::string_view text, double& seconds) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds >= 0.0;
 }
 
 bool ParseSeconds(std::string_view text, double& seconds) {
@@ -86,6 +93,15 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     } else if (first == "export") {
       line.Command = CommandKind::Export;
       walk.Next = 1;
+    } else if (first == "stream") {
+      line.Command = CommandKind::Stream;
+      walk.Next = 1;
+    } else if (first == "replay") {
+      line.Command = CommandKind::Replay;
+      walk.Next = 1;
+    } else if (first == "info") {
+      line.Command = CommandKind::Info;
+      walk.Next = 1;
     }
   }
 
@@ -96,7 +112,6 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     given.push_back(name);
     return false;
   };
-  const char* command = line.Command == CommandKind::Record ? "record" : "export";
   while (!walk.Done()) {
     const std::string_view arg = walk.Take();
     std::string value;
@@ -111,20 +126,24 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
         return Fail("unknown runtime \"" + Quoted(value) + "\" (expected virtual or openxr)");
       }
     } else if (walk.Option(arg, "--recordings-dir", value)) {
-      if (line.Command == CommandKind::Record || line.Command == CommandKind::Export) {
-        return Fail(std::string("--recordings-dir is not used by ") + command +
+      if (line.Command != CommandKind::Window && line.Command != CommandKind::Help) {
+        return Fail(std::string("--recordings-dir is not used by ") + args[0] +
                     " (it names where the window keeps its takes)");
       }
       line.RecordingsDir = value;
     } else if (line.Command == CommandKind::Window && walk.Option(arg, "--open", value)) {
       line.OpenPath = value;
-    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record) &&
+    } else if (line.Command == CommandKind::Window && arg == "--plots") {
+      line.ShowPlots = true;
+    } else if ((line.Command == CommandKind::Window || line.Command == CommandKind::Record ||
+                line.Command == CommandKind::Stream) &&
                walk.Option(arg, "--rate", value)) {
       if (walk.Error.empty()) {
         line.Rate = ParseCaptureRate(value);
         if (!line.Rate) return Fail(std::string(kRateAllowedText) + ", not \"" + value + "\"");
       }
-    } else if (line.Command == CommandKind::Record && walk.Option(arg, "--seconds", value)) {
+    } else if ((line.Command == CommandKind::Record || line.Command == CommandKind::Stream) &&
+               walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
         return Fail("--seconds needs a positive number of seconds, not \"" + Quoted(value) + "\"");
@@ -140,8 +159,33 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.GltfPath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--devices-csv", value)) {
       line.DevicesCsvPath = value;
-    } else if (line.Command == CommandKind::Export && line.TakePath.empty() && !arg.empty() &&
-               arg[0] != '-') {
+    } else if ((line.Command == CommandKind::Stream || line.Command == CommandKind::Replay) &&
+               walk.Option(arg, "--to", value)) {
+      line.Destination = value;
+    } else if (line.Command == CommandKind::Stream && walk.Option(arg, "--format", value)) {
+      const std::optional<OscFormat> format = ParseOscFormat(value);
+      if (walk.Error.empty() && !format) {
+        return Fail("unknown format \"" + value + "\" (expected vmc or telvane)");
+      }
+      if (format) line.Format = *format;
+    } else if (line.Command == CommandKind::Stream && walk.Option(arg, "--take", value)) {
+      line.StreamTakePath = value;
+    } else if (line.Command == CommandKind::Replay && arg == "--loop") {
+      line.Loop = true;
+    } else if (line.Command == CommandKind::Export &&
+               (walk.Option(arg, "--from", value) || walk.Option(arg, "--to", value))) {
+      double seconds = 0.0;
+      const bool from = arg.substr(0, 6) == "--from";
+      if (walk.Error.empty() && !ParseTime(value, seconds)) {
+        return Fail(std::string(from ? "--from" : "--to") +
+                    " needs a number of seconds from 0 on, not \"" + value + "\"");
+      }
+      (from ? line.From : line.To) = seconds;
+    } else if (line.Command == CommandKind::Info && arg == "--json") {
+      line.Json = true;
+    } else if ((line.Command == CommandKind::Export || line.Command == CommandKind::Info ||
+                line.Command == CommandKind::Replay) &&
+               line.TakePath.empty() && !arg.empty() && arg[0] != '-') {
       line.TakePath = std::string(arg);
     } else {
       return Fail("unknown argument \"" + Quoted(arg) + "\" (see --help)");
@@ -157,6 +201,19 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     if (!line.CsvPath && !line.DaePath && !line.GltfPath && !line.DevicesCsvPath) {
       return Fail("export needs at least one of --csv, --dae, --gltf, --devices-csv");
     }
+    if (line.From && line.To && *line.From > *line.To) {
+      return Fail(TrimRangeProblem({*line.From, *line.To}, 0.0, *line.To));
+    }
+  }
+  if (line.Command == CommandKind::Info && line.TakePath.empty()) {
+    return Fail("info needs a take file");
+  }
+  if (line.Command == CommandKind::Stream && line.Destination.empty()) {
+    return Fail("stream needs --to osc://HOST:PORT");
+  }
+  if (line.Command == CommandKind::Replay) {
+    if (line.TakePath.empty()) return Fail("replay needs a take file");
+    if (line.Destination.empty()) return Fail("replay needs --to monado-remote://HOST:PORT");
   }
   CommandLineResult result;
   result.Ok = true;
@@ -167,23 +224,36 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
 std::string HelpText() {
   return "Usage:\n"
          "  telvane [--runtime=virtual|openxr] [--recordings-dir DIR] [--open TAKE.telvane]\n"
-         "          [--rate HZ]\n"
+         "          [--rate HZ] [--plots]\n"
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
          "                             [--devices-csv OUT.csv]\n"
+         "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
+         "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
+         "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
          "  --recordings-dir DIR      where takes are kept while they are recorded\n"
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
+         "  --plots                   open the Plots window at start\n"
          "  --rate HZ                 samples per second, above 0 and at most 1000\n"
          "                            (default: the headset's refresh rate)\n"
-         "  --seconds N               record for N seconds (default: until SIGINT or SIGTERM)\n"
+         "  --seconds N               record or stream for N seconds (default: until SIGINT or\n"
+         "                            SIGTERM, or the take's end)\n"
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
          "  --devices-csv FILE        the trackers, hand joints and gaze as a table\n"
+         "  --to URL                  where \"stream\" sends OSC, where \"replay\" feeds\n"
+         "                            a Monado remote driver\n"
+         "  --format vmc|telvane      the OSC messages \"stream\" sends (default: vmc)\n"
+         "  --take FILE               stream a recorded take at its own timing\n"
+         "  --loop                    replay the take again and again until stopped\n"
+         "  --from S, --to S          export only the take from S to S seconds, times\n"
+         "                            counted from --from (the take is not changed)\n"
+         "  --json                    \"info\" prints JSON instead of text\n"
          "  --help                    this text\n";
 }
 

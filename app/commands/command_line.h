@@ -1,5 +1,5 @@
 // The program's command line: the window (the default), or one of the
-// window-less commands "record" and "export".
+// window-less commands "record", "export", "info", "stream" and "replay".
 #pragma once
 
 #include <optional>
@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/shell/shell_options.h"
+#include "output/osc_formats.h"
 
 namespace telvane {
 
-enum class CommandKind { Window, Help, Record, Export };
+enum class CommandKind { Window, Help, Record, Export, Info, Stream, Replay };
 
 // Environment variable choosing the runtime link when --runtime is absent.
 inline constexpr const char* kRuntimeEnvVar = "TELVANE_RUNTIME";
@@ -20,18 +21,29 @@ struct CommandLine {
   RuntimeChoice Runtime = RuntimeChoice::Virtual;
   std::optional<std::string> RecordingsDir;  // --recordings-dir DIR
   std::optional<std::string> OpenPath;       // --open FILE (window)
-  // --rate HZ (window and record): samples per second; unset: the headset's
-  // refresh rate.
+  bool ShowPlots = false;                    // --plots (window)
+  // --rate HZ (window, record and stream): samples per second; unset: the
+  // headset's refresh rate.
   std::optional<double> Rate;
-  // record
+  // record, stream
   std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
   std::string OutPath;            // --out TAKE.telvane
-  // export
+  // export, info, replay
   std::string TakePath;
+  bool Json = false;                          // info --json
   std::optional<std::string> CsvPath;         // --csv OUT.csv
   std::optional<std::string> DaePath;         // --dae OUT.dae
   std::optional<std::string> GltfPath;        // --gltf OUT.glb
   std::optional<std::string> DevicesCsvPath;  // --devices-csv OUT.csv
+  // stream, replay
+  // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used
+  std::string Destination;
+  OscFormat Format = OscFormat::Vmc;          // --format vmc|telvane
+  std::optional<std::string> StreamTakePath;  // --take FILE: stream a take, not live
+  bool Loop = false;                          // --loop: replay until stopped
+  // export
+  std::optional<double> From;  // --from S: export from S seconds on
+  std::optional<double> To;    // --to S: export up to S seconds
 };
 
 struct CommandLineResult {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <span>
@@ -14,6 +15,7 @@
 #include "export/csv_export.h"
 #include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
+#include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
 
@@ -75,6 +77,26 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   if (take.Samples.empty()) {
     std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n", takeName.c_str());
     return 1;
+  }
+  if (line.From || line.To) {
+    // A trimmed export: the range must lie within the take's times.
+    // The recording clock starts at 0, before the first sample.
+    const double first = std::min(0.0, static_cast<double>(take.Samples.front().Time));
+    const double last = static_cast<double>(take.Samples.back().Time);
+    const TimeRange range{line.From.value_or(first), line.To.value_or(last)};
+    const std::string problem = TrimRangeProblem(range, first, last);
+    if (!problem.empty()) {
+      std::fprintf(errors, "telvane: %s\n", problem.c_str());
+      return kUsageExitCode;
+    }
+    take.Timing = TrimTiming(take.Samples, take.Timing, range);
+    take.Devices = TrimDevices(take.Samples, take.Devices, range);
+    take.Samples = TrimSamples(take.Samples, range);
+    if (take.Samples.empty()) {
+      std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
+                   range.From, range.To);
+      return kUsageExitCode;
+    }
   }
   const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 

@@ -9,9 +9,11 @@
 namespace telvane {
 
 // Reads line.TakePath and writes every export asked for, each failure one
-// line on errors; progress lines too when showProgress. control (may be
-// null) stops the exports when cancelled, leaving no file behind. Returns 0
-// when every export succeeded, 1 otherwise.
+// line on errors; progress lines too when showProgress. With line.From or
+// line.To every export covers only that range, times counted from its start.
+// control (may be null) stops the exports when cancelled, leaving no file
+// behind. Returns 0 when every export succeeded, 2 (one line) for a range
+// that is not within the take, 1 otherwise.
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
                ExportControl* control = nullptr);
 

@@ -4,7 +4,10 @@
 
 #include "app/commands/command_line.h"
 #include "app/commands/export_command.h"
+#include "app/commands/info_command.h"
 #include "app/commands/record_command.h"
+#include "app/commands/replay_command.h"
+#include "app/commands/stream_command.h"
 #include "app/shell/heap_settings.h"
 #include "app/shell/shell.h"
 
@@ -23,12 +26,18 @@ int main(int argc, char** argv) {
       return 0;
     case CommandKind::Window:
       KeepFreedHeapMemory();
-      return RunShell(
-          {parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath, parsed.Line.Rate});
+      return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath,
+                       parsed.Line.ShowPlots, parsed.Line.Rate});
     case CommandKind::Record:
       return RunRecordCommand(parsed.Line);
     case CommandKind::Export:
       return RunExportCommand(parsed.Line);
+    case CommandKind::Stream:
+      return RunStreamCommand(parsed.Line);
+    case CommandKind::Replay:
+      return RunReplayCommand(parsed.Line);
+    case CommandKind::Info:
+      return RunInfoCommand(parsed.Line);
   }
   return kUsageExitCode;
 }

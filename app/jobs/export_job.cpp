@@ -24,10 +24,13 @@ void YieldToFrameLoop() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
 }  // namespace
 
 void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
-                    const ovrHmdDesc& desc, std::time_t exportTime) {
+                    const ovrHmdDesc& desc, std::time_t exportTime,
+                    std::optional<TimeRange> range) {
   job.Kind = kind;
   job.Path = path;
   job.View = std::move(view);
+  job.Range = range;
+  job.Total = job.View.Samples.size();
   job.Control.Cancel = false;
   job.Control.SamplesDone = 0;
   job.Finished = false;
@@ -35,18 +38,32 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
   job.DroppedKeys = 0;
   job.Worker = std::thread([&job, desc, exportTime] {
     YieldToFrameLoop();
+    std::span<const TrackingSample> samples = job.View.Samples;
+    std::span<const SampleTiming> timing = job.Timing;
+    const DeviceTrack* devices = &job.Devices;
+    std::vector<TrackingSample> trimmed;
+    std::vector<SampleTiming> trimmedTiming;
+    DeviceTrack trimmedDevices;
+    if (job.Range) {
+      trimmedTiming = TrimTiming(samples, job.Timing, *job.Range);
+      trimmedDevices = TrimDevices(samples, job.Devices, *job.Range);
+      timing = trimmedTiming;
+      devices = &trimmedDevices;
+      trimmed = TrimSamples(samples, *job.Range);
+      samples = trimmed;
+      job.Total = samples.size();
+    }
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
-      result = ExportCsv(job.View.Samples, job.Path, &job.Control);
+      result = ExportCsv(samples, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::DevicesCsv) {
-      result = ExportDevicesCsv(job.View.Samples, job.Timing, job.Devices, job.Path, &job.Control);
+      result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::Gltf) {
-      const GltfExportResult gltf =
-          ExportGltf(job.View.Samples, desc, job.Path, &job.Control, &job.Devices);
+      const GltfExportResult gltf = ExportGltf(samples, desc, job.Path, &job.Control, devices);
       job.DroppedKeys = gltf.DroppedKeys;
       result = gltf;
     } else {
-      result = ExportCollada(job.View.Samples, desc, job.Path, exportTime, &job.Control);
+      result = ExportCollada(samples, desc, job.Path, exportTime, &job.Control);
     }
     job.Result = std::move(result);
     job.Finished.store(true, std::memory_order_release);
@@ -58,7 +75,7 @@ bool ExportJobFinished(const ExportJob& job) {
 }
 
 float ExportJobProgress(const ExportJob& job) {
-  const std::size_t total = job.View.Samples.size();
+  const std::size_t total = job.Total.load();
   if (total == 0) return ExportJobFinished(job) ? 1.0f : 0.0f;
   const double done = static_cast<double>(job.Control.SamplesDone.load());
   return static_cast<float>(std::min(1.0, done / static_cast<double>(total)));

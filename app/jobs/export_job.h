@@ -15,6 +15,7 @@
 #include "export/export_control.h"
 #include "export/export_result.h"
 #include "panels/playback_window.h"
+#include "quality/take_trim.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -22,7 +23,9 @@ namespace telvane {
 struct ExportJob {
   ExportKind Kind = ExportKind::None;
   std::string Path;
-  RecordingView View;  // keeps the exported samples alive and unchanged
+  RecordingView View;                 // keeps the exported samples alive and unchanged
+  std::optional<TimeRange> Range;     // export only this stretch (cut on the worker)
+  std::atomic<std::size_t> Total{0};  // the samples to write
   // The Devices CSV and glTF exports' own copies of the recording's timing
   // and devices.
   std::vector<SampleTiming> Timing;
@@ -48,8 +51,11 @@ struct ExportJob {
 // Starts writing view to path with the writer of kind. desc is the headset
 // description of the session, read on the caller's thread: the worker makes
 // no runtime call. exportTime stamps a COLLADA document.
+// With range, the worker first cuts that stretch from the view, times
+// counted from its start.
 void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
-                    const ovrHmdDesc& desc, std::time_t exportTime);
+                    const ovrHmdDesc& desc, std::time_t exportTime,
+                    std::optional<TimeRange> range = std::nullopt);
 
 // Whether the worker has ended (the job may still need FinishExportJob).
 bool ExportJobFinished(const ExportJob& job);

@@ -50,7 +50,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
   }
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
-                 std::time(nullptr));
+                 std::time(nullptr), ExportRange(recorder, window));
   window.Exporting = true;
   window.ExportProgress = 0.0f;
   window.CancelRequested = false;

@@ -22,6 +22,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.RecordingHeadset = info.HmdDesc;
   window.HasTiming = !timing.empty();
   window.Timing = CountTimings(timing);
+  window.RecordingRate = info.CaptureRate;
   window.OpenLine = "Opened " + Printable(path);
   if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
   window.RecordingName = std::filesystem::path(path).stem().string();

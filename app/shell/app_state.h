@@ -2,14 +2,18 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
+#include "app/jobs/statistics_job.h"
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
 #include "capture/recorder.h"
 #include "capture/tracking_sample.h"
+#include "output/output_thread.h"
 #include "panels/headset_window.h"
+#include "panels/output_window.h"
 #include "panels/playback_window.h"
+#include "panels/plots_window.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
@@ -28,7 +32,18 @@ struct AppState {
   WindowVisibility Windows;    // the windows hidden through the "Window" menu
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
   ExportRequests Exports;
-  TakeKeeper Takes;  // every take kept on disk while it is recorded
+  // Live output: the thread sending samples, the Output window, and the
+  // settings last handed to the thread (output is off until switched on).
+  OutputThread Output;
+  OutputWindowState OutputWindow;
+  OutputSettings OutputRequested;
+  TakeKeeper Takes;          // every take kept on disk while it is recorded
+  StatisticsJob Statistics;  // the recording's tracking figures, on a worker
+  // The newest figures handed to the Playback window, and the capture timing
+  // its lines were made with: the lines are made again when either changes.
+  std::shared_ptr<const TakeStatistics> Figures;
+  TakeStatistics FiguresTiming;
+  PlotsWindowState Plots;
   // Set once the first frame has given unplaced windows their default
   // placement and read where a layout report should go.
   bool WindowsPrepared = false;

@@ -74,6 +74,7 @@ void ExchangeWithCapture(AppState& state, CaptureShared& shared) {
   if (FollowsCapture(state)) {
     state.Playback.HasTiming = true;
     state.Playback.Timing = exchange.Counts;
+    if (seen.Rate > 0.0) state.Playback.RecordingRate = seen.Rate;
   }
   if (recorder.Mode != RecorderMode::Playback && seen.HasSample) state.CurrentSample = seen.Sample;
 }

@@ -11,6 +11,7 @@
 #include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
+#include "app/shell/frame_output.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
@@ -19,6 +20,7 @@
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
 #include "panels/shortcuts.h"
+#include "quality/statistics_text.h"
 
 namespace telvane {
 
@@ -77,7 +79,60 @@ ShortcutPresses ReadShortcutPresses() {
   presses.Stop = plain && pressed(SDL_SCANCODE_S);
   presses.Open = io.KeyCtrl && !io.KeyAlt && pressed(SDL_SCANCODE_O);
   presses.Help = pressed(SDL_SCANCODE_F1);
+  presses.SetIn = plain && pressed(SDL_SCANCODE_I);
+  presses.SetOut = plain && pressed(SDL_SCANCODE_O);
   return presses;
+}
+
+bool SameCaptureTiming(const TakeStatistics& a, const TakeStatistics& b) {
+  return a.StatedRate == b.StatedRate && a.TimingRecorded == b.TimingRecorded &&
+         a.LateSamples == b.LateSamples && a.FilledSamples == b.FilledSamples &&
+         a.MissingSamples == b.MissingSamples;
+}
+
+// Follows the recording with the statistics worker and hands its newest
+// figures to the Playback window as text.
+void ShowStatistics(AppState& state) {
+  WantPlotSeries(state.Statistics, state.Plots.Show);
+  const std::uint64_t generation = state.Statistics.Generation;  // written on this thread only
+  FollowRecording(state.Statistics, state.Recorder);
+  if (state.Statistics.Generation != generation) {
+    // Another recording: In and Out were marks on the last one.
+    state.Playback.In.reset();
+    state.Playback.Out.reset();
+    state.Figures.reset();
+    if (state.Recorder.Mode == RecorderMode::Recording) {
+      // A recording that starts has no timing until the capture side counts
+      // its samples (it never does for one taken every frame).
+      state.Playback.HasTiming = false;
+      state.Playback.Timing = {};
+      state.Playback.RecordingRate.reset();
+    }
+  }
+  if (auto plots = TakeNewPlotSeries(state.Statistics)) {
+    state.Plots.Recording = std::move(plots);
+    state.Plots.ViewStart = state.Plots.ViewEnd = 0.0;  // a new recording: all of it
+  }
+  bool remake = false;
+  if (auto stats = TakeNewStatistics(state.Statistics)) {
+    state.Figures = std::move(stats);
+    remake = true;
+  }
+  // The worker sees the samples only: the rate and the late, filled and
+  // missing counts are the capture's. Samples taken every frame have no grid
+  // to be late against: their counts are not shown as figures.
+  const TimingCounts* counts =
+      state.Playback.HasTiming && state.Playback.RecordingRate ? &state.Playback.Timing : nullptr;
+  TakeStatistics timing;
+  UseCaptureTiming(timing, state.Playback.RecordingRate, counts);
+  remake = remake || !SameCaptureTiming(timing, state.FiguresTiming);
+  if (state.Figures && remake) {
+    TakeStatistics shown = *state.Figures;
+    UseCaptureTiming(shown, timing.StatedRate, counts);
+    state.Playback.StatisticsLines = StatisticsLines(shown);
+    state.FiguresTiming = std::move(timing);
+  }
+  state.Playback.StatisticsPending = StatisticsPending(state.Statistics);
 }
 
 void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
@@ -88,7 +143,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     ImGui::End();
     return;
   }
-  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts));
+  KeepTitleBarsOnScreen(DrawMainMenuBar(state.Windows, state.ShowShortcuts, state.Plots.Show));
   // The newest sample and runtime state; a runtime that went away has ended
   // a recording where it stood, the samples so far kept.
   ExchangeWithCapture(state, *capture);
@@ -126,6 +181,11 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   if (IsShown(state.Windows, "Room Layout")) {
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, devices);
   }
+  FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
+  DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime);
+  // Live samples reach the output from the capture thread, each as it is
+  // taken; a played take's from here, at the playback time.
+  ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback);
   DrawShortcutsWindow(state.ShowShortcuts);
   KeepTakeOnDisk(state);
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback, &state.Opened)) {
@@ -133,6 +193,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   }
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner,
                       RecordingExtrasOf(state));
+  ShowStatistics(state);
 }
 
 }  // namespace

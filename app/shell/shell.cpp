@@ -20,6 +20,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/event_trace.h"
 #include "app/shell/frame_loop.h"
+#include "app/shell/frame_output.h"
 #include "app/shell/frame_timer.h"
 #include "app/shell/frame_windows.h"
 #include "app/shell/layout_file.h"
@@ -194,6 +195,8 @@ int RunShell(const ShellOptions& options) {
   // reverse order, on every way out. The recording is released last.
   // The recording holds many samples: AppState lives on the heap.
   auto state = std::make_unique<AppState>();
+  StartOutputThread(state->Output);
+  OutputThreadGuard output{state->Output};
   VideoGuard video;
   WindowGuard window;
   GraphicsGuard graphics;
@@ -246,6 +249,7 @@ int RunShell(const ShellOptions& options) {
       RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
                        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   state->Takes.Describe = DescribeTakes();
+  state->Plots.Show = options.ShowPlots;
   state->Exports.TakesFolder = state->Takes.Folder;
   // From here on the capture thread alone calls the runtime.
   CaptureGuard capture;
@@ -256,7 +260,13 @@ int RunShell(const ShellOptions& options) {
     CaptureRequests requests;
     requests.Rate = state->Playback.CaptureRate;
     requests.PixelDensity = state->HeadsetWindowState.PixelDensity;
-    StartCaptureThread(capture.Capture, session.Session, requests);
+    // Every captured sample goes on to the live output, which takes it
+    // without waiting (and ignores it while output is off, or a take plays).
+    OutputShared* outputShared = state->Output.Shared.get();
+    StartCaptureThread(capture.Capture, session.Session, requests,
+                       [outputShared](const TrackingSample& sample) {
+                         HandOverLive(*outputShared, FrameFromSample(sample));
+                       });
     shared = capture.Capture.Shared.get();
   }
   if (options.OpenPath && !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime,
@@ -297,6 +307,7 @@ int RunShell(const ShellOptions& options) {
 
   // An open save dialog goes with the main window.
   EndExportRequests(state->Exports);
+  StopStatisticsJob(state->Statistics);
   // A take still being recorded ends with the window, complete on disk,
   // after the capture thread's last sample.
   StopCaptureThread(capture.Capture);

@@ -13,6 +13,7 @@ struct ShellOptions {
   RuntimeChoice Runtime = RuntimeChoice::Virtual;
   std::optional<std::string> RecordingsDir;  // default: the data home's folder
   std::optional<std::string> OpenPath;       // a take to play back at start
+  bool ShowPlots = false;                    // the Plots window open at start
   std::optional<double> Rate;  // samples per second; default: the headset's refresh rate
 };
 

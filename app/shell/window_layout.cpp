@@ -17,14 +17,15 @@ namespace {
 // "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
-// "Open". The room plan is as wide as its strip, so the Devices and Remote
-// windows go below it.
+// "Open". The room plan is as wide as its strip, so the Devices, Output and
+// Remote windows go below it.
 const WindowPlacement kDefaultPlacements[] = {
     {"Playback", {8, 27}, {275, 250}},       {"Controllers", {291, 27}, {187, 250}},
     {"Headset", {8, 285}, {470, 399}},       {"VR Object 0", {8, 692}, {290, 100}},
     {"Runtime", {306, 692}, {172, 100}},     {"Remote", {1082, 623}, {190, 169}},
     {"Left Touch", {486, 27}, {290, 765}},   {"Right Touch", {784, 27}, {290, 765}},
-    {"Room Layout", {1082, 27}, {190, 468}}, {"Devices", {1082, 503}, {190, 112}},
+    {"Room Layout", {1082, 27}, {190, 281}}, {"Devices", {1082, 316}, {190, 62}},
+    {"Output", {1082, 386}, {190, 229}},
 };
 
 void Place(ImGuiWindowSettings& settings, const WindowPlacement& placement) {
@@ -96,7 +97,7 @@ void KeepTitleBarsOnScreen(float topInset) {
   }
 }
 
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots) {
   float height = 0.0f;
   if (ImGui::BeginMainMenuBar()) {
     if (ImGui::BeginMenu("Window")) {
@@ -108,6 +109,7 @@ float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts) {
           SetShown(visibility, placement.Name, shown);
         }
       }
+      ImGui::MenuItem("Plots", nullptr, &showPlots);
       ImGui::Separator();
       if (ImGui::MenuItem("Reset Layout")) ResetWindowLayout();
       ImGui::MenuItem("Keyboard Shortcuts", "F1", &showShortcuts);

@@ -45,8 +45,8 @@ void ResetWindowLayout();
 void KeepTitleBarsOnScreen(float topInset);
 
 // The main menu bar: "Window" lists every window with a check mark that
-// shows or hides it, then "Reset Layout" and "Keyboard Shortcuts". Returns
-// its height.
-float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts);
+// shows or hides it (the Plots window last), then "Reset Layout" and
+// "Keyboard Shortcuts". Returns its height.
+float DrawMainMenuBar(WindowVisibility& visibility, bool& showShortcuts, bool& showPlots);
 
 }  // namespace telvane

@@ -56,6 +56,36 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(devices.Line.DevicesCsvPath, "d.csv");
   EXPECT_FALSE(devices.Line.CsvPath);
   EXPECT_FALSE(Parse({"record", "--devices-csv", "d.csv", "--out", "a.telvane"}).Ok);
+
+  CommandLineResult info = Parse({"info", "t.telvane", "--json"});
+  ASSERT_TRUE(info.Ok) << info.Error;
+  EXPECT_EQ(info.Line.Command, CommandKind::Info);
+  EXPECT_EQ(info.Line.TakePath, "t.telvane");
+  EXPECT_TRUE(info.Line.Json);
+  EXPECT_FALSE(Parse({"info", "t.telvane"}).Line.Json);
+
+  CommandLineResult trimmed =
+      Parse({"export", "t.telvane", "--csv", "o.csv", "--from=1.5", "--to", "2"});
+  ASSERT_TRUE(trimmed.Ok) << trimmed.Error;
+  EXPECT_EQ(trimmed.Line.From, 1.5);
+  EXPECT_EQ(trimmed.Line.To, 2.0);
+
+  // "--to" names seconds for export and a destination for stream and replay.
+  CommandLineResult replay =
+      Parse({"replay", "t.telvane", "--to", "monado-remote://127.0.0.1:4242", "--loop"});
+  ASSERT_TRUE(replay.Ok) << replay.Error;
+  EXPECT_EQ(replay.Line.Command, CommandKind::Replay);
+  EXPECT_EQ(replay.Line.TakePath, "t.telvane");
+  EXPECT_EQ(replay.Line.Destination, "monado-remote://127.0.0.1:4242");
+  EXPECT_TRUE(replay.Line.Loop);
+  CommandLineResult stream = Parse({"stream", "--to=osc://127.0.0.1:39539", "--seconds", "1"});
+  ASSERT_TRUE(stream.Ok) << stream.Error;
+  EXPECT_EQ(stream.Line.Destination, "osc://127.0.0.1:39539");
+  EXPECT_FALSE(stream.Line.To);
+
+  CommandLineResult window = Parse({"--open", "t.telvane", "--plots"});
+  ASSERT_TRUE(window.Ok) << window.Error;
+  EXPECT_TRUE(window.Line.ShowPlots);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
@@ -69,6 +99,14 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
       {"export", "t.telvane"},
       {"export", "--csv", "o.csv"},
       {"--csv", "o.csv"},
+      {"info"},
+      {"info", "--json"},
+      {"info", "a.telvane", "b.telvane"},
+      {"export", "t.telvane", "--csv", "o.csv", "--json"},
+      {"export", "t.telvane", "--csv", "o.csv", "--from", "3", "--to", "2"},
+      {"export", "t.telvane", "--csv", "o.csv", "--from", "-1"},
+      {"export", "t.telvane", "--csv", "o.csv", "--to", "soon"},
+      {"info", "t.telvane", "--from", "1"},
   };
   for (const auto& args : bad) {
     const CommandLineResult result = Parse(args);
@@ -129,6 +167,8 @@ TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {
        "--recordings-dir is not used by record (it names where the window keeps its takes)"},
       {{"export", "t.telvane", "--csv", "a.csv", "--recordings-dir=d"},
        "--recordings-dir is not used by export (it names where the window keeps its takes)"},
+      {{"stream", "--to", "osc://h:1", "--recordings-dir", "d"},
+       "--recordings-dir is not used by stream (it names where the window keeps its takes)"},
       {{"--two\nlines\x1b"}, "unknown argument \"--two\\nlines\\x1b\" (see --help)"},
   };
   for (const auto& c : cases) {

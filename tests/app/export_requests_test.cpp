@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kButtons =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
     "[ Export glTF ]\n";
-constexpr const char* kLines = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
+constexpr const char* kLines =
+    "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n[ Set In ] [ Set Out ]\n"
+    "[ ] Replay into Monado\n";
 
 // The window with a status line under its buttons.
 std::string WithStatusLine(const std::string& line) {

@@ -56,6 +56,26 @@ struct FrameWindowsTest : ::testing::Test {
     RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, seconds, DialogOwner{}); });
   }
 
+  // The statistics lines the Playback window shows once the worker has
+  // looked at the recording as it stands and a frame without capture took
+  // its figures.
+  std::vector<std::string> FiguresShown() {
+    WaitForStatistics(state->Statistics);
+    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, 0.0, DialogOwner{}); });
+    return state->Playback.StatisticsLines;
+  }
+  static bool Holds(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
   static constexpr double kRate = 100.0;
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
@@ -108,6 +128,11 @@ TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
   EXPECT_EQ(
       std::memcmp(&state->CurrentSample, &state->Recorder.Samples.back(), sizeof(TrackingSample)),
       0);
+  // The Playback window's figures give the stated rate and the counts of
+  // the capture's timing flags.
+  const std::vector<std::string> lines = FiguresShown();
+  EXPECT_TRUE(Holds(lines, "Rate: stated 100.00 Hz, achieved 100.00 Hz")) << Joined(lines);
+  EXPECT_TRUE(Holds(lines, "filled late: 2, missing: 0")) << Joined(lines);
 }
 
 // "Every frame": one sample per drawn frame, timed from the recording's
@@ -125,6 +150,10 @@ TEST_F(FrameWindowsTest, EveryFrameTakesOneSamplePerDrawnFrame) {
     EXPECT_FLOAT_EQ(state->Recorder.Samples[k].Time, 0.025f * static_cast<float>(k)) << k;
   }
   EXPECT_EQ(state->Playback.Timing.OnTime, 4u);
+  // Without a grid nothing is late or missing: the figures do not say so.
+  const std::vector<std::string> lines = FiguresShown();
+  EXPECT_TRUE(Holds(lines, "Rate: stated not recorded")) << Joined(lines);
+  EXPECT_TRUE(Holds(lines, "Late, filled late and missing: not recorded")) << Joined(lines);
 }
 
 // A runtime that goes away mid-recording: the recording stops with every

@@ -72,8 +72,8 @@ IFS= read -r header <"$OUT" || true
 [[ "$header" == Time,* ]] || fail "header does not start with Time: ${header:0:40}"
 lines="$(wc -l <"$OUT")"
 [ "$lines" -gt 30 ] || fail "only $lines lines for a second of recording"
-# The recording just made: a few seconds whose first sample carries the time
-# of the frame that started it.
+# The recording just made: a few seconds whose first sample lies at grid
+# time 0.
 [ "$lines" -lt 100000 ] || fail "$lines lines: the recording was not made"
 first_time="$(sed -n 2p "$OUT" | cut -d, -f1)"
 awk -v t="$first_time" 'BEGIN { exit !(t == 0) }' ||

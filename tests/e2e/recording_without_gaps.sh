@@ -3,11 +3,13 @@
 # with the window minimised for 5 seconds, the program keeps capturing, and
 # no two consecutive samples of the exported recording lie more than 0.1 s
 # apart, also where the dialog's window appears and goes: the capture thread
-# does not wait for the display.
+# does not wait for the display. At 90 Hz, with the dialog opened and
+# cancelled ten times, the take holds every point of the capture grid.
 # Usage: recording_without_gaps.sh <telvane> <artifacts-dir>
 set -euo pipefail
-source "$(dirname "$0")/lib_xvfb.sh"
-source "$(dirname "$0")/lib_playback.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/lib_xvfb.sh"
+source "$here/lib_playback.sh"
 begin_test "$1" "$2/recording_without_gaps"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
@@ -29,6 +31,16 @@ choose_destination() {
   xdotool type --delay 10 "$1"
   sleep 0.3
   xdotool key Return
+}
+
+# Waits up to 10 seconds until no window named $1 is shown.
+wait_window_gone() {
+  local i
+  for i in $(seq 1 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window \"$1\" stays"
 }
 
 # Waits until the CSV file $1 is complete (the export writes it in one frame).
@@ -70,13 +82,15 @@ check_no_gap() {
     fail "a gap of ${worst}s after ${at}s"
 }
 
-# Starts the program and reads where it drew the buttons (client
-# coordinates) from its layout report.
+# Starts the program (run $1, further arguments for the program) and reads
+# where it drew the buttons (client coordinates) from its layout report.
 start_program() {
-  report="$work/layout-$1.json"
+  local run="$1"
+  shift
+  report="$work/layout-$run.json"
   rm -f "$report"
-  TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout-$1.txt" \
-    2>"$artifacts/stderr-$1.txt" &
+  TELVANE_LAYOUT_REPORT="$report" "$app" "$@" >"$artifacts/stdout-$run.txt" \
+    2>"$artifacts/stderr-$run.txt" &
   APP_PID=$!
   win="$(wait_window Telvane 30)"
   wait_file "$report" 30 || fail "no layout report"
@@ -136,4 +150,24 @@ wait_export "$work/minimised.csv"
 cp "$work/minimised.csv" "$artifacts/minimised.csv"
 check_no_gap "$work/minimised.csv" 6.5 0
 end_program
+# At 90 Hz, the save dialog opened and cancelled ten times while recording:
+# the take holds every grid point, none of them a gap.
+start_program dialogs --rate 90
+start_recording
+sleep 1
+for i in $(seq 1 10); do
+  press "${EXPORT_CSV[@]}"
+  dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog ($i)"
+  sleep 0.3
+  xdotool windowfocus --sync "$dialog"
+  xdotool key Escape
+  wait_window_gone "Select destination for export"
+  sleep 0.2
+done
+click "${STOP[@]}"
+wait_record_lit no
+end_program
+take=$(ls -t "$XDG_DATA_HOME"/telvane/recordings/*.telvane | head -n 1)
+/usr/bin/python3 "$here/take_grid_check.py" "$take" 90 ||
+  fail "the take misses grid points"
 echo "PASS"

@@ -13,9 +13,10 @@
 
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/openxr/openxr_link_state.h"
-#include "runtime/start_params.h"
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
+#include "runtime/start_params.h"
+#include "tests/support/wait_for.h"
 
 namespace telvane {
 namespace {
@@ -23,19 +24,9 @@ namespace {
 using test::Feed;
 using test::RemoteFeeder;
 using test::RestingRemoteData;
+using test::WaitFor;
 
 constexpr float kTolerance = 1e-5f;
-
-// Waits until `done` holds, asking again every few milliseconds.
-bool WaitFor(const std::function<bool()>& done, double seconds = 3.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 bool Near(const ovrVector3f& a, const xrt_vec3& b) {
   return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance &&

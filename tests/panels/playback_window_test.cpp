@@ -27,6 +27,9 @@ constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Ope
 // While recording, or while a dialog or request is pending, there is no
 // "Open": it would replace the recording.
 constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+// Under the slider of a recording that is not being made.
+// Under the time slider: the trim buttons and the replay toggle.
+constexpr const char* kUnderSlider = "[ Set In ] [ Set Out ]\n[ ] Replay into Monado\n";
 constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n";
 
 TrackingSample SampleAt(float time) {
@@ -205,7 +208,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   ASSERT_EQ(recorder.Samples.size(), 7u);
   EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
   EXPECT_EQ(Text(), std::string(kTransport) + kExports +
-                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n");
+                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n" +
+                        kUnderSlider);
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -325,7 +329,8 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string after =
+      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
   const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
                                                         {ExportKind::Dae, "Export DAE"},
                                                         {ExportKind::Gltf, "Export glTF"}};
@@ -348,6 +353,52 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   }
 }
 
+TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
+  Record({0.0f, 0.5f});
+  const std::string items = std::string(kTransport) + kExports +
+                            "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n" +
+                            kUnderSlider;
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text(), items);  // none handed over yet: no header
+  state.StatisticsPending = true;
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + "### Statistics ###\nComputing statistics...\n");
+  state.StatisticsPending = false;
+  state.StatisticsLines = {"Duration: 0.500 s", "Samples: 2"};
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text(), items + "### Statistics ###\nDuration: 0.500 s\nSamples: 2\n");
+  recorder.Samples = {};  // an empty recording has none to show
+  RunFrame(harness, Window());
+  EXPECT_EQ(Text().find("Statistics"), std::string::npos);
+}
+
+TEST_F(PlaybackWindowTest, SetInAndOutMarkTheStretchTheExportsCover) {
+  Record({0.0f, 1.0f, 2.0f, 3.0f});
+  RunFrames(harness, 2, Window());
+  EXPECT_FALSE(ExportRange(recorder, state));
+  playbackTime = 2.5f;
+  ASSERT_TRUE(Click("Set Out", Window()));
+  playbackTime = 1.25f;
+  ASSERT_TRUE(Click("Set In", Window()));
+  RunFrame(harness, Window());
+  EXPECT_TRUE(HasLine(harness, "[ Set In ] [ Set Out ] [ Clear In/Out ]"));
+  EXPECT_TRUE(HasLine(harness, "Exports cover 1.250 s to 2.500 s"));
+  const std::optional<TimeRange> range = ExportRange(recorder, state);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->From, 1.25);
+  EXPECT_EQ(range->To, 2.5);
+  // An end set past the other one takes it along.
+  SetIn(state, 2.75f);
+  EXPECT_EQ(*state.Out, 2.75f);
+  SetOut(state, 0.5f);
+  EXPECT_EQ(*state.In, 0.5f);
+  ASSERT_TRUE(Click("Clear In/Out", Window()));
+  EXPECT_FALSE(ExportRange(recorder, state));
+  // Only In: the stretch runs to the end of the recording.
+  SetIn(state, 1.0f);
+  EXPECT_EQ(ExportRange(recorder, state)->To, 3.0);
+}
+
 TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
   Record({0.0f, 0.5f});
   state.Exporting = true;
@@ -362,7 +413,8 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
   const std::string buttons = std::string(kTransport) + kExports;
-  const std::string lines = "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n";
+  const std::string lines =
+      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
   const std::string items = buttons + lines;
   state.PromptFor = ExportKind::Csv;
   RunFrames(harness, 2, Window());

@@ -160,6 +160,33 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
   EXPECT_NE(FileText(folder / "other.dae"), FileText(folder / "after.dae"));
 }
 
+TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
+  TempFolder folder("telvane-take");
+  const std::vector<TrackingSample> samples = AwkwardTake(2 * kSamplesPerChunk + 7);
+  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
+  TakeInfo info;
+  std::vector<std::size_t> pieces;
+  std::size_t next = 0;
+  const TakeReadResult read =
+      ScanTake(folder / "take.telvane", info,
+               [&](std::span<const TrackingSample> piece, std::span<const SampleTiming>) {
+                 pieces.push_back(piece.size());
+                 for (const TrackingSample& sample : piece) {
+                   ASSERT_LT(next, samples.size());
+                   EXPECT_EQ(Encoded(sample), Encoded(samples[next])) << "sample " << next;
+                   ++next;
+                 }
+               });
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(next, samples.size());
+  EXPECT_EQ(pieces, (std::vector<std::size_t>{kSamplesPerChunk, kSamplesPerChunk, 7}));
+  EXPECT_EQ(info.SampleCount, static_cast<int64_t>(samples.size()));
+  EXPECT_EQ(info.ProgramVersion, "9.8.7");
+
+  TakeInfo untouched;
+  EXPECT_FALSE(ScanTake(folder / "missing.telvane", untouched, [](auto, auto) {}).Ok);
+}
+
 TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   TempFolder folder("telvane-take");
   const std::vector<TrackingSample> samples = AwkwardTake(900);  // ten seconds
@@ -213,13 +240,27 @@ TEST(TakeFile, TimingAndRateRoundTrip) {
     ASSERT_EQ(std::memcmp(&take.Timing[i], &timing[i], sizeof(SampleTiming)), 0) << i;
   }
 
-  // "Every frame": no rate stored.
+  // "Every frame": no rate stored, and no timing read back, neither whole nor
+  // row by row, whatever the rows' timing records hold.
   info.CaptureRate.reset();
   info.ClockOrigin.reset();
   ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing), "");
   ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
   EXPECT_FALSE(take.Info.CaptureRate);
   EXPECT_FALSE(take.Info.ClockOrigin);
+  EXPECT_TRUE(take.Timing.empty());
+  std::size_t scanned = 0;
+  std::size_t timed = 0;
+  TakeInfo scannedInfo;
+  ASSERT_TRUE(ScanTake(folder / "frames.telvane", scannedInfo,
+                       [&](std::span<const TrackingSample> piece,
+                           std::span<const SampleTiming> pieceTiming) {
+                         scanned += piece.size();
+                         timed += pieceTiming.size();
+                       })
+                  .Ok);
+  EXPECT_EQ(scanned, samples.size());
+  EXPECT_EQ(timed, 0u);
 }
 
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {

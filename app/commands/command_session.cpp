@@ -1,0 +1,35 @@
+#include "app/commands/command_session.h"
+
+#include <cstdio>
+
+#include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_link.h"
+
+namespace telvane {
+
+ovrSession OpenCommandSession(const CommandLine& line) {
+  SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
+                                                          : VirtualRuntimeLink());
+  ovrInitParams params{};
+  params.Flags = ovrInit_Invisible;
+  params.RequestedMinorVersion = 26;
+  if (OVR_FAILURE(ovr_Initialize(&params))) {
+    std::fprintf(stderr, "telvane: cannot start the runtime link\n");
+    return nullptr;
+  }
+  ovrSession session = nullptr;
+  ovrGraphicsLuid luid{};
+  if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
+    std::fprintf(stderr, "telvane: the runtime gave no session\n");
+    ovr_Shutdown();
+    return nullptr;
+  }
+  return session;
+}
+
+void CloseCommandSession(ovrSession session) {
+  ovr_Destroy(session);
+  ovr_Shutdown();
+}
+
+}  // namespace telvane

@@ -1,0 +1,57 @@
+#include "app/commands/replay_command.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "output/destination.h"
+#include "output/remote_feed.h"
+#include "output/take_pacing.h"
+#include "output/timely_scheduling.h"
+#include "takes/take_file.h"
+
+namespace telvane {
+
+namespace {
+
+// How long to wait for the remote driver to accept the connection.
+constexpr double kReplayConnectSeconds = 2.0;
+
+std::atomic<bool> ReplayStopRequested{false};
+
+extern "C" void RequestReplayStop(int) { ReplayStopRequested = true; }
+
+int Failed(const std::string& line) {
+  std::fprintf(stderr, "telvane: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int ReplayTake(const CommandLine& line, const std::atomic<bool>& stop) {
+  const DestinationResult where = ParseDestination(line.Destination, kMonadoRemoteScheme);
+  if (!where.Ok) return Failed(where.Error);
+  Take take;
+  const TakeReadResult read = ReadTake(line.TakePath, take);
+  if (!read.Ok) return Failed(read.Error);
+  RemoteFeed feed;
+  const std::string opened = OpenRemoteFeed(feed, where.Where, kReplayConnectSeconds);
+  if (!opened.empty()) return Failed(opened);
+  // Records leave at the take's times even on a busy machine, where allowed.
+  RequestTimelyScheduling();
+  const PacingResult played = PlayAtTakeTiming(
+      take.Samples, line.Loop, std::nullopt, stop,
+      [&](const TrackingSample& sample) { return FeedRemoteFrame(feed, FrameFromSample(sample)); });
+  CloseRemoteFeed(feed);
+  return played.Error.empty() ? 0 : Failed(played.Error);
+}
+
+int RunReplayCommand(const CommandLine& line) {
+  struct sigaction action {};
+  action.sa_handler = RequestReplayStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return ReplayTake(line, ReplayStopRequested);
+}
+
+}  // namespace telvane

@@ -1,0 +1,91 @@
+#include "app/commands/stream_command.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+
+#include "app/commands/command_session.h"
+#include "app/commands/record_command.h"
+#include "capture/capture_grid.h"
+#include "capture/capture_rate.h"
+#include "capture/tracking_sample.h"
+#include "output/destination.h"
+#include "output/osc_sender.h"
+#include "output/take_pacing.h"
+#include "takes/take_file.h"
+
+namespace telvane {
+
+namespace {
+
+std::atomic<bool> StreamStopRequested{false};
+
+extern "C" void RequestStreamStop(int) { StreamStopRequested = true; }
+
+int Failed(const std::string& line) {
+  std::fprintf(stderr, "telvane: %s\n", line.c_str());
+  return 1;
+}
+
+// Live samples on the capture grid at line.Rate (default: the headset's
+// refresh rate) until seconds or stop.
+int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
+  ovrSession session = OpenCommandSession(line);
+  if (session == nullptr) return 1;
+  const double rate =
+      line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
+  GridCapture capture;
+  CalibrateRuntimeClock(session, capture);
+  RestartGrid(capture, rate, MonotonicNanoseconds());
+  // Points up to, not including, the one at --seconds.
+  const int64_t lastPoint = line.Seconds
+                                ? static_cast<int64_t>(std::ceil(*line.Seconds * rate - 1e-9)) - 1
+                                : std::numeric_limits<int64_t>::max();
+  std::string error;
+  const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming&) {
+    if (error.empty()) error = SendOscFrame(sender, FrameFromSample(sample));
+  };
+  while (!stop && error.empty() && capture.Grid.Next <= lastPoint) {
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    if (stop) break;
+    TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
+  }
+  CloseCommandSession(session);
+  return error.empty() ? 0 : Failed(error);
+}
+
+int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
+  Take take;
+  const TakeReadResult read = ReadTake(*line.StreamTakePath, take);
+  if (!read.Ok) return Failed(read.Error);
+  const PacingResult played = PlayAtTakeTiming(
+      take.Samples, false, line.Seconds, stop,
+      [&](const TrackingSample& sample) { return SendOscFrame(sender, FrameFromSample(sample)); });
+  return played.Error.empty() ? 0 : Failed(played.Error);
+}
+
+}  // namespace
+
+int StreamSamples(const CommandLine& line, const std::atomic<bool>& stop) {
+  const DestinationResult where = ParseDestination(line.Destination, kOscScheme);
+  if (!where.Ok) return Failed(where.Error);
+  OscSender sender;
+  const std::string opened = OpenOscSender(sender, where.Where, line.Format);
+  if (!opened.empty()) return Failed(opened);
+  const int code =
+      line.StreamTakePath ? StreamTake(line, sender, stop) : StreamLive(line, sender, stop);
+  CloseOscSender(sender);
+  return code;
+}
+
+int RunStreamCommand(const CommandLine& line) {
+  struct sigaction action {};
+  action.sa_handler = RequestStreamStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return StreamSamples(line, StreamStopRequested);
+}
+
+}  // namespace telvane

@@ -1,0 +1,200 @@
+#include "output/output_thread.h"
+
+#include <pthread.h>
+
+#include <chrono>
+
+#include "output/osc_sender.h"
+#include "output/remote_feed.h"
+
+namespace telvane {
+
+namespace {
+
+// How long to wait for a Monado remote driver to accept, and how often to
+// try again after it went away.
+constexpr double kRemoteConnectSeconds = 1.0;
+constexpr int64_t kRemoteRetryNanoseconds = 1000000000;
+
+// The thread's own state.
+struct OutputSide {
+  OutputSettings Settings;
+  uint64_t SettingsNumber = 0;
+  OscSender Osc;
+  bool OscOpen = false;
+  std::string OscError;
+  RemoteFeed Remote;
+  bool RemoteOpen = false;
+  std::string RemoteError;
+  int64_t NextRemoteTry = 0;
+  std::vector<OutputFrame> Batch;
+  std::vector<int64_t> Latencies;
+};
+
+bool SameDestination(const Destination& a, const Destination& b) {
+  return a.Host == b.Host && a.Port == b.Port;
+}
+
+void ApplySettings(OutputSide& side, const OutputSettings& settings) {
+  const bool oscChanged = settings.OscOn != side.Settings.OscOn ||
+                          !SameDestination(settings.Osc, side.Settings.Osc) ||
+                          settings.Format != side.Settings.Format || side.SettingsNumber == 0;
+  const bool remoteChanged = settings.RemoteOn != side.Settings.RemoteOn ||
+                             !SameDestination(settings.Remote, side.Settings.Remote) ||
+                             side.SettingsNumber == 0;
+  side.Settings = settings;
+  if (oscChanged) {
+    CloseOscSender(side.Osc);
+    side.OscOpen = false;
+    side.OscError.clear();
+    if (settings.OscOn) {
+      side.OscError = OpenOscSender(side.Osc, settings.Osc, settings.Format);
+      side.OscOpen = side.OscError.empty();
+    }
+  }
+  if (remoteChanged) {
+    CloseRemoteFeed(side.Remote);
+    side.RemoteOpen = false;
+    side.RemoteError.clear();
+    side.NextRemoteTry = 0;
+  }
+}
+
+void TryRemote(OutputSide& side, int64_t now) {
+  if (side.RemoteOpen || now < side.NextRemoteTry) return;
+  side.NextRemoteTry = now + kRemoteRetryNanoseconds;
+  const std::string error =
+      OpenRemoteFeed(side.Remote, side.Settings.Remote, kRemoteConnectSeconds);
+  side.RemoteOpen = error.empty();
+  if (!error.empty()) side.RemoteError = error;
+}
+
+void SendBatch(OutputSide& side) {
+  for (const OutputFrame& frame : side.Batch) {
+    if (side.OscOpen) {
+      const std::string error = SendOscFrame(side.Osc, frame);
+      if (!error.empty()) {
+        side.OscError = error;
+      } else {
+        side.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
+      }
+    }
+    if (side.Settings.RemoteOn) {
+      TryRemote(side, SteadyNanoseconds());
+      if (side.RemoteOpen) {
+        const std::string error = FeedRemoteFrame(side.Remote, frame);
+        if (!error.empty()) {
+          side.RemoteError = error;
+          CloseRemoteFeed(side.Remote);
+          side.RemoteOpen = false;
+        }
+      }
+    }
+  }
+  side.Batch.clear();
+}
+
+void Publish(OutputSide& side, OutputShared& shared) {
+  OutputStatus& status = shared.Status;
+  status.SettingsApplied = side.SettingsNumber;
+  status.OscReady = side.OscOpen;
+  status.SamplesSent = side.Osc.SamplesSent;
+  status.MessagesSent = side.Osc.MessagesSent;
+  status.SamplesDropped = shared.Dropped;
+  status.OscError = side.OscError;
+  status.RemoteConnected = side.RemoteOpen;
+  status.RecordsFed = side.Remote.RecordsFed;
+  status.RemoteError = side.RemoteError;
+  if (shared.KeepLatencies) {
+    shared.Latencies.insert(shared.Latencies.end(), side.Latencies.begin(), side.Latencies.end());
+  }
+  side.Latencies.clear();
+}
+
+void RunOutput(OutputShared& shared) {
+  pthread_setname_np(pthread_self(), kOutputThreadName);
+  OutputSide side;
+  std::unique_lock lock(shared.Mutex);
+  while (true) {
+    shared.Wake.wait(lock, [&] {
+      return shared.Quit || shared.Count > 0 || shared.SettingsNumber != side.SettingsNumber;
+    });
+    const bool quit = shared.Quit;
+    const bool newSettings = shared.SettingsNumber != side.SettingsNumber;
+    const OutputSettings settings = shared.Settings;
+    const uint64_t number = shared.SettingsNumber;
+    while (shared.Count > 0) {
+      side.Batch.push_back(shared.Ring[shared.Head]);
+      shared.Head = (shared.Head + 1) % kOutputQueueCapacity;
+      --shared.Count;
+    }
+    lock.unlock();
+    if (newSettings) ApplySettings(side, settings);
+    side.SettingsNumber = number;
+    SendBatch(side);
+    lock.lock();
+    Publish(side, shared);
+    if (quit && shared.Count == 0) break;
+  }
+  lock.unlock();
+  CloseOscSender(side.Osc);
+  CloseRemoteFeed(side.Remote);
+}
+
+}  // namespace
+
+void StartOutputThread(OutputThread& output) {
+  output.Shared = std::make_unique<OutputShared>();
+  output.Thread = std::thread(RunOutput, std::ref(*output.Shared));
+}
+
+void StopOutputThread(OutputThread& output) {
+  if (!output.Shared) return;
+  {
+    std::lock_guard lock(output.Shared->Mutex);
+    output.Shared->Quit = true;
+    output.Shared->Accepting = false;
+  }
+  output.Shared->Wake.notify_one();
+  if (output.Thread.joinable()) output.Thread.join();
+}
+
+uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings) {
+  uint64_t number = 0;
+  {
+    std::lock_guard lock(shared.Mutex);
+    shared.Settings = settings;
+    number = ++shared.SettingsNumber;
+    shared.Accepting = settings.OscOn || settings.RemoteOn;
+  }
+  shared.Wake.notify_one();
+  return number;
+}
+
+bool HandOver(OutputShared& shared, OutputFrame frame) {
+  if (!shared.Accepting.load(std::memory_order_relaxed)) return false;
+  if (frame.HandedOverAt == 0) frame.HandedOverAt = SteadyNanoseconds();
+  {
+    std::lock_guard lock(shared.Mutex);
+    if (shared.Count >= kOutputQueueCapacity) {
+      ++shared.Dropped;
+      return false;
+    }
+    shared.Ring[(shared.Head + shared.Count) % kOutputQueueCapacity] = frame;
+    ++shared.Count;
+  }
+  shared.Wake.notify_one();
+  return true;
+}
+
+bool HandOverLive(OutputShared& shared, const OutputFrame& frame) {
+  if (!shared.LiveWanted.load(std::memory_order_relaxed)) return false;
+  return HandOver(shared, frame);
+}
+
+OutputStatus ReadOutputStatus(OutputShared& shared) {
+  std::lock_guard lock(shared.Mutex);
+  return shared.Status;
+}
+
+}  // namespace telvane

@@ -1,0 +1,36 @@
+// A socket connected to one destination: UDP for OSC, TCP for a Monado
+// remote driver. Sends never wait: a datagram that does not fit is dropped,
+// and a stream that cannot take a record reports it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "output/destination.h"
+
+namespace telvane {
+
+enum class LinkKind { Udp, Tcp };
+
+struct SocketLink {
+  int Fd = -1;
+  LinkKind Kind = LinkKind::Udp;
+  std::string Where;  // "HOST:PORT", for messages
+};
+
+// Resolves the host and connects; for TCP waits up to connectSeconds for the
+// connection. Returns "" on success, else one line saying why (the link is
+// then closed).
+std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind kind,
+                           double connectSeconds);
+
+// Sends the bytes whole. Returns "" on success, else one line saying why.
+std::string SendOnLink(SocketLink& link, const void* bytes, std::size_t size);
+
+// Reads and discards whatever the peer has sent, without waiting. False when
+// the peer has closed the connection.
+bool DrainLink(SocketLink& link);
+
+void CloseSocketLink(SocketLink& link);
+
+}  // namespace telvane

@@ -1,0 +1,41 @@
+#include "output/take_pacing.h"
+
+#include <chrono>
+#include <thread>
+
+namespace telvane {
+
+PacingResult PlayAtTakeTiming(std::span<const TrackingSample> samples, bool loop,
+                              std::optional<double> seconds, const std::atomic<bool>& stop,
+                              const std::function<std::string(const TrackingSample&)>& send) {
+  using Clock = std::chrono::steady_clock;
+  PacingResult result;
+  if (samples.empty()) return result;
+  const double first = samples.front().Time;
+  const double last = samples.back().Time;
+  const double lap = samples.size() > 1 ? (last - first) * static_cast<double>(samples.size()) /
+                                              static_cast<double>(samples.size() - 1)
+                                        : 0.0;
+  const Clock::time_point start = Clock::now();
+  auto at = [&](double offset) {
+    return start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
+  };
+  for (uint64_t round = 0;; ++round) {
+    const double roundStart = static_cast<double>(round) * lap;
+    for (const TrackingSample& sample : samples) {
+      double offset = roundStart + (static_cast<double>(sample.Time) - first);
+      // A time that goes backwards or is not a number is sent at once.
+      if (!(offset >= 0.0)) offset = 0.0;
+      if (seconds && offset > *seconds) return result;
+      std::this_thread::sleep_until(at(offset));
+      if (stop) return result;
+      result.Error = send(sample);
+      if (!result.Error.empty()) return result;
+      ++result.Sent;
+    }
+    if (!loop || !(lap > 0.0)) return result;
+  }
+}
+
+}  // namespace telvane

@@ -1,0 +1,48 @@
+#include "quality/take_trim.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace telvane {
+namespace {
+
+TEST(TakeTrim, KeepsTheRangeWithTimesFromItsStart) {
+  std::vector<TrackingSample> samples(11);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i].Time = 0.5f * static_cast<float>(i);  // 0 to 5 s
+    samples[i].RemoteButtons = static_cast<uint32_t>(i);
+  }
+  const struct {
+    TimeRange Range;
+    std::vector<uint32_t> Kept;  // by RemoteButtons
+    float FirstTime;
+  } cases[] = {
+      {{1.0, 2.0}, {2, 3, 4}, 0.0f},
+      {{0.75, 1.75}, {2, 3}, 0.25f},
+      {{0.0, 5.0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.0f},
+      {{4.9, 5.0}, {10}, 0.1f},
+      {{2.1, 2.2}, {}, 0.0f},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TrackingSample> trimmed = TrimSamples(samples, c.Range);
+    std::vector<uint32_t> kept;
+    for (const TrackingSample& s : trimmed) kept.push_back(s.RemoteButtons);
+    EXPECT_EQ(kept, c.Kept) << c.Range.From << ".." << c.Range.To;
+    if (!trimmed.empty()) {
+      EXPECT_NEAR(trimmed.front().Time, c.FirstTime, 1e-6f);
+    }
+  }
+}
+
+TEST(TakeTrim, SaysWhyARangeCannotBeCut) {
+  EXPECT_EQ(TrimRangeProblem({1.0, 2.0}, 0.0, 5.0), "");
+  EXPECT_EQ(TrimRangeProblem({0.0, 5.0}, 0.0, 5.0), "");
+  EXPECT_EQ(TrimRangeProblem({3.0, 2.0}, 0.0, 5.0), "--from 3 is after --to 2");
+  EXPECT_EQ(TrimRangeProblem({1.0, 6.0}, 0.0, 5.0),
+            "--from 1 --to 6 lies outside the take (0 to 5 s)");
+  EXPECT_NE(TrimRangeProblem({-1.0, 2.0}, 0.0, 5.0), "");
+}
+
+}  // namespace
+}  // namespace telvane

@@ -1,5 +1,6 @@
 #include "export/gltf_devices.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "capture/device_text.h"
@@ -21,6 +22,17 @@ ovrPosef Relative(const ovrPosef& parent, const ovrPosef& child) {
                            child.Position.y - parent.Position.y,
                            child.Position.z - parent.Position.z};
   return ovrPosef{Multiply(inverse, child.Orientation), RotateVector(inverse, offset)};
+}
+
+// The rotation scaled to unit length in double precision: readers refuse
+// components past 1, which float rounding of a product leaves now and then.
+ovrQuatf Normalized(const ovrQuatf& q) {
+  const double x = q.x, y = q.y, z = q.z, w = q.w;
+  const double length = std::sqrt(x * x + y * y + z * z + w * w);
+  const auto unit = [length](double v) {
+    return static_cast<float>(std::clamp(v / length, -1.0, 1.0));
+  };
+  return ovrQuatf{unit(x), unit(y), unit(z), unit(w)};
 }
 
 // Walks the samples once, handing each node's usable pose at each sample
@@ -53,6 +65,7 @@ bool WalkKeys(const GltfDevicePlan& plan, std::span<const TrackingSample> sample
           pose = Relative(parent->Pose, pose);
           if (!IsUsablePose(pose)) continue;
         }
+        pose.Orientation = Normalized(pose.Orientation);
         previous[n] = time;
         visit(n, time, pose);
       }

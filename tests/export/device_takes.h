@@ -21,7 +21,8 @@ struct DeviceTake {
 
 // n samples at 90 Hz of the full-body scenario. With gaps, the first tracker
 // is missing from samples 20 to 39 and the right hand from 50 to 59, and one
-// joint's pose at sample 5 is not a unit rotation.
+// joint's pose at sample 5 is not a unit rotation, and the gaze's at sample 0
+// lies a float rounding past unit length.
 inline DeviceTake FullBodyTake(std::size_t n, bool gaps) {
   VirtualHeadsetScenario scenario;
   std::string error;
@@ -41,6 +42,8 @@ inline DeviceTake FullBodyTake(std::size_t n, bool gaps) {
     }
     if (gaps && k >= 50 && k < 60) readings.Hands[1].Active = false;
     if (gaps && k == 5) readings.Hands[0].Joints[7].Pose.Orientation = {0, 0, 0, 0};
+    // A rotation a float rounding past unit length, as runtimes give now and then.
+    if (gaps && k == 0) readings.Gaze.Pose.Orientation = {0, 0, 0, 1.0000001f};
     AppendDeviceFrame(take.Devices, readings);
     take.Samples.push_back(sample);
   }

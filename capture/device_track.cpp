@@ -1,5 +1,7 @@
 #include "capture/device_track.h"
 
+#include <string_view>
+
 #include "records/hand_joints.h"
 
 namespace telvane {
@@ -11,10 +13,32 @@ bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
          a.Role == b.Role && a.Path == b.Path;
 }
 
-std::string FieldText(const char* field, std::size_t bytes) {
+std::string_view FieldText(const char* field, std::size_t bytes) {
   std::size_t length = 0;
   while (length < bytes && field[length] != '\0') ++length;
-  return std::string(field, length);
+  return std::string_view(field, length);
+}
+
+// The index of the device a reading names, added when new; compared as it
+// stands, so that a known device costs no copy of its texts.
+uint32_t DeviceOf(DeviceTrack& track, const DeviceReading& reading) {
+  const std::string_view name = FieldText(reading.Name, sizeof reading.Name);
+  const std::string_view role = FieldText(reading.Role, sizeof reading.Role);
+  const std::string_view path = FieldText(reading.Path, sizeof reading.Path);
+  for (std::size_t i = 0; i < track.Devices.size(); ++i) {
+    const DeviceEntry& d = track.Devices[i];
+    if (d.Kind == reading.Kind && d.Hand < 0 && d.Name == name && d.Role == role &&
+        d.Path == path) {
+      return static_cast<uint32_t>(i);
+    }
+  }
+  DeviceEntry entry;
+  entry.Kind = reading.Kind;
+  entry.Name = name;
+  entry.Role = role;
+  entry.Path = path;
+  track.Devices.push_back(std::move(entry));
+  return static_cast<uint32_t>(track.Devices.size() - 1);
 }
 
 }  // namespace
@@ -37,12 +61,7 @@ void AppendDeviceFrame(DeviceTrack& track, const DeviceReadings& readings) {
   const uint32_t count = readings.Count < kMaxTrackedDevices ? readings.Count : kMaxTrackedDevices;
   for (uint32_t i = 0; i < count; ++i) {
     const DeviceReading& reading = readings.Devices[i];
-    DeviceEntry entry;
-    entry.Kind = reading.Kind;
-    entry.Name = FieldText(reading.Name, sizeof reading.Name);
-    entry.Role = FieldText(reading.Role, sizeof reading.Role);
-    entry.Path = FieldText(reading.Path, sizeof reading.Path);
-    track.States.push_back(DeviceState{FindOrAddDevice(track, entry), reading.Location});
+    track.States.push_back(DeviceState{DeviceOf(track, reading), reading.Location});
   }
   if (readings.HasHands) {
     for (int hand = 0; hand < 2; ++hand) {

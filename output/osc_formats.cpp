@@ -213,14 +213,6 @@ bool Build(OscEncoder& encoder, const OutputFrame& frame) {
 
 }  // namespace
 
-const char* OscFormatName(OscFormat format) { return format == OscFormat::Vmc ? "vmc" : "telvane"; }
-
-std::optional<OscFormat> ParseOscFormat(std::string_view name) {
-  if (name == "vmc") return OscFormat::Vmc;
-  if (name == "telvane") return OscFormat::Telvane;
-  return std::nullopt;
-}
-
 bool EncodeFrame(OscEncoder& encoder, const OutputFrame& frame) {
   if (encoder.Bundle == nullptr || encoder.Layout != LayoutOf(encoder.Format, frame)) {
     if (!Build(encoder, frame)) {

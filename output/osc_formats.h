@@ -22,19 +22,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "output/osc_format.h"
 #include "output/output_frame.h"
 
 namespace telvane {
-
-enum class OscFormat { Vmc, Telvane };
-
-// "vmc" or "telvane".
-const char* OscFormatName(OscFormat format);
-std::optional<OscFormat> ParseOscFormat(std::string_view name);
 
 // Encodes samples of one format. The OSC messages are built through liblo
 // once for a layout of devices and kept; each sample writes its values into

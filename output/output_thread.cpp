@@ -197,4 +197,6 @@ OutputStatus ReadOutputStatus(OutputShared& shared) {
   return shared.Status;
 }
 
+bool LiveOutputBuilt() { return true; }
+
 }  // namespace telvane

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "output/destination.h"
-#include "output/osc_formats.h"
+#include "output/osc_format.h"
 #include "output/output_frame.h"
 
 namespace telvane {
@@ -95,5 +95,11 @@ bool HandOver(OutputShared& shared, OutputFrame frame);
 bool HandOverLive(OutputShared& shared, const OutputFrame& frame);
 
 OutputStatus ReadOutputStatus(OutputShared& shared);
+
+// Whether this build sends live output at all. Without it (the Windows build,
+// which has no liblo) the thread is a stand-in that sends nothing, and the
+// windows and commands say so in this line.
+bool LiveOutputBuilt();
+inline constexpr const char* kNoLiveOutputText = "Live output is not part of this build.";
 
 }  // namespace telvane

@@ -42,6 +42,11 @@ bool EditNumber(const char* label, int& number) {
 
 void DrawOutputWindow(OutputWindowState& state) {
   ImGui::Begin("Output");
+  if (!state.LiveOutputBuilt) {
+    ImGui::TextWrapped("%s", kNoLiveOutputText);
+    ImGui::End();
+    return;
+  }
   ImGui::PushItemWidth(ImGui::GetFontSize() * 8.0f);
   bool changed = ImGui::Checkbox("Send OSC", &state.On);
   changed |= EditText("Host", state.Host);

@@ -27,6 +27,9 @@ struct OutputWindowState {
   // What the output thread reports, copied in each frame.
   OutputStatus Status;
   bool RemoteWanted = false;  // a take is being fed (the Playback window's toggle)
+  // Whether live output is part of this build; without it the window says so
+  // and shows nothing else.
+  bool LiveOutputBuilt = true;
 };
 
 void DrawOutputWindow(OutputWindowState& state);

@@ -234,7 +234,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);
-      ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
+      if (state.LiveOutputBuilt) ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
   DrawTimingCounts(state);

@@ -62,6 +62,9 @@ struct PlaybackWindowState {
   // Feed the played take into the Monado remote driver the Output window
   // names.
   bool ReplayIntoMonado = false;
+  // Whether live output is part of this build: the toggle above is shown
+  // only then.
+  bool LiveOutputBuilt = true;
   // The recording's tracking figures as lines of text, made when they change
   // (computed off the frame loop); StatisticsPending while there are none yet.
   std::vector<std::string> StatisticsLines;

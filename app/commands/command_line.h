@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell/shell_options.h"
-#include "output/osc_formats.h"
+#include "output/osc_format.h"
 
 namespace telvane {
 

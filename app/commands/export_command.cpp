@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "app/commands/stop_request.h"
 #include "app/jobs/export_destination.h"
 #include "capture/recorder.h"
 #include "export/collada_export.h"
@@ -23,6 +25,19 @@ namespace telvane {
 
 namespace {
 
+// The time the COLLADA document gives as its creation: now, or the
+// SOURCE_DATE_EPOCH of reproducible builds (seconds since 1970, UTC), so that
+// two exports of a take can be compared byte for byte.
+std::time_t ExportTime() {
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed != nullptr && fixed[0] != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (*end == '\0' && seconds >= 0) return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
+
 // The signals that end an export from the command line: the export stops,
 // its temporary file goes, and the program then ends by the same signal.
 ExportControl CommandControl;
@@ -33,17 +48,7 @@ extern "C" void StopExport(int signal) {
   CommandControl.Cancel.store(true);
 }
 
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = StopExport;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    struct sigaction inherited {};
-    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-}
+void InstallStopSignals() { InstallStopRequest(StopExport); }
 
 }  // namespace
 
@@ -128,7 +133,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     announce("DAE", *line.DaePath);
     report("DAE", *line.DaePath,
            ExportCollada(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                         *line.DaePath, std::time(nullptr), control));
+                         *line.DaePath, ExportTime(), control));
   }
   if (line.GltfPath && !stopped()) {
     announce("glTF", *line.GltfPath);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/commands/stop_request.h"
 #include "app/shell/take_description.h"
 #include "capture/capture_grid.h"
 #include "capture/capture_rate.h"
@@ -108,16 +109,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop) {
 }
 
 int RunRecordCommand(const CommandLine& line) {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  // Closing the terminal finishes the take as Ctrl+C does (unless SIGHUP was
-  // ignored when the program started, as under nohup).
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    struct sigaction inherited {};
-    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  InstallStopRequest(RequestStop);
   return RecordTake(line, StopRequested);
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +52,13 @@ struct SaveDialogResult {
 
 // A program started with its standard output on a pipe that is read without
 // waiting. Pid is -1 when no program runs.
+struct FileDialogThread;
 struct OutputProcess {
   pid_t Pid = -1;
   int Output = -1;   // the pipe's reading end, non-blocking; -1 when closed
   std::string Text;  // what the program has written so far
+  // Windows: the system's file dialog, open on a thread of its own.
+  std::shared_ptr<FileDialogThread> Dialog;
 };
 
 enum class ProcessStatus { Running, Succeeded, Failed };

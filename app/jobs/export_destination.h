@@ -15,7 +15,8 @@ struct TakeInUse {
 };
 
 // Why an export must not write to destination, or empty when it may. A
-// take in use is recognised by device and inode, through any name.
+// take in use is recognised by device and inode (on Windows: volume and
+// file index), through any name.
 std::string RefusedExportDestination(const std::string& destination,
                                      const std::vector<TakeInUse>& inUse);
 

@@ -10,7 +10,8 @@ namespace telvane {
 
 // Installs the quit request for SIGHUP, SIGINT and SIGTERM, except where the
 // signal was ignored when the program started (as under nohup, which asks
-// for exactly that). Restores the default disposition of SIGCHLD, which a
+// for exactly that). Ignores SIGPIPE, so that a closed standard output does
+// not end the program. Restores the default disposition of SIGCHLD, which a
 // launcher may have left ignored: child processes (the save dialog) would
 // then be reaped by the system and their exit status lost.
 void InstallQuitSignals();

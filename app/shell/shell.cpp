@@ -25,6 +25,7 @@
 #include "app/shell/frame_windows.h"
 #include "app/shell/layout_file.h"
 #include "app/shell/quit_signals.h"
+#include "app/shell/recordings_location.h"
 #include "app/shell/shell_resources.h"
 #include "app/shell/take_description.h"
 #include "capture/capture_rate.h"
@@ -183,9 +184,6 @@ void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevic
 int RunShell(const ShellOptions& options) {
   SelectRuntimeLink(options.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                              : VirtualRuntimeLink());
-  // A closed standard output must not end the program: trace lines written
-  // to it are then simply lost.
-  std::signal(SIGPIPE, SIG_IGN);
   // Before SDL starts: SDL then leaves SIGINT and SIGTERM to these handlers.
   InstallQuitSignals();
   // A monitoring tool has no business keeping the screen saver away.
@@ -197,6 +195,8 @@ int RunShell(const ShellOptions& options) {
   auto state = std::make_unique<AppState>();
   StartOutputThread(state->Output);
   OutputThreadGuard output{state->Output};
+  state->OutputWindow.LiveOutputBuilt = LiveOutputBuilt();
+  state->Playback.LiveOutputBuilt = LiveOutputBuilt();
   VideoGuard video;
   WindowGuard window;
   GraphicsGuard graphics;
@@ -246,8 +246,7 @@ int RunShell(const ShellOptions& options) {
 
   // Every take is kept on disk while it is recorded.
   state->Takes.Folder =
-      RecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr,
-                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+      ProgramRecordingsFolder(options.RecordingsDir ? options.RecordingsDir->c_str() : nullptr);
   state->Takes.Describe = DescribeTakes();
   state->Plots.Show = options.ShowPlots;
   state->Exports.TakesFolder = state->Takes.Folder;

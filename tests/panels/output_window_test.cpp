@@ -44,6 +44,18 @@ TEST_F(OutputWindowTest, StartsOffAndShowsWhatTheOutputThreadReports) {
   EXPECT_NE(Text().find("Monado: the receiver at 127.0.0.1:4242 went away"), std::string::npos);
 }
 
+// A build without live output says so in one line and offers nothing to
+// switch on, whatever the settings hold.
+TEST_F(OutputWindowTest, WithoutLiveOutputOneLineSaysSo) {
+  state.LiveOutputBuilt = false;
+  state.On = true;
+  state.Status.OscError = "not shown";
+  RunFrames(harness, 2, Frame());
+  EXPECT_EQ(Text(), "Live output is not part of this build.\n");
+  EXPECT_FALSE(ClickItem(harness, "Output", "Send OSC", Frame()));
+  EXPECT_FALSE(state.Changed);
+}
+
 TEST_F(OutputWindowTest, SwitchingOnRaisesARequest) {
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(ClickItem(harness, "Output", "Send OSC", Frame()));

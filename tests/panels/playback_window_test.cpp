@@ -353,6 +353,19 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   }
 }
 
+// A build without live output offers no replay into Monado, and nothing can
+// switch it on.
+TEST_F(PlaybackWindowTest, WithoutLiveOutputTheReplayToggleIsAbsent) {
+  Record({0.0f, 0.5f});
+  state.LiveOutputBuilt = false;
+  RunFrames(harness, 2, Window());
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
+                        "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n"
+                        "[ Set In ] [ Set Out ]\n");
+  EXPECT_FALSE(Click("Replay into Monado", Window()));
+  EXPECT_FALSE(state.ReplayIntoMonado);
+}
+
 TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
   Record({0.0f, 0.5f});
   const std::string items = std::string(kTransport) + kExports +

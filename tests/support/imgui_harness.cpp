@@ -35,6 +35,11 @@ extern "C" void __wrap__ZN5ImGui3EndEv() {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (gCapturing != nullptr && IsTopLevel(window) && GImGui->LogEnabled) {
     std::string text = GImGui->LogBuffer.c_str();
+    // Dear ImGui's log ends lines with CR LF on Windows: the transcripts
+    // read alike on every system.
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+      text.erase(at, 1);
+    }
     if (!text.empty() && text.back() != '\n') text += '\n';
     gCapturing->WindowText[window->Name] += text;
     gCapturing->LastFrameText += text;

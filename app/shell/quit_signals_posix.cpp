@@ -16,6 +16,9 @@ void RequestQuit(int) { quitRequested = 1; }
 }  // namespace
 
 void InstallQuitSignals() {
+  // A closed standard output must not end the program: trace lines written
+  // to it are then simply lost.
+  std::signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = RequestQuit;

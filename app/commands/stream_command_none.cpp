@@ -1,0 +1,18 @@
+// "telvane stream" in a build without live output: one line, exit code 1.
+#include "app/commands/stream_command.h"
+
+#include <cstdio>
+
+namespace telvane {
+
+int StreamSamples(const CommandLine&, const std::atomic<bool>&) {
+  std::fputs("telvane: \"stream\" needs live output, which is not part of this build\n", stderr);
+  return 1;
+}
+
+int RunStreamCommand(const CommandLine& line) {
+  const std::atomic<bool> stop{false};
+  return StreamSamples(line, stop);
+}
+
+}  // namespace telvane

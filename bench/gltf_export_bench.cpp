@@ -95,7 +95,8 @@ const DeviceTrack& Devices() {
 size_t DevicesExportSize() {
   static const size_t size = [] {
     const std::string path = OutputPath("gltf-bench-devices-size");
-    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr, &Devices());
+    const GltfExportResult result =
+        ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
     if (!result.Ok) std::abort();
     const size_t bytes = std::filesystem::file_size(path);
     std::filesystem::remove(path);
@@ -138,7 +139,8 @@ void BM_OneLargeWrite(benchmark::State& state) {
 void BM_ExportGltfWithDevices(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench-devices");
   for (auto _ : state) {
-    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr, &Devices());
+    const GltfExportResult result =
+        ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
     if (!result.Ok) state.SkipWithError(result.Reason.c_str());
   }
   state.counters["MB"] = DevicesExportSize() / 1e6;

@@ -162,8 +162,19 @@ Json CameraJson(const std::string& name, const GltfPerspective& p) {
        {{"aspectRatio", p.AspectRatio}, {"yfov", p.Yfov}, {"zfar", p.Zfar}, {"znear", p.Znear}}}};
 }
 
+// The markers on the keys' clock, their names cleaned to valid UTF-8.
+Json MarkersJson(std::span<const TakeMarker> markers, float origin) {
+  Json list = Json::array();
+  for (const TakeMarker& marker : markers) {
+    list.push_back(
+        {{"time", marker.Time - double{origin}}, {"name", CleanMarkerName(marker.Name)}});
+  }
+  return list;
+}
+
 Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
-                  const ovrHmdDesc& hmd, int sensorCount) {
+                  const ovrHmdDesc& hmd, int sensorCount, std::span<const TakeMarker> markers,
+                  float origin) {
   Json nodes = Json::array();
   Json cameras = Json::array();
   Json sceneNodes = Json::array();
@@ -239,6 +250,8 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
   if (!channels.empty()) {
     document["animations"] = {
         {{"name", "Recording"}, {"channels", channels}, {"samplers", samplers}}};
+    if (!markers.empty())
+      document["animations"][0]["extras"] = {{"markers", MarkersJson(markers, origin)}};
   }
   if (layout.BinarySize > 0) {
     document["accessors"] = layout.Accessors;
@@ -364,7 +377,7 @@ GltfExportResult Cancellation() {
 
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control,
-                            const DeviceTrack* devices) {
+                            std::span<const TakeMarker> markers, const DeviceTrack* devices) {
   if (samples.size() > std::numeric_limits<uint32_t>::max()) {
     return Failure("The recording is too long for a glTF file");
   }
@@ -386,7 +399,7 @@ GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHm
   for (const NodeTrack& track : layout.Nodes) result.DroppedKeys += samples.size() - track.KeyCount;
   result.DroppedKeys += layout.Devices.DroppedKeys;
 
-  const std::string json = DocumentJson(layout, samples, hmd, sensorCount).dump();
+  const std::string json = DocumentJson(layout, samples, hmd, sensorCount, markers, origin).dump();
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
   if (!fileSize) return Failure("The recording is too long for a glTF file");
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture/device_track.h"
+#include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
@@ -23,11 +24,14 @@ struct GltfExportResult : ExportResult {
 };
 
 // The headset's camera comes from hmd, the description the recording was
-// made with. control may be null. devices, when given, adds the trackers,
-// the hands' joints and the gaze (see gltf_devices.h). The file appears at
-// path only once it is complete.
+// made with. control may be null. The file appears at path only once it is
+// complete. Markers, when there are any, go in the animation's extras as
+// "markers": [{"time": seconds on the keys' clock, "name": text}, ...].
+// devices, when given, adds the trackers, the hands' joints and the gaze
+// (see gltf_devices.h).
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control = nullptr,
+                            std::span<const TakeMarker> markers = {},
                             const DeviceTrack* devices = nullptr);
 
 }  // namespace telvane

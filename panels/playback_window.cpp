@@ -16,9 +16,10 @@ namespace telvane {
 
 namespace {
 
-void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused) {
+void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused,
+                          PlaybackWindowState& state) {
   if (LitButton("Record", recorder.Mode == RecorderMode::Recording)) {
-    ToggleRecording(recorder, playbackTime);
+    RecordOrEnd(recorder, playbackTime, state);
   }
   ImGui::SameLine();
   if (LitButton("Play", recorder.Mode == RecorderMode::Playback)) {
@@ -29,6 +30,10 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused)
   ImGui::SameLine();
   // Pause holds the recording clock, which does not run in Live.
   if (LitButton("Pause", paused && recorder.Mode != RecorderMode::Live)) paused = !paused;
+  if (recorder.Mode == RecorderMode::Recording) {
+    ImGui::SameLine();
+    if (ImGui::Button("Marker")) DropMarkerNow(recorder, playbackTime, state);
+  }
 }
 
 void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
@@ -61,6 +66,10 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
   if (ImGui::Button("Export CSV")) AskForExport(state, ExportKind::Csv, {});
   if (ImGui::Button("Export DAE")) AskForExport(state, ExportKind::Dae, {});
   if (ImGui::Button("Export glTF")) AskForExport(state, ExportKind::Gltf, {});
+  if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording &&
+      ImGui::Button("Export Markers")) {
+    AskForExport(state, ExportKind::Markers, {});
+  }
 }
 
 const char* PromptText(ExportKind kind) {
@@ -71,6 +80,8 @@ const char* PromptText(ExportKind kind) {
       return "Save DAE export as:";
     case ExportKind::Gltf:
       return "Save glTF export as:";
+    case ExportKind::Markers:
+      return "Save markers as:";
     case ExportKind::Open:
       return "Open recording:";
     case ExportKind::DevicesCsv:
@@ -147,6 +158,40 @@ void DrawTrim(const Recorder& recorder, PlaybackWindowState& state, float playba
   }
 }
 
+// A tick on the slider at each marker.
+void DrawMarkerTicks(const std::vector<TakeMarker>& markers, ImVec2 sliderMin, ImVec2 sliderMax,
+                     float length) {
+  const float grab = ImGui::GetStyle().GrabMinSize;
+  const float left = sliderMin.x + grab * 0.5f, right = sliderMax.x - grab * 0.5f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (const TakeMarker& marker : markers) {
+    if (!(length > 0.0f) || !(marker.Time >= 0.0 && marker.Time <= length)) continue;
+    const float x = left + (right - left) * static_cast<float>(marker.Time / length);
+    draw->AddLine(ImVec2(x, sliderMin.y), ImVec2(x, sliderMax.y), IM_COL32(80, 220, 255, 255),
+                  1.0f);
+  }
+}
+
+// The markers, each renameable while the recording is made; their names as
+// they came from a take otherwise, shown as printable text.
+void DrawMarkerList(const Recorder& recorder, PlaybackWindowState& state) {
+  if (state.Markers.empty()) return;
+  if (!ImGui::CollapsingHeader("Markers", ImGuiTreeNodeFlags_DefaultOpen)) return;
+  const bool renaming = recorder.Mode == RecorderMode::Recording;
+  for (std::size_t i = 0; i < state.Markers.size(); ++i) {
+    TakeMarker& marker = state.Markers[i];
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::Text("%.3f s", marker.Time);
+    ImGui::SameLine();
+    if (renaming) {
+      if (ImGui::InputText("##name", &marker.Name)) LimitMarkerName(marker.Name);
+    } else {
+      ImGui::TextUnformatted(CleanMarkerName(marker.Name).c_str());
+    }
+    ImGui::PopID();
+  }
+}
+
 // The rate choice while not recording; the rate in use while recording.
 void DrawRateChoice(const Recorder& recorder, PlaybackWindowState& state) {
   if (recorder.Mode == RecorderMode::Recording) {
@@ -199,6 +244,16 @@ void SetOut(PlaybackWindowState& state, float playbackTime) {
   if (state.In && *state.In > playbackTime) state.In = playbackTime;
 }
 
+void RecordOrEnd(Recorder& recorder, float& playbackTime, PlaybackWindowState& state) {
+  if (recorder.Mode != RecorderMode::Recording) state.Markers.clear();
+  ToggleRecording(recorder, playbackTime);
+}
+
+bool DropMarkerNow(const Recorder& recorder, float playbackTime, PlaybackWindowState& state) {
+  if (recorder.Mode != RecorderMode::Recording) return false;
+  return DropMarker(state.Markers, static_cast<double>(playbackTime));
+}
+
 bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
   return recorder.Mode != RecorderMode::Recording && !state.ChoosingDestination &&
          state.Request.Kind == ExportKind::None;
@@ -208,7 +263,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
                         PlaybackWindowState& state) {
   ImGui::Begin("Playback");
 
-  DrawTransportButtons(recorder, playbackTime, paused);
+  DrawTransportButtons(recorder, playbackTime, paused, state);
   DrawOpenButton(recorder, state);
   DrawExportButtons(recorder, state);
   // Right under the buttons, so that they are seen without scrolling the
@@ -233,11 +288,13 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
       if (playbackTime < 0.0f) playbackTime = 0.0f;
       ImGui::SliderFloat("Time", &playbackTime, 0.0f, length, "%.3f s", 1.0f);
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
+      DrawMarkerTicks(state.Markers, sliderMin, sliderMax, length);
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);
       if (state.LiveOutputBuilt) ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
     }
   }
   DrawTimingCounts(state);
+  DrawMarkerList(recorder, state);
 
   DrawStatistics(recorder, state);
 

@@ -8,6 +8,7 @@
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
 #include "capture/sample_timing.h"
+#include "capture/take_marker.h"
 #include "quality/take_trim.h"
 #include "records/ovr_records.h"
 
@@ -15,7 +16,7 @@ namespace telvane {
 
 // What a request or the in-window path prompt is for: an export, or opening
 // a take (Open).
-enum class ExportKind { None, Csv, Dae, Gltf, Open, DevicesCsv };
+enum class ExportKind { None, Csv, Dae, Gltf, Markers, Open, DevicesCsv };
 
 // An export the window asks for. An empty Path asks for the destination
 // first.
@@ -82,6 +83,9 @@ struct PlaybackWindowState {
   // The rate the recording was captured at; unset: one sample per drawn
   // frame, or not known.
   std::optional<double> RecordingRate;
+  // The recording's markers ("Marker" and the M key while recording); they
+  // are renamed in the window while the recording is being made.
+  std::vector<TakeMarker> Markers;
 };
 
 // The stretch the exports cover when In or Out is set.
@@ -91,6 +95,14 @@ std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWin
 // end set past the other one moves the other one with it.
 void SetIn(PlaybackWindowState& state, float playbackTime);
 void SetOut(PlaybackWindowState& state, float playbackTime);
+
+// Record, or end the recording ("Record" and the R key): a recording that
+// starts has no markers yet.
+void RecordOrEnd(Recorder& recorder, float& playbackTime, PlaybackWindowState& state);
+
+// Drops a marker at the recording clock ("Marker" and the M key): only while
+// recording. False when none was dropped.
+bool DropMarkerNow(const Recorder& recorder, float playbackTime, PlaybackWindowState& state);
 
 // Opening replaces the recording: not while one is being made, nor while a
 // dialog or another request is pending.

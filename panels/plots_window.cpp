@@ -23,6 +23,7 @@ constexpr ImU32 kDeviceColours[kTrackedDeviceCount] = {
     IM_COL32(120, 160, 200, 255)};
 constexpr ImU32 kLostShade = IM_COL32(230, 70, 70, 55);
 constexpr ImU32 kCursorColour = IM_COL32(255, 255, 0, 200);
+constexpr ImU32 kMarkerColour = IM_COL32(80, 220, 255, 200);
 constexpr ImU32 kFrameColour = IM_COL32(110, 110, 128, 160);
 constexpr ImU32 kBackground = IM_COL32(20, 20, 26, 255);
 
@@ -149,7 +150,7 @@ void HandleMouse(PlotsWindowState& state, View& view, ImVec2 origin, bool playba
 }
 
 void DrawPlot(PlotsWindowState& state, View& view, PlotQuantity quantity, bool playback,
-              float& playbackTime) {
+              float& playbackTime, std::span<const TakeMarker> markers) {
   const PlotSeries& series = *view.Series;
   Line lines[kTrackedDeviceCount * 3 + 1];
   int lineCount = 0;
@@ -207,6 +208,12 @@ void DrawPlot(PlotsWindowState& state, View& view, PlotQuantity quantity, bool p
   for (int i = 0; i < lineCount; ++i) {
     DrawColumns(draw, columns[static_cast<std::size_t>(i)], origin, size.y, low, high,
                 lines[i].Colour);
+  }
+  for (const TakeMarker& marker : markers) {
+    if (!playback || !(marker.Time >= view.Start && marker.Time <= view.End)) continue;
+    const float x = origin.x + static_cast<float>((marker.Time - view.Start) /
+                                                  (view.End - view.Start) * view.Width);
+    draw->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size.y), kMarkerColour);
   }
   if (playback && playbackTime >= view.Start && playbackTime <= view.End) {
     const float x = origin.x + static_cast<float>((playbackTime - view.Start) /
@@ -269,7 +276,8 @@ void FeedLivePlots(PlotsWindowState& state, const TrackingSample& sample, double
   AppendPlotSample(state.Live, sample, state.LiveClock, state.LiveClock - keep);
 }
 
-void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playbackTime) {
+void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playbackTime,
+                     std::span<const TakeMarker> markers) {
   if (!state.Show) return;
   // Shown on demand over the other windows, large enough for two plots.
   ImGui::SetNextWindowPos(ImVec2(290, 120), ImGuiCond_FirstUseEver);
@@ -318,7 +326,7 @@ void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playback
   }
   for (int q = 0; q < kPlotQuantityCount; ++q) {
     if (state.Quantities[static_cast<std::size_t>(q)]) {
-      DrawPlot(state, view, static_cast<PlotQuantity>(q), playback, playbackTime);
+      DrawPlot(state, view, static_cast<PlotQuantity>(q), playback, playbackTime, markers);
     }
   }
   ImGui::End();

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "capture/recorder.h"
+#include "capture/take_marker.h"
 #include "quality/plot_series.h"
 
 namespace telvane {
@@ -43,8 +45,10 @@ void FeedLivePlots(PlotsWindowState& state, const TrackingSample& sample, double
                    RecorderMode mode);
 
 // Draws the window when state.Show; dragging in Playback moves nothing but the
-// view, a click sets playbackTime.
-void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playbackTime);
+// view, a click sets playbackTime. In Playback the markers are drawn at their
+// times.
+void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playbackTime,
+                     std::span<const TakeMarker> markers = {});
 
 // The quantity's name as the window shows it: "Position (m)", ...
 const char* PlotQuantityName(PlotQuantity quantity);

@@ -16,6 +16,7 @@ const ShortcutText kShortcuts[] = {
     {"F1", "Show or hide these shortcuts"},
     {"I", "Set In: exports start here"},
     {"O", "Set Out: exports end here"},
+    {"M", "Drop a marker while recording"},
 };
 
 }  // namespace
@@ -30,7 +31,8 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
     if (presses.SetIn) SetIn(state, playbackTime);
     if (presses.SetOut) SetOut(state, playbackTime);
   }
-  if (presses.Record) ToggleRecording(recorder, playbackTime);
+  if (presses.Marker) DropMarkerNow(recorder, playbackTime, state);
+  if (presses.Record) RecordOrEnd(recorder, playbackTime, state);
   if (presses.Stop) StopTransport(recorder);
   if (presses.PlayPause) {
     if (recorder.Mode == RecorderMode::Live) {

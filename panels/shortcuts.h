@@ -17,6 +17,7 @@ struct ShortcutPresses {
   bool Help = false;       // F1
   bool SetIn = false;      // I
   bool SetOut = false;     // O
+  bool Marker = false;     // M
 };
 
 struct ShortcutText {

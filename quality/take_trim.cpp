@@ -45,6 +45,15 @@ DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTra
   return trimmed;
 }
 
+std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range) {
+  std::vector<TakeMarker> trimmed;
+  for (const TakeMarker& marker : markers) {
+    if (!(marker.Time >= range.From && marker.Time <= range.To)) continue;
+    trimmed.push_back({marker.Time - range.From, marker.Name});
+  }
+  return trimmed;
+}
+
 std::string TrimRangeProblem(TimeRange range, double first, double last) {
   char text[160];
   if (!std::isfinite(range.From) || !std::isfinite(range.To)) {

@@ -8,6 +8,7 @@
 
 #include "capture/device_track.h"
 #include "capture/sample_timing.h"
+#include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 
 namespace telvane {
@@ -27,6 +28,9 @@ std::vector<SampleTiming> TrimTiming(std::span<const TrackingSample> samples,
                                      std::span<const SampleTiming> timing, TimeRange range);
 DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTrack& devices,
                         TimeRange range);
+
+// The markers whose Time lies in [From, To], in order, each Time less From.
+std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range);
 
 // Why range cannot be cut from a take whose samples run from first to last
 // seconds, as one line ("--from 5 is after --to 2", ...); empty when it can.

@@ -53,6 +53,12 @@ uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
   return checksum;
 }
 
+uint32_t MarkerChecksum(int64_t marker, double time, std::span<const std::byte> name) {
+  uint32_t checksum = AddNumber(0, static_cast<uint64_t>(marker));
+  checksum = AddNumber(checksum, std::bit_cast<uint64_t>(time));
+  return AddSized(checksum, name.data(), name.size());
+}
+
 uint32_t AddMetadataEntry(uint32_t checksum, std::span<const std::byte> key, sqlite3_value* value) {
   checksum = AddSized(checksum, key.data(), key.size());
   const int type = sqlite3_value_type(value);

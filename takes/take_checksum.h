@@ -24,6 +24,11 @@ uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
 uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
                      std::initializer_list<std::span<const std::byte>> blobs);
 
+// The checksum of a row of the markers table: its marker number and the bits
+// of its time (each as 8 little-endian bytes), then its name's length (8
+// little-endian bytes) and bytes.
+uint32_t MarkerChecksum(int64_t marker, double time, std::span<const std::byte> name);
+
 // Adds one metadata entry to a running metadata checksum (start with 0):
 // the key's length and bytes, SQLite's type code of the value (one byte),
 // then an integer or a real as 8 little-endian bytes, a text or a blob as its

@@ -291,9 +291,10 @@ bool ReadPragma(sqlite3* db, const char* sql, int64_t& value) {
 }
 
 // Whether the schema holds exactly the two tables of a take of version, as
-// this program creates them. Errors (a schema SQLite cannot read) leave the
+// this program creates them, and from version 3 on maybe its markers table
+// (hasMarkers says whether). Errors (a schema SQLite cannot read) leave the
 // message in db and return false with ok unset.
-bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
+bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok, bool& hasMarkers) {
   ok = false;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &statement,
@@ -306,6 +307,7 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   std::vector<std::array<std::string, 4>> expected = {
       {"table", "metadata", "metadata", kMetadataTableSql},
       {"table", "samples", "samples", samplesSql},
+      {"table", "markers", "markers", version >= 3 ? kMarkersTableSql : ""},
   };
   // Format version 4 adds the tables of the extra devices.
   if (version >= 4) {
@@ -334,7 +336,12 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok) {
   }
   sqlite3_finalize(statement);
   ok = true;
-  return matches && std::find(seen.begin(), seen.end(), false) == seen.end();
+  hasMarkers = seen[2];
+  // Every table but the markers must be there.
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i != 2 && !seen[i]) return false;
+  }
+  return matches;
 }
 
 }  // namespace
@@ -425,7 +432,7 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   if (take.FormatVersion < 1)
     return Damaged(path, "format version " + std::to_string(take.FormatVersion));
   bool ok = false;
-  if (!SchemaIsATake(take.Db, take.FormatVersion, ok)) {
+  if (!SchemaIsATake(take.Db, take.FormatVersion, ok, take.HasMarkers)) {
     if (!ok) return Failure(path, take.Db);
     return Printable(path) + " is not a Telvane recording (it holds other tables than a take's)";
   }

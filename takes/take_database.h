@@ -23,6 +23,7 @@ struct TakeDatabase {
   sqlite3* Db = nullptr;
   int64_t FormatVersion = 0;  // the header's user_version
   TakeLogState Log = TakeLogState::None;
+  bool HasMarkers = false;  // the take holds a markers table
   // A take with a log is read from a private copy (SQLite would otherwise
   // write beside the file); removed with the database.
   std::string CopyFolder;

@@ -154,7 +154,8 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   error = ExecuteSql(db, header.c_str());
   if (!error.empty()) return error;
   const std::string tables = std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql +
-                             ";" + kDevicesTableSql + ";" + kDeviceSamplesTableSql + ";";
+                             ";" + kMarkersTableSql + ";" + kDevicesTableSql + ";" +
+                             kDeviceSamplesTableSql + ";";
   error = ExecuteSql(db, tables.c_str());
   if (!error.empty()) return error;
 
@@ -176,7 +177,7 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "duration", Duration(info.Duration)),
         SetMetadata(db, "capture_rate", OptionalReal(info.CaptureRate)),
         SetMetadata(db, "clock_origin", OptionalReal(info.ClockOrigin)),
-        UpdateMetadataChecksum(db)}) {
+        WriteTakeMarkers(db, info.Markers), UpdateMetadataChecksum(db)}) {
     if (!failed.empty()) {
       ExecuteSql(db, "ROLLBACK;");
       return failed;
@@ -539,6 +540,11 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if (total != info.SampleCount) return Damaged(path, "fewer samples than its metadata says");
   info.SampleCount = static_cast<int64_t>(kept);
   info.Duration = lastKeptTime.value_or(0.0);
+  statement.reset();
+
+  MarkersRead markers;
+  if (take.HasMarkers && !ReadTakeMarkers(db, markers).empty()) return ReadFailure(path, db);
+  info.Markers = std::move(markers.Markers);
 
   // What was read, and what may be missing from it.
   read = {true, {}, {}};
@@ -555,6 +561,8 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
       read.Warning = read.Warning.empty() ? deviceWarning : read.Warning + "; " + deviceWarning;
     }
   }
+  if (const std::string lost = MarkersWarning(markers); !lost.empty())
+    read.Warning = read.Warning.empty() ? lost : read.Warning + "; " + lost;
   // Version 1 takes stayed in write-ahead-log mode when finished: without
   // their log they are whole.
   if (take.Log == TakeLogState::Damaged ||

@@ -14,6 +14,7 @@
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
+#include "takes/take_markers.h"
 
 struct sqlite3;
 
@@ -67,6 +68,9 @@ struct TakeInfo {
   std::optional<double> CaptureRate;
   // Runtime seconds of grid point 0; unset when not known.
   std::optional<double> ClockOrigin;
+  // The markers dropped while it was recorded, in order; none for a take
+  // without a markers table.
+  std::vector<TakeMarker> Markers;
 };
 
 struct Take {
@@ -120,7 +124,8 @@ TakeReadResult ReadTake(const std::string& path, Take& take);
 // The writing side, used by the take writer; every call returns the SQLite
 // error text, empty on success.
 
-// Creates the schema and the metadata in db, an empty database just opened.
+// Creates the schema, the metadata and info's markers in db, an empty
+// database just opened.
 std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 
 // Writes (or rewrites) row `chunk` of the samples table with the encoded

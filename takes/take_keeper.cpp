@@ -25,6 +25,12 @@ void EndCurrentTake(TakeKeeper& keeper) {
   keeper.Sent = 0;
 }
 
+void SendChangedMarkers(TakeKeeper& keeper, const TakeFeed& feed) {
+  if (std::ranges::equal(feed.Markers, keeper.SentMarkers)) return;
+  keeper.SentMarkers.assign(feed.Markers.begin(), feed.Markers.end());
+  SetTakeMarkers(*keeper.Current, keeper.SentMarkers);
+}
+
 void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
   std::size_t size = recorder.Samples.size();
   if (feed.Timing) size = std::min(size, feed.Timing->size());
@@ -54,7 +60,10 @@ void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed
   // transport stopped, so that sample still goes to the take. A recording
   // that shrank is a new one (only a new recording empties it): what it
   // holds belongs to the next take.
-  if (keeper.Current && size >= keeper.Sent) SendNewSamples(keeper, recorder, feed);
+  if (keeper.Current && size >= keeper.Sent) {
+    SendNewSamples(keeper, recorder, feed);
+    SendChangedMarkers(keeper, feed);
+  }
   if (keeper.Current && (!recording || size < keeper.Sent)) EndCurrentTake(keeper);
 
   if (recording && !keeper.Current) {
@@ -65,6 +74,7 @@ void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed
     keeper.Headset = info.HmdDesc;
     keeper.Current = StartTakeWriter({keeper.Folder, {}}, info, std::chrono::system_clock::now());
     keeper.Sent = 0;
+    keeper.SentMarkers.clear();
     keeper.StatusLine.clear();
   }
   if (keeper.Current) {

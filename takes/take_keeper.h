@@ -17,8 +17,9 @@ struct TakeKeeper {
   std::string Folder;  // where new takes go
   TakeInfo Describe;   // program and runtime texts for new takes
   TakeWriterHandle Current;
-  ovrHmdDesc Headset{};  // the headset of the latest take
-  std::size_t Sent = 0;  // samples of the recording handed to Current
+  ovrHmdDesc Headset{};                 // the headset of the latest take
+  std::size_t Sent = 0;                 // samples of the recording handed to Current
+  std::vector<TakeMarker> SentMarkers;  // the markers Current was last handed
   // Takes that ended and are still being completed on disk.
   std::vector<TakeWriterHandle> Finishing;
   // What the Playback window says about the last take: empty, "Saved as
@@ -36,6 +37,8 @@ struct TakeFeed {
   // say it: samples are appended elsewhere and may still arrive after the
   // mode left Recording, or not yet after it entered it.
   std::optional<bool> Recording;
+  // The recording's markers as they stand: handed on when they change.
+  std::span<const TakeMarker> Markers;
   std::optional<double> CaptureRate;  // for a take that starts
   std::optional<double> ClockOrigin;
   // The extra devices of the recording's samples, when known.

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "takes/take_devices.h"
@@ -57,6 +59,7 @@ struct TakeWriter {
   std::condition_variable Wake;
   SampleBatch Pending;            // handed over, not yet written
   std::size_t DevicesHanded = 0;  // devices of the recording handed over so far
+  std::optional<std::vector<TakeMarker>> PendingMarkers;  // set: to be written
   bool Finishing = false;
   TakeWriterStatus Status;
 
@@ -193,9 +196,11 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
 // Writes the batch into the current row (and the rows it fills) and commits.
 // When it fails, nothing of the batch is kept (locked says whether another
 // connection held the file), so that it can be written again.
-std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch, bool& locked) {
+// Markers, when set, replace the stored ones in the same transaction.
+std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
+                       const std::optional<std::vector<TakeMarker>>& markers, bool& locked) {
   locked = false;
-  if (batch.Samples.empty() && batch.Devices.empty()) return {};
+  if (batch.Samples.empty() && batch.Devices.empty() && !markers) return {};
   ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
@@ -232,7 +237,7 @@ std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch, bool& locke
       writer.ChunkFirst = writer.Written;
     }
   }
-  if (error.empty() && !writer.Chunk.empty()) {
+  if (error.empty() && !batch.empty() && !writer.Chunk.empty()) {
     error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                            writer.ChunkTiming, writer.Written,
                            static_cast<double>(batch.Samples.back().Sample.Time));
@@ -241,6 +246,7 @@ std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch, bool& locke
                                writer.ChunkStates);
     }
   }
+  if (error.empty() && markers) error = WriteTakeMarkers(writer.Db, *markers);
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
   if (!error.empty()) {
     locked = Locked(writer.Db);
@@ -272,6 +278,7 @@ void RunWriter(TakeWriter& writer) {
   // gather here and go in together once it is free again.
   SampleBatch batch;
   SampleBatch handed;
+  std::optional<std::vector<TakeMarker>> markers;  // not yet in the file
   batch.Samples.reserve(256);
   handed.Samples.reserve(256);
   bool waiting = false;  // for another program that holds the file
@@ -282,19 +289,22 @@ void RunWriter(TakeWriter& writer) {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
       std::swap(handed, writer.Pending);
+      if (writer.PendingMarkers) markers = std::exchange(writer.PendingMarkers, std::nullopt);
       finishing = writer.Finishing;
     }
     batch.Take(handed);
     if (!kept) {
       batch.Clear();
+      markers.reset();
       if (finishing) break;
       continue;
     }
     bool locked = false;
-    error = WriteBatch(writer, batch, locked);
+    error = WriteBatch(writer, batch, markers, locked);
     const auto now = std::chrono::steady_clock::now();
     if (error.empty()) {
       batch.Clear();
+      markers.reset();
       waiting = false;
     } else if (locked && (!waiting || now - lockedSince < kTakeLockPatience)) {
       if (!waiting) lockedSince = now;
@@ -305,6 +315,7 @@ void RunWriter(TakeWriter& writer) {
       CloseTake(writer);
       SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
       batch.Clear();
+      markers.reset();
     }
     if (finishing) break;
   }
@@ -368,6 +379,14 @@ void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const Sample
   }
   writer.Pending.Samples.push_back({sample, timing, static_cast<uint32_t>(states.size())});
   writer.Pending.States.insert(writer.Pending.States.end(), states.begin(), states.end());
+}
+
+void SetTakeMarkers(TakeWriter& writer, std::vector<TakeMarker> markers) {
+  {
+    std::lock_guard lock(writer.Lock);
+    if (writer.Finishing) return;
+    writer.PendingMarkers = std::move(markers);
+  }
 }
 
 void FinishTake(TakeWriter& writer) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/device_track.h"
 #include "capture/tracking_sample.h"
@@ -61,6 +62,10 @@ void AppendToTake(TakeWriter& writer, const TrackingSample& sample,
 // devices table the writer copies as it grows.
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing,
                   const DeviceTrack& devices, std::size_t frame);
+
+// The take's markers as they now stand (dropped or renamed): the writer
+// replaces the stored ones with them at its next commit.
+void SetTakeMarkers(TakeWriter& writer, std::vector<TakeMarker> markers);
 
 // No more samples: the writer commits what it has and completes the file.
 void FinishTake(TakeWriter& writer);

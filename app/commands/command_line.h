@@ -34,6 +34,7 @@ struct CommandLine {
   std::optional<std::string> CsvPath;         // --csv OUT.csv
   std::optional<std::string> DaePath;         // --dae OUT.dae
   std::optional<std::string> GltfPath;        // --gltf OUT.glb
+  std::optional<std::string> MarkersPath;     // --markers OUT.csv
   std::optional<std::string> DevicesCsvPath;  // --devices-csv OUT.csv
   // stream, replay
   // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used

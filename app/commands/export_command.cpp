@@ -17,6 +17,7 @@
 #include "export/csv_export.h"
 #include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
+#include "export/markers_csv.h"
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
@@ -60,7 +61,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
   const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
   for (const auto& [kind, path] :
        {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-        std::pair{"glTF", &line.GltfPath}, std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
+        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath},
+        std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
     if (!*path) continue;
     const std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) continue;
@@ -97,6 +99,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     take.Timing = TrimTiming(take.Samples, take.Timing, range);
     take.Devices = TrimDevices(take.Samples, take.Devices, range);
     take.Samples = TrimSamples(take.Samples, range);
+    take.Info.Markers = TrimMarkers(take.Info.Markers, range);
     if (take.Samples.empty()) {
       std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
                    range.From, range.To);
@@ -139,7 +142,17 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, control, &take.Devices));
+                      *line.GltfPath, control, take.Info.Markers, &take.Devices));
+  }
+  if (line.MarkersPath && !stopped()) {
+    announce("markers", *line.MarkersPath);
+    const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
+    if (result.Ok && showProgress) {
+      std::fprintf(errors, "Exported %zu markers to %s\n", take.Info.Markers.size(),
+                   Printable(*line.MarkersPath).c_str());
+    } else if (!result.Ok) {
+      report("Markers", *line.MarkersPath, result);
+    }
   }
   if (line.DevicesCsvPath && !stopped()) {
     announce("Devices CSV", *line.DevicesCsvPath);

@@ -9,6 +9,7 @@
 #include "export/csv_export.h"
 #include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
+#include "export/markers_csv.h"
 #include "takes/take_database.h"
 
 namespace telvane {
@@ -24,12 +25,13 @@ void YieldToFrameLoop() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
 }  // namespace
 
 void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
-                    const ovrHmdDesc& desc, std::time_t exportTime,
-                    std::optional<TimeRange> range) {
+                    const ovrHmdDesc& desc, std::time_t exportTime, std::optional<TimeRange> range,
+                    std::vector<TakeMarker> markers) {
   job.Kind = kind;
   job.Path = path;
   job.View = std::move(view);
   job.Range = range;
+  job.Markers = std::move(markers);
   job.Total = job.View.Samples.size();
   job.Control.Cancel = false;
   job.Control.SamplesDone = 0;
@@ -52,14 +54,18 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
       trimmed = TrimSamples(samples, *job.Range);
       samples = trimmed;
       job.Total = samples.size();
+      job.Markers = TrimMarkers(job.Markers, *job.Range);
     }
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
       result = ExportCsv(samples, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::DevicesCsv) {
       result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
+    } else if (job.Kind == ExportKind::Markers) {
+      result = ExportMarkersCsv(job.Markers, job.Path);
     } else if (job.Kind == ExportKind::Gltf) {
-      const GltfExportResult gltf = ExportGltf(samples, desc, job.Path, &job.Control, devices);
+      const GltfExportResult gltf =
+          ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
       job.DroppedKeys = gltf.DroppedKeys;
       result = gltf;
     } else {
@@ -90,11 +96,12 @@ ExportResult FinishExportJob(ExportJob& job) {
 void CancelExportJob(ExportJob& job) { job.Control.Cancel = true; }
 
 std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
-                              std::optional<std::uint64_t> droppedKeys) {
+                              std::optional<std::uint64_t> droppedKeys, ExportKind kind) {
   if (result.Cancelled) return {};
   if (result.Ok) {
-    std::string line =
-        "Exported " + std::to_string(result.Samples) + " samples to " + Printable(path);
+    std::string line = "Exported " + std::to_string(result.Samples) +
+                       (kind == ExportKind::Markers ? " markers to " : " samples to ") +
+                       Printable(path);
     if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
     return line;
   }

@@ -12,6 +12,7 @@
 #include "capture/device_track.h"
 #include "capture/sample_storage.h"
 #include "capture/sample_timing.h"
+#include "capture/take_marker.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
 #include "panels/playback_window.h"
@@ -25,6 +26,7 @@ struct ExportJob {
   std::string Path;
   RecordingView View;                 // keeps the exported samples alive and unchanged
   std::optional<TimeRange> Range;     // export only this stretch (cut on the worker)
+  std::vector<TakeMarker> Markers;    // the recording's, for glTF and the markers table
   std::atomic<std::size_t> Total{0};  // the samples to write
   // The Devices CSV and glTF exports' own copies of the recording's timing
   // and devices.
@@ -51,11 +53,12 @@ struct ExportJob {
 // Starts writing view to path with the writer of kind. desc is the headset
 // description of the session, read on the caller's thread: the worker makes
 // no runtime call. exportTime stamps a COLLADA document.
-// With range, the worker first cuts that stretch from the view, times
-// counted from its start.
+// With range, the worker first cuts that stretch from the view and the
+// markers, times counted from its start.
 void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
                     const ovrHmdDesc& desc, std::time_t exportTime,
-                    std::optional<TimeRange> range = std::nullopt);
+                    std::optional<TimeRange> range = std::nullopt,
+                    std::vector<TakeMarker> markers = {});
 
 // Whether the worker has ended (the job may still need FinishExportJob).
 bool ExportJobFinished(const ExportJob& job);
@@ -71,9 +74,11 @@ ExportResult FinishExportJob(ExportJob& job);
 void CancelExportJob(ExportJob& job);
 
 // The Playback window's line for a finished export: "Exported <N> samples to
-// <path>", followed by " (<K> keys dropped)" when droppedKeys is given,
-// "Export failed: <path>: <reason>", or none for a cancelled one.
+// <path>" ("<N> markers" for the markers table), followed by " (<K> keys
+// dropped)" when droppedKeys is given, "Export failed: <path>: <reason>", or
+// none for a cancelled one.
 std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
-                              std::optional<std::uint64_t> droppedKeys = std::nullopt);
+                              std::optional<std::uint64_t> droppedKeys = std::nullopt,
+                              ExportKind kind = ExportKind::None);
 
 }  // namespace telvane

@@ -14,6 +14,7 @@ SaveFilter FilterOf(ExportKind kind) {
   switch (kind) {
     case ExportKind::Csv:
     case ExportKind::DevicesCsv:
+    case ExportKind::Markers:
       return SaveFilter::Csv;
     case ExportKind::Dae:
       return SaveFilter::Dae;
@@ -50,7 +51,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
   }
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
-                 std::time(nullptr), ExportRange(recorder, window));
+                 std::time(nullptr), ExportRange(recorder, window), window.Markers);
   window.Exporting = true;
   window.ExportProgress = 0.0f;
   window.CancelRequested = false;
@@ -67,7 +68,7 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
   const ExportResult result = FinishExportJob(job);
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
-      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt);
+      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt, job.Kind);
   window.Exporting = false;
   requests.Job.reset();
 }
@@ -117,6 +118,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
           : DialogStart{requests.ExportFolder,
                         window.RecordingName +
                             (request.Kind == ExportKind::DevicesCsv ? "-devices" : "") +
+                            (request.Kind == ExportKind::Markers ? "-markers" : "") +
                             FilterExtension(filter)};
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();

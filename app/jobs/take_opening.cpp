@@ -23,6 +23,7 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
   window.HasTiming = !timing.empty();
   window.Timing = CountTimings(timing);
   window.RecordingRate = info.CaptureRate;
+  window.Markers = std::move(info.Markers);
   window.OpenLine = "Opened " + Printable(path);
   if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
   window.RecordingName = std::filesystem::path(path).stem().string();

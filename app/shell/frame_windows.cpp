@@ -42,6 +42,7 @@ void KeepTakeOnDisk(AppState& state) {
   }
   if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
   if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
+  feed.Markers = state.Playback.Markers;
   KeepTake(state.Takes, state.Recorder, feed);
   // No export may be written over the file of the take being recorded.
   state.Exports.RecordingTake =
@@ -81,6 +82,7 @@ ShortcutPresses ReadShortcutPresses() {
   presses.Help = pressed(SDL_SCANCODE_F1);
   presses.SetIn = plain && pressed(SDL_SCANCODE_I);
   presses.SetOut = plain && pressed(SDL_SCANCODE_O);
+  presses.Marker = plain && pressed(SDL_SCANCODE_M);
   return presses;
 }
 
@@ -182,7 +184,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, devices);
   }
   FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
-  DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime);
+  DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime, state.Playback.Markers);
   // Live samples reach the output from the capture thread, each as it is
   // taken; a played take's from here, at the playback time.
   ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback);

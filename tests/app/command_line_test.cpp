@@ -56,6 +56,12 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(devices.Line.DevicesCsvPath, "d.csv");
   EXPECT_FALSE(devices.Line.CsvPath);
   EXPECT_FALSE(Parse({"record", "--devices-csv", "d.csv", "--out", "a.telvane"}).Ok);
+  EXPECT_FALSE(exported.Line.MarkersPath);
+
+  // The markers alone are an export too.
+  CommandLineResult markers = Parse({"export", "t.telvane", "--markers", "m.csv"});
+  ASSERT_TRUE(markers.Ok) << markers.Error;
+  EXPECT_EQ(markers.Line.MarkersPath, "m.csv");
 
   CommandLineResult info = Parse({"info", "t.telvane", "--json"});
   ASSERT_TRUE(info.Ok) << info.Error;

@@ -124,12 +124,18 @@ TEST_F(GltfExportTest, ExportsEqualTheirFixtures) {
     const char* Name;
     std::vector<TrackingSample> Take;
     uint64_t DroppedKeys;
+    std::vector<TakeMarker> Markers;
   };
-  const Case cases[] = {{"gltf_empty.glb", {}, 0}, {"gltf_small_take.glb", SmallTake(), 10}};
+  const Case cases[] = {
+      {"gltf_empty.glb", {}, 0, {}},
+      {"gltf_small_take.glb", SmallTake(), 10, {}},
+      // Only the animation's extras differ from the take without markers.
+      {"gltf_small_take_markers.glb", SmallTake(), 10, SmallTakeMarkers()},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = PathOf(c.Name);
-    const GltfExportResult result = ExportGltf(c.Take, Headset(), path, nullptr);
+    const GltfExportResult result = ExportGltf(c.Take, Headset(), path, nullptr, c.Markers);
     ASSERT_TRUE(result.Ok) << result.Reason;
     EXPECT_EQ(result.DroppedKeys, c.DroppedKeys);
     EXPECT_EQ(ReadFile(path), ReadFile(FixturePath(c.Name)));
@@ -137,6 +143,26 @@ TEST_F(GltfExportTest, ExportsEqualTheirFixtures) {
 }
 
 // The JSON keeps its decimal points in a process whose locale writes commas.
+TEST_F(GltfExportTest, MarkersAreInTheAnimationsExtrasOnTheKeysClock) {
+  const std::string path = PathOf("markers.glb");
+  const std::vector<TrackingSample> take = SmallTake();
+  ASSERT_TRUE(ExportGltf(take, Headset(), path, nullptr, SmallTakeMarkers()).Ok);
+  tinygltf::Model model;
+  ASSERT_TRUE(Load(path, model));
+  ASSERT_EQ(model.animations.size(), 1u);
+  const tinygltf::Value& markers = model.animations[0].extras.Get("markers");
+  const std::vector<TakeMarker> expected = SmallTakeMarkers();
+  ASSERT_TRUE(markers.IsArray());
+  ASSERT_EQ(markers.ArrayLen(), expected.size());
+  const double origin = static_cast<double>(take.front().Time);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const tinygltf::Value& marker = markers.Get(static_cast<int>(i));
+    EXPECT_NEAR(marker.Get("time").GetNumberAsDouble(), expected[i].Time - origin, 1e-9);
+    EXPECT_EQ(marker.Get("name").Get<std::string>(), CleanMarkerName(expected[i].Name));
+  }
+}
+
 TEST_F(GltfExportTest, TheFileIgnoresTheProcessLocale) {
   if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) {
     GTEST_SKIP() << "the locale de_DE.utf8 is not installed (scripts/install-deps.sh)";
@@ -400,7 +426,7 @@ TEST(GltfExportDevices, EachDeviceIsAnAnimatedNodeAndEachHandAJointHierarchy) {
   const std::string path = folder / "devices.glb";
   const DeviceTake take = FullBodyTake(120, true);
   const GltfExportResult result =
-      ExportGltf(take.Samples, ovrHmdDesc{}, path, nullptr, &take.Devices);
+      ExportGltf(take.Samples, ovrHmdDesc{}, path, nullptr, {}, &take.Devices);
   ASSERT_TRUE(result.Ok) << result.Reason;
   tinygltf::Model model;
   ASSERT_TRUE(Load(path, model));
@@ -471,7 +497,7 @@ TEST(GltfExportDevices, ATakeWithoutDevicesIsWrittenAsBefore) {
   TempFolder folder("telvane-gltf-devices");
   const std::vector<TrackingSample> take = SmallTake();
   const DeviceTrack none;
-  ASSERT_TRUE(ExportGltf(take, Headset(), folder / "with.glb", nullptr, &none).Ok);
+  ASSERT_TRUE(ExportGltf(take, Headset(), folder / "with.glb", nullptr, {}, &none).Ok);
   ASSERT_TRUE(ExportGltf(take, Headset(), folder / "without.glb", nullptr).Ok);
   EXPECT_EQ(ReadFile(folder / "with.glb"), ReadFile(folder / "without.glb"));
   EXPECT_EQ(ReadFile(folder / "with.glb"), ReadFile(FixturePath("gltf_small_take.glb")));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 #include "runtime/ovr_api.h"
 #include "tests/support/temp_folder.h"
@@ -57,6 +58,12 @@ inline std::vector<TrackingSample> SmallTake() {
   take[3].TrackingState.HeadPose.ThePose.Position.y = kNaN;
   take[4].TrackerPoses[0].Pose.Position.x = kInf;
   return take;
+}
+
+// Markers of the small take: at its start, between two samples, and one
+// whose name is not valid UTF-8 and holds a line break.
+inline std::vector<TakeMarker> SmallTakeMarkers() {
+  return {{10.0, "Marker 1"}, {10.02, "turn \"left\""}, {10.04, "bad \xff\nname"}};
 }
 
 // A private folder for the written files, removed at the end.

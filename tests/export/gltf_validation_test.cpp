@@ -78,6 +78,7 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
   struct Case {
     const char* Name;
     std::vector<TrackingSample> Take;
+    std::vector<TakeMarker> Markers = {};
   };
   const Case cases[] = {
       {"no sample", {}},
@@ -90,6 +91,7 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
       {"one sample", MovingTake(1, 1)},
       {"never captured (all-zero samples)", std::vector<TrackingSample>(1000, TrackingSample{})},
       {"the small take", SmallTake()},
+      {"the small take with markers", SmallTake(), SmallTakeMarkers()},
       {"full body", {}},
       {"full body with gaps", {}},
   };
@@ -107,8 +109,8 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
                                                                 : nullptr;
     const GltfExportResult result =
         devices != nullptr
-            ? ExportGltf(devices->Samples, Headset(), path, nullptr, &devices->Devices)
-            : ExportGltf(cases[i].Take, Headset(), path, nullptr);
+            ? ExportGltf(devices->Samples, Headset(), path, nullptr, {}, &devices->Devices)
+            : ExportGltf(cases[i].Take, Headset(), path, nullptr, cases[i].Markers);
     ASSERT_TRUE(result.Ok) << result.Reason;
     commandLine += ' ';
     commandLine += Quoted(path);

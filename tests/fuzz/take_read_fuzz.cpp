@@ -1,5 +1,5 @@
 // Take files damaged or crafted in arbitrary ways. A valid take of a few
-// samples is written once; then each input makes one file from it:
+// samples and markers is written once; then each input makes one file from it:
 // - by default it overwrites bytes of the take (three input bytes a patch: a
 //   16-bit offset into the file and the new byte) and, when its first byte is
 //   odd, cuts the file short;
@@ -9,15 +9,17 @@
 // - an input starting "LOG\n" patches, as above, the write-ahead log of a
 //   take whose recording did not finish.
 // The seed take holds extra devices (trackers appearing and disappearing, a
-// hand's joints, the gaze) beside its samples.
+// hand's joints, the gaze) and markers beside its samples.
 // The reader either returns the take (as many samples as it says it read,
-// one frame of devices per sample, every state naming a device it returned)
-// or refuses it with one printable line; it never crashes, reads out of bounds,
+// one frame of devices per sample, every state naming a device it returned,
+// no more markers and no longer names than a take may hold) or
+// refuses it with one printable line; it never crashes, reads out of bounds,
 // hangs, or creates anything beside the file.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +78,7 @@ std::vector<char> ValidTake() {
   }
   info.SampleCount = static_cast<int64_t>(samples.size());
   info.Duration = samples.back().Time;
+  info.Markers = {{0.5, "Marker 1"}, {1.25, "line\nbreak \xff"}, {3.0, ""}};
   DeviceTrack devices;
   devices.Devices = {{DeviceKind::Tracker, -1, -1, "Waist", "waist", "/virtual/0"},
                      {DeviceKind::Tracker, -1, -1, "Foot\n\xff", "", "/virtual/1"},
@@ -212,6 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(take.Samples.size() == static_cast<std::size_t>(take.Info.SampleCount),
                "%zu samples read, the metadata says %lld", take.Samples.size(),
                static_cast<long long>(take.Info.SampleCount));
+    FUZZ_CHECK(take.Info.Markers.size() <= kMaxTakeMarkers, "%zu markers read",
+               take.Info.Markers.size());
+    for (const TakeMarker& marker : take.Info.Markers) {
+      FUZZ_CHECK(marker.Name.size() <= kMaxMarkerNameBytes && std::isfinite(marker.Time),
+                 "a marker of %zu name bytes at %g read", marker.Name.size(), marker.Time);
+    }
     FUZZ_CHECK(Printable(result.Warning), "warning of more than one printable line: %s",
                result.Warning.c_str());
     FUZZ_CHECK(FrameCount(take.Devices) == take.Samples.size(),

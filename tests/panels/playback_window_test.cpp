@@ -27,6 +27,8 @@ constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Ope
 // While recording, or while a dialog or request is pending, there is no
 // "Open": it would replace the recording.
 constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+// While recording, "Marker" drops a marker.
+constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Marker ]\n";
 // Under the slider of a recording that is not being made.
 // Under the time slider: the trim buttons and the replay toggle.
 constexpr const char* kUnderSlider = "[ Set In ] [ Set Out ]\n[ ] Replay into Monado\n";
@@ -189,7 +191,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
   // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + "Recording Mode\n90 Hz Rate\n");
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + "Recording Mode\n90 Hz Rate\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
 
@@ -198,7 +200,7 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
   EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kBusyTransport) + kExports +
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports +
                         "Recording Mode\n90 Hz Rate\n0.02s Recorded\n");
 
   RunFrames(harness, 3, Frame());
@@ -210,6 +212,43 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   EXPECT_EQ(Text(), std::string(kTransport) + kExports +
                         "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n" +
                         kUnderSlider);
+}
+
+TEST_F(PlaybackWindowTest, MarkerDropsNumberedMarkersAtTheRecordingClockAndListsThem) {
+  Record({0.0f, 0.5f});
+  state.Markers = {{0.25, "of the last recording"}};
+  frameSeconds = 0.25;
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Record", Frame()));
+  EXPECT_TRUE(state.Markers.empty());  // a new recording starts without markers
+  RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Marker", Frame()));
+  // At the time of the sample the frame of the click recorded.
+  const float first = recorder.Samples.back().Time;
+  RunFrame(harness, Frame());
+  ASSERT_TRUE(Click("Marker", Frame()));
+  ASSERT_EQ(state.Markers.size(), 2u);
+  EXPECT_EQ(state.Markers[0].Name, "Marker 1");
+  EXPECT_EQ(state.Markers[1].Name, "Marker 2");
+  EXPECT_EQ(state.Markers[0].Time, static_cast<double>(first));
+  EXPECT_GT(state.Markers[1].Time, state.Markers[0].Time);
+  EXPECT_EQ(Text().find("[ Export Markers ]"), std::string::npos);  // not while recording
+
+  ASSERT_TRUE(Click("Stop", Frame()));
+  RunFrame(harness, Frame());
+  // Names from a take may hold anything: the list shows them as one line.
+  state.Markers[1].Name = "line\nbreak";
+  RunFrame(harness, Frame());
+  const std::string text = Text();
+  EXPECT_NE(text.find("[ Export Markers ]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Marker 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("line\nbreak"), std::string::npos) << text;
+  EXPECT_NE(text.find("line\xEF\xBF\xBD"
+                      "break"),
+            std::string::npos)
+      << text;
+  ASSERT_TRUE(Click("Export Markers", Frame()));
+  EXPECT_EQ(state.Request.Kind, ExportKind::Markers);
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "capture/transport.h"
 
 namespace telvane {
@@ -68,6 +71,55 @@ TEST(Shortcuts, SpaceWithoutARecordingAndOpenWhileRecordingDoNothing) {
   ApplyShortcuts({.Open = true, .Help = true}, empty, clock, paused, state, help);
   EXPECT_EQ(state.Request.Kind, ExportKind::Open);
   EXPECT_TRUE(help);
+}
+
+TEST(Shortcuts, MDropsANumberedMarkerOnlyWhileRecordingAndRClearsThem) {
+  const struct {
+    const char* What;
+    RecorderMode Mode;
+    ShortcutPresses Presses;
+    std::vector<TakeMarker> Before;
+    std::vector<TakeMarker> After;
+  } cases[] = {
+      {"M while recording", RecorderMode::Recording, {.Marker = true}, {}, {{0.75, "Marker 1"}}},
+      {"M again",
+       RecorderMode::Recording,
+       {.Marker = true},
+       {{0.25, "start"}},
+       {{0.25, "start"}, {0.75, "Marker 2"}}},
+      {"M in Live", RecorderMode::Live, {.Marker = true}, {{0.25, "kept"}}, {{0.25, "kept"}}},
+      {"M while playing", RecorderMode::Playback, {.Marker = true}, {}, {}},
+      {"R starts a recording without markers",
+       RecorderMode::Live,
+       {.Record = true},
+       {{0.25, "old"}},
+       {}},
+      {"R ends a recording and keeps its markers",
+       RecorderMode::Recording,
+       {.Record = true},
+       {{0.25, "kept"}},
+       {{0.25, "kept"}}},
+      {"M and R at once: the marker goes to the recording that ends",
+       RecorderMode::Recording,
+       {.Record = true, .Marker = true},
+       {},
+       {{0.75, "Marker 1"}}},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder = RecorderWith({0.0f, 0.5f, 1.0f}, c.Mode);
+    float clock = 0.75f;
+    bool paused = false, help = false;
+    PlaybackWindowState state;
+    state.Markers = c.Before;
+    ApplyShortcuts(c.Presses, recorder, clock, paused, state, help);
+    EXPECT_EQ(state.Markers, c.After) << c.What;
+  }
+}
+
+TEST(Shortcuts, TheListNamesEveryKey) {
+  std::vector<std::string> keys;
+  for (const ShortcutText& text : ShortcutTexts()) keys.emplace_back(text.Keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Space", "R", "S", "Ctrl+O", "F1", "I", "O", "M"}));
 }
 
 }  // namespace

@@ -70,6 +70,23 @@ TEST(TakeTrim, CutsTheTimingAndTheDevicesWithTheSamples) {
   EXPECT_EQ(FrameCount(TrimDevices(samples, DeviceTrack{}, range)), 0u);
 }
 
+TEST(TakeTrim, KeepsTheMarkersInsideTheRangeWithTimesFromItsStart) {
+  const std::vector<TakeMarker> markers = {
+      {0.0, "first"}, {1.0, "in"}, {2.5, "middle"}, {4.0, "out"}, {5.0, "last"}};
+  const struct {
+    TimeRange Range;
+    std::vector<TakeMarker> Kept;
+  } cases[] = {
+      {{1.0, 4.0}, {{0.0, "in"}, {1.5, "middle"}, {3.0, "out"}}},
+      {{1.5, 3.0}, {{1.0, "middle"}}},
+      {{0.0, 5.0}, markers},
+      {{3.0, 3.5}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimMarkers(markers, c.Range), c.Kept) << c.Range.From << ".." << c.Range.To;
+  }
+}
+
 TEST(TakeTrim, SaysWhyARangeCannotBeCut) {
   EXPECT_EQ(TrimRangeProblem({1.0, 2.0}, 0.0, 5.0), "");
   EXPECT_EQ(TrimRangeProblem({0.0, 5.0}, 0.0, 5.0), "");

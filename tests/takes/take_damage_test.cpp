@@ -125,12 +125,12 @@ void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool
   if (withLog) fs::copy_file(live + "-wal", path + "-wal");
 }
 
-// A finished take as the first format left it: no checksums, no timing, and
-// the file still in write-ahead-log mode.
+// A finished take as the first format left it: no checksums, no timing, no
+// markers, and the file still in write-ahead-log mode.
 void WriteVersion1(const std::string& path) {
   WriteGood(path);
   Sql(path,
-      "DROP TABLE devices; DROP TABLE device_samples; "
+      "DROP TABLE markers; DROP TABLE devices; DROP TABLE device_samples; "
       "ALTER TABLE samples DROP COLUMN checksum; ALTER TABLE samples DROP COLUMN timing; "
       "DELETE FROM metadata WHERE key IN ('metadata_checksum', 'capture_rate', "
       "'clock_origin'); UPDATE metadata SET value = 1 WHERE key = 'format_version'; PRAGMA "

@@ -1,0 +1,40 @@
+#include "export/markers_csv.h"
+
+#include <charconv>
+
+#include "export/output_file.h"
+
+namespace telvane {
+
+std::string MarkersCsvText(std::span<const TakeMarker> markers) {
+  std::string text = "time,name\n";
+  for (const TakeMarker& marker : markers) {
+    char number[64];
+    const auto written =
+        std::to_chars(number, number + sizeof number, marker.Time, std::chars_format::fixed, 6);
+    text.append(number, written.ptr);
+    text += ",\"";
+    for (const char c : CleanMarkerName(marker.Name)) {
+      if (c == '"') text += '"';
+      text += c;
+    }
+    text += "\"\n";
+  }
+  return text;
+}
+
+ExportResult ExportMarkersCsv(std::span<const TakeMarker> markers, const std::string& path) {
+  ExportResult result;
+  OutputFile out;
+  const std::string text = MarkersCsvText(markers);
+  if (!OpenOutputFile(out, path, result.Reason) ||
+      !WriteOutput(out, text.data(), text.size(), result.Reason) ||
+      !FinishOutputFile(out, result.Reason)) {
+    result.Ok = false;
+    return result;
+  }
+  result.Samples = markers.size();
+  return result;
+}
+
+}  // namespace telvane

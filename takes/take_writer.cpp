@@ -237,7 +237,7 @@ std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
       writer.ChunkFirst = writer.Written;
     }
   }
-  if (error.empty() && !batch.empty() && !writer.Chunk.empty()) {
+  if (error.empty() && !batch.Samples.empty() && !writer.Chunk.empty()) {
     error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                            writer.ChunkTiming, writer.Written,
                            static_cast<double>(batch.Samples.back().Sample.Time));

@@ -7,6 +7,7 @@
 
 #include "quality/statistics_text.h"
 #include "quality/take_statistics.h"
+#include "runtime/virtual/printable_text.h"
 #include "takes/take_file.h"
 
 namespace telvane {
@@ -97,12 +98,16 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
     std::fprintf(out, "%s\n", text.c_str());
     return 0;
   }
+  // The take's own texts come from a file that may have been crafted: they
+  // reach the terminal escaped.
+  const auto shown = [](const std::string& text) { return PrintableLine(text, 200); };
   std::fprintf(out, "Take: %s\n", line.TakePath.c_str());
-  std::fprintf(out, "Program: %s\n", info.ProgramVersion.c_str());
-  std::fprintf(out, "Runtime: %s, %s\n", info.RuntimeLink.c_str(), info.RuntimeVersion.c_str());
-  std::fprintf(out, "Created: %s\n", info.CreatedUtc.c_str());
-  std::fprintf(out, "Headset: %s (%s), %dx%d, %g Hz\n", product.c_str(), maker.c_str(),
-               info.HmdDesc.Resolution.w, info.HmdDesc.Resolution.h,
+  std::fprintf(out, "Program: %s\n", shown(info.ProgramVersion).c_str());
+  std::fprintf(out, "Runtime: %s, %s\n", shown(info.RuntimeLink).c_str(),
+               shown(info.RuntimeVersion).c_str());
+  std::fprintf(out, "Created: %s\n", shown(info.CreatedUtc).c_str());
+  std::fprintf(out, "Headset: %s (%s), %dx%d, %g Hz\n", shown(product).c_str(),
+               shown(maker).c_str(), info.HmdDesc.Resolution.w, info.HmdDesc.Resolution.h,
                static_cast<double>(info.HmdDesc.DisplayRefreshRate));
   for (const std::string& text : StatisticsLines(stats)) std::fprintf(out, "%s\n", text.c_str());
   return 0;

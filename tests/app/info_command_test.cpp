@@ -51,7 +51,8 @@ Printed Describe(const std::string& take, bool json) {
 // the right hand never tracked. With a rate, the take says it was captured
 // at 10 Hz and keeps the given timing; without, it is an "Every frame" take.
 std::string WriteSmallTake(const TempFolder& folder, std::optional<double> rate = std::nullopt,
-                           const std::vector<SampleTiming>& timing = {}) {
+                           const std::vector<SampleTiming>& timing = {},
+                           const std::string& runtimeVersion = "1.2.3") {
   std::vector<TrackingSample> samples(21);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     TrackingSample& s = samples[i];
@@ -64,7 +65,7 @@ std::string WriteSmallTake(const TempFolder& folder, std::optional<double> rate 
   info.ProgramVersion = "9.8.7";
   info.CreatedUtc = "2026-12-17T04:36:22Z";
   info.RuntimeLink = "virtual";
-  info.RuntimeVersion = "1.2.3";
+  info.RuntimeVersion = runtimeVersion;
   std::snprintf(info.HmdDesc.ProductName, sizeof info.HmdDesc.ProductName, "Test Headset");
   info.HmdDesc.Resolution = {2160, 1200};
   info.HmdDesc.DisplayRefreshRate = 90.0f;
@@ -89,6 +90,20 @@ TEST(InfoCommand, PrintsMetadataAndFiguresAsText) {
         "  longest loss: position 1.000 s, orientation 1.000 s\n", "  jitter: no still span\n"}) {
     EXPECT_NE(printed.Out.find(line), std::string::npos) << line << "\nin:\n" << printed.Out;
   }
+}
+
+// A take is shared input: its texts reach the terminal as printable text.
+TEST(InfoCommand, PrintsTheTakesTextsEscaped) {
+  TempFolder folder("telvane-info");
+  const std::string take = WriteSmallTake(folder, std::nullopt, {}, "1.2\x1b]0;owned\x07\n");
+  const Printed text = Describe(take, false);
+  ASSERT_EQ(text.Code, 0) << text.Errors;
+  EXPECT_NE(text.Out.find("Runtime: virtual, 1.2\\x1b]0;owned\\x07\\n\n"), std::string::npos)
+      << text.Out;
+  const Printed json = Describe(take, true);
+  ASSERT_EQ(json.Code, 0) << json.Errors;
+  EXPECT_EQ(json.Out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(json.Out)["runtime"]["version"], "1.2\x1b]0;owned\x07\n");
 }
 
 TEST(InfoCommand, PrintsTheSameAsJson) {

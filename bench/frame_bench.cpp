@@ -7,6 +7,9 @@
 // with partial:1 as the program presents where the swap does not wait for a
 // vertical blank (only the changed tiles drawn and shown), with partial:0
 // whole and swapped.
+// WholeFrameFullBody makes whole frames with the full-body scenario (5
+// trackers, both hands' joints, the gaze) with the Devices window shown
+// (devices:1) and hidden (devices:0): the window's own cost.
 // WholeFrameWhileExporting makes the same frames as WholeFrameWithRecording
 // while exports of a 216,000-sample recording run one after another on the
 // export worker: the frame's own (thread) processor time should not move.
@@ -69,10 +72,12 @@ void KeepExporting(AppState& app, const std::string& path) {
 }
 
 // Whole frames; with `recorded` samples in the recording, and with exports of
-// it running one after another when `exporting`.
-void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
+// it running one after another when `exporting`; of the scenario, with the
+// Devices window hidden unless devicesShown.
+void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting,
+               const VirtualHeadsetScenario& scenario = {}, bool devicesShown = true) {
   double clock = 0.0;
-  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{}, clock);
+  ovrSession session = OpenVirtualSession(scenario, clock);
   if (session == nullptr) {
     state.SkipWithError("the virtual headset did not start");
     CloseVirtualSession(session);
@@ -85,6 +90,7 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting) {
   app->Recorder = CreateRecorder();
   app->HeadsetWindowState.HudMode = ovr_GetInt(session, OVR_PERF_HUD_MODE, 0);
   app->Playback.CaptureRate = 90.0;
+  if (!devicesShown) SetShown(app->Windows, "Devices", false);
   auto capture = std::make_unique<InlineCapture>();
   StartInlineCapture(*capture, session, 90.0);
   const TempFolder folder("telvane-frame-bench");
@@ -184,6 +190,16 @@ void WholeFrameWithRecording(benchmark::State& state) {
 void WholeFrameWhileExporting(benchmark::State& state) {
   RunFrames(state, kInitialRecordingSamples, true);
 }
+void WholeFrameFullBody(benchmark::State& state) {
+  VirtualHeadsetScenario scenario;
+  std::string error;
+  if (!LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json", scenario,
+                        error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  RunFrames(state, 0, false, scenario, state.range(0) != 0);
+}
 
 }  // namespace
 
@@ -202,6 +218,13 @@ BENCHMARK(WholeFrameWithRecording)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(WholeFrameWhileExporting)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WholeFrameFullBody)
+    ->ArgName("devices")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

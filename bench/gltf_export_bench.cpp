@@ -1,8 +1,9 @@
 // Speed of the glTF export of a full recording (216,000 samples, four
 // sensors, every pose moving), against one large write of the same number of
-// bytes into a file of the same folder. Each is run in several rounds; the
-// minimum of the rounds is the figure to compare, since other work on the
-// machine only ever adds time.
+// bytes into a file of the same folder; and the same with 5 trackers and
+// both hands' 52 joints (the virtual headset's body model) as extra devices. Each is run in several
+// rounds; the minimum of the rounds is the figure to compare, since other work on the machine only
+// ever adds time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "export/gltf_export.h"
 #include "export/output_file.h"
 #include "runtime/ovr_api.h"
+#include "runtime/virtual/body_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -48,6 +50,54 @@ size_t ExportSize() {
       std::fprintf(stderr, "the export failed or dropped keys: %s\n", result.Reason.c_str());
       std::abort();
     }
+    const size_t bytes = std::filesystem::file_size(path);
+    std::filesystem::remove(path);
+    return bytes;
+  }();
+  return size;
+}
+
+// Five body trackers and both hands' joints for every sample of the take.
+const DeviceTrack& Devices() {
+  static const DeviceTrack track = [] {
+    DeviceTrack devices;
+    const PlayRegion region;
+    std::vector<VirtualTracker> trackers(5);
+    const char* names[5] = {"Waist", "Left foot", "Right foot", "Left elbow", "Right elbow"};
+    for (int i = 0; i < 5; ++i) {
+      trackers[i].Name = names[i];
+      trackers[i].Offset = {0.1f * static_cast<float>(i - 2), -0.5f - 0.25f * (i % 3), 0.0f};
+    }
+    for (std::size_t k = 0; k < Recording().size(); ++k) {
+      const double t = static_cast<double>(k) / 90.0;
+      DeviceReadings readings{};
+      readings.Count = 5;
+      for (int i = 0; i < 5; ++i) {
+        std::snprintf(readings.Devices[i].Name, sizeof readings.Devices[i].Name, "%s", names[i]);
+        readings.Devices[i].Location = TrackerLocationAt(region, trackers[i], t, true);
+      }
+      readings.HasHands = true;
+      for (int hand = 0; hand < 2; ++hand) {
+        readings.Hands[hand].Active = true;
+        double curls[5];
+        FingerCurlsAt(hand, t, true, curls);
+        ovrPoseStatef pose{};
+        pose.ThePose = Recording()[k].TrackingState.HandPoses[hand].ThePose;
+        HandJointsAt(pose, curls, readings.Hands[hand].Joints);
+      }
+      AppendDeviceFrame(devices, readings);
+    }
+    return devices;
+  }();
+  return track;
+}
+
+size_t DevicesExportSize() {
+  static const size_t size = [] {
+    const std::string path = OutputPath("gltf-bench-devices-size");
+    const GltfExportResult result =
+        ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
+    if (!result.Ok) std::abort();
     const size_t bytes = std::filesystem::file_size(path);
     std::filesystem::remove(path);
     return bytes;
@@ -86,6 +136,32 @@ void BM_OneLargeWrite(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+void BM_ExportGltfWithDevices(benchmark::State& state) {
+  const std::string path = OutputPath("gltf-bench-devices");
+  for (auto _ : state) {
+    const GltfExportResult result =
+        ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
+    if (!result.Ok) state.SkipWithError(result.Reason.c_str());
+  }
+  state.counters["MB"] = DevicesExportSize() / 1e6;
+  std::filesystem::remove(path);
+}
+
+void BM_OneLargeWriteWithDevices(benchmark::State& state) {
+  const std::string path = OutputPath("gltf-bench-devices-write");
+  const std::vector<char> bytes(DevicesExportSize(), 'x');
+  for (auto _ : state) {
+    std::string reason;
+    OutputFile file;
+    if (!OpenOutputFile(file, path, reason) ||
+        !WriteOutput(file, bytes.data(), bytes.size(), reason) || !FinishOutputFile(file, reason)) {
+      state.SkipWithError(reason.c_str());
+    }
+  }
+  state.counters["MB"] = bytes.size() / 1e6;
+  std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_ExportGltf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -94,6 +170,20 @@ BENCHMARK(BM_ExportGltf)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 BENCHMARK(BM_OneLargeWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRounds)
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_ExportGltfWithDevices)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRounds)
+    ->ComputeStatistics("min", Min)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_OneLargeWriteWithDevices)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(kRounds)

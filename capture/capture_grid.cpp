@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "runtime/tracked_devices.h"
+
 namespace telvane {
 
 namespace {
@@ -112,6 +114,7 @@ int64_t TakeDuePoints(GridCapture& capture, ovrSession session, int64_t now, con
       // for the point, and the sample keeps the time the runtime gave it.
       const bool lined = std::isfinite(timing.RuntimeTime);
       CapturePoses(session, lined ? timing.RuntimeTime : 0.0, sample);
+      ReadTrackedDevices(session, lined ? timing.RuntimeTime : 0.0, capture.LastDevices);
       if (!lined) timing.RuntimeTime = sample.TrackingState.HeadPose.TimeInSeconds;
       capture.Last = sample;
     }

@@ -8,6 +8,7 @@
 
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
+#include "records/tracked_devices.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -65,6 +66,9 @@ struct GridCapture {
   // has said what time it is.
   double RuntimeOffset = std::numeric_limits<double>::quiet_NaN();
   TrackingSample Last{};
+  // The trackers, hand joints and gaze of the last sample taken, read at the
+  // same runtime time as its poses (a gap repeats them too).
+  DeviceReadings LastDevices{};
 };
 
 // Asks the runtime what time it is (the time of its newest head pose) and

@@ -11,6 +11,7 @@
 
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
+#include "runtime/tracked_devices.h"
 
 namespace telvane {
 
@@ -38,7 +39,8 @@ void PrefaultAhead(SampleStorage& samples) {
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
+void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing,
+            const DeviceReadings& devices) {
   SampleStorage& samples = side.Samples;
   if (samples.size() == samples.capacity()) {
     const std::size_t capacity = samples.capacity();
@@ -47,16 +49,21 @@ void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming&
   PrefaultAhead(samples);
   PushSample(samples, sample);
   side.NewTiming.push_back(timing);
+  side.NewDevices.push_back(devices);
 }
 
-void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing) {
+void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing,
+          const DeviceReadings& devices) {
   side.Newest = sample;
   side.HasSample = true;
+  side.NewestDevices = devices;
   if ((timing.Flags & kSampleGap) == 0) {
     ++side.SamplesTaken;
     side.LastTakenSeconds = static_cast<double>(side.Now) / kNanosecondsPerSecond;
+    MeterDevices(side.RateMeter, devices,
+                 std::isfinite(timing.RuntimeTime) ? timing.RuntimeTime : sample.Time, side.Rates);
   }
-  if (side.Appending) Append(side, sample, timing);
+  if (side.Appending) Append(side, sample, timing, devices);
   if (side.Sink) side.Sink(sample);
 }
 
@@ -71,6 +78,7 @@ void StartRecording(CaptureSide& side, CaptureShared& shared, uint64_t number, i
   if (side.Rate > 0.0) RestartGrid(side.Grid, side.Rate, now);
   std::lock_guard lock(shared.Mutex);
   shared.Timing.clear();
+  shared.Devices = DeviceTrack{};
   CapturePublished& published = shared.Published;
   published.RecordingNumber = number;
   published.Appending = true;
@@ -93,11 +101,12 @@ void TakeFrameSample(CaptureSide& side, int64_t now) {
   timing.RuntimeTime = RuntimeTimeAt(side.Grid, now);
   const bool lined = std::isfinite(timing.RuntimeTime);
   CapturePoses(side.Session, lined ? timing.RuntimeTime : 0.0, sample);
+  ReadTrackedDevices(side.Session, lined ? timing.RuntimeTime : 0.0, side.Grid.LastDevices);
   if (!lined) timing.RuntimeTime = sample.TrackingState.HeadPose.TimeInSeconds;
   CaptureInputs(side.Session, sample);
   const int64_t since = side.Appending ? now - side.RecordingStart : 0;
   sample.Time = static_cast<float>(static_cast<double>(since) / kNanosecondsPerSecond);
-  Keep(side, sample, timing);
+  Keep(side, sample, timing, side.Grid.LastDevices);
 }
 
 }  // namespace
@@ -125,10 +134,11 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   }
 
   side.NewTiming.clear();
+  side.NewDevices.clear();
   if (side.Rate > 0.0) {
     TakeDuePoints(side.Grid, side.Session, now,
                   [&](const TrackingSample& sample, const SampleTiming& timing) {
-                    Keep(side, sample, timing);
+                    Keep(side, sample, timing, side.Grid.LastDevices);
                   });
   } else if (requests.FramesDrawn != side.FramesServed) {
     side.FramesServed = requests.FramesDrawn;
@@ -160,12 +170,17 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   std::lock_guard lock(shared.Mutex);
   CapturePublished& published = shared.Published;
   published.HasSample = side.HasSample;
-  if (side.HasSample) published.Sample = side.Newest;
+  if (side.HasSample) {
+    published.Sample = side.Newest;
+    published.Devices = side.NewestDevices;
+    published.Rates = side.Rates;
+  }
   published.SamplesTaken = side.SamplesTaken;
   published.LastTakenSeconds = side.LastTakenSeconds;
   if (readRuntime) published.Runtime = side.Runtime;
   published.Rate = side.Rate;
   shared.Timing.insert(shared.Timing.end(), side.NewTiming.begin(), side.NewTiming.end());
+  for (const DeviceReadings& devices : side.NewDevices) AppendDeviceFrame(shared.Devices, devices);
 }
 
 std::optional<int64_t> NextCaptureWake(const CaptureSide& side) {

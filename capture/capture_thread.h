@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "capture/capture_grid.h"
+#include "capture/device_rates.h"
+#include "capture/device_track.h"
 #include "capture/runtime_state.h"
 #include "capture/sample_storage.h"
 #include "capture/sample_timing.h"
@@ -42,7 +44,9 @@ struct CaptureRequests {
 // What the capture side shows the frame loop.
 struct CapturePublished {
   bool HasSample = false;
-  TrackingSample Sample{};  // the newest
+  TrackingSample Sample{};   // the newest
+  DeviceReadings Devices{};  // the newest sample's trackers, hand joints and gaze
+  DeviceRates Rates;         // their own update rates
   // For the rate achieved: the samples taken (gaps not counted) since the
   // thread started, and the monotonic seconds the newest was taken at.
   uint64_t SamplesTaken = 0;
@@ -67,6 +71,9 @@ struct CaptureShared {
   // The timing of every sample of Published's recording, in order; entry i
   // is written after sample i.
   std::vector<SampleTiming> Timing;
+  // The trackers, hand joints and gaze of every sample of Published's
+  // recording; frame i is written after sample i.
+  DeviceTrack Devices;
 };
 
 // Receives every sample the capture thread takes, on that thread, right after
@@ -93,6 +100,10 @@ struct CaptureSide {
   double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
   int64_t Now = 0;                      // the monotonic time of the wake being served
   std::vector<SampleTiming> NewTiming;  // of this wake's samples
+  DeviceReadings NewestDevices{};
+  std::vector<DeviceReadings> NewDevices;  // of this wake's samples
+  DeviceRateMeter RateMeter;
+  DeviceRates Rates;
 };
 
 // One wake of the capture side at monotonic time `now`: serves the requests,

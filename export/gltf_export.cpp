@@ -12,6 +12,7 @@
 
 #include "export/collada_animation.h"
 #include "export/gltf_camera.h"
+#include "export/gltf_devices.h"
 #include "export/gltf_glb.h"
 #include "export/gltf_keys.h"
 #include "export/output_file.h"
@@ -44,8 +45,20 @@ struct NodeTrack {
   size_t RotationsOffset = 0;
 };
 
+// Where an extra device's node keeps its keys.
+struct DeviceKeys {
+  int TimeAccessor = -1;
+  int TranslationAccessor = -1;
+  int RotationAccessor = -1;
+  size_t TimesOffset = 0;
+  size_t TranslationsOffset = 0;
+  size_t RotationsOffset = 0;
+};
+
 struct Layout {
   std::vector<NodeTrack> Nodes;
+  GltfDevicePlan Devices;
+  std::vector<DeviceKeys> DeviceTracks;  // one per node of Devices
   Json Accessors = Json::array();
   Json BufferViews = Json::array();
   size_t BinarySize = 0;
@@ -119,6 +132,28 @@ Layout PlanTracks(std::span<const TrackingSample> samples, std::span<const KeyMa
   return layout;
 }
 
+void PlanDeviceTracks(Layout& layout, GltfDevicePlan plan) {
+  layout.Devices = std::move(plan);
+  layout.DeviceTracks.assign(layout.Devices.Nodes.size(), DeviceKeys{});
+  for (size_t n = 0; n < layout.Devices.Nodes.size(); ++n) {
+    const GltfDeviceNode& node = layout.Devices.Nodes[n];
+    if (node.KeyCount == 0) continue;
+    DeviceKeys& keys = layout.DeviceTracks[n];
+    keys.TimeAccessor = AddAccessor(layout, node.KeyCount, 1, "SCALAR", keys.TimesOffset);
+    layout.Accessors.back()["min"] = {static_cast<double>(node.FirstTime)};
+    layout.Accessors.back()["max"] = {static_cast<double>(node.LastTime)};
+    keys.TranslationAccessor =
+        AddAccessor(layout, node.KeyCount, 3, "VEC3", keys.TranslationsOffset);
+    keys.RotationAccessor = AddAccessor(layout, node.KeyCount, 4, "VEC4", keys.RotationsOffset);
+  }
+}
+
+Json PoseNode(const std::string& name, const ovrPosef& pose) {
+  const ovrQuatf& q = pose.Orientation;
+  const ovrVector3f& p = pose.Position;
+  return {{"name", name}, {"rotation", {q.x, q.y, q.z, q.w}}, {"translation", {p.x, p.y, p.z}}};
+}
+
 Json CameraJson(const std::string& name, const GltfPerspective& p) {
   return {
       {"name", name},
@@ -175,14 +210,35 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
 
   Json channels = Json::array();
   Json samplers = Json::array();
+  const auto animate = [&](size_t node, int times, int translations, int rotations) {
+    for (const auto& [path, output] :
+         {std::pair{"translation", translations}, std::pair{"rotation", rotations}}) {
+      channels.push_back(
+          {{"sampler", samplers.size()}, {"target", {{"node", node}, {"path", path}}}});
+      samplers.push_back({{"input", times}, {"interpolation", "LINEAR"}, {"output", output}});
+    }
+  };
   for (size_t i = 0; i < layout.Nodes.size(); ++i) {
     const NodeTrack& track = layout.Nodes[i];
     if (track.KeyCount == 0) continue;
-    for (const auto& [path, output] : {std::pair{"translation", track.TranslationAccessor},
-                                       std::pair{"rotation", track.RotationAccessor}}) {
-      channels.push_back({{"sampler", samplers.size()}, {"target", {{"node", i}, {"path", path}}}});
-      samplers.push_back(
-          {{"input", track.TimeAccessor}, {"interpolation", "LINEAR"}, {"output", output}});
+    animate(i, track.TimeAccessor, track.TranslationAccessor, track.RotationAccessor);
+  }
+
+  // The extra devices follow, a parent before its children.
+  const size_t firstDeviceNode = nodes.size();
+  for (size_t n = 0; n < layout.Devices.Nodes.size(); ++n) {
+    const GltfDeviceNode& node = layout.Devices.Nodes[n];
+    nodes.push_back(PoseNode(node.Name, node.Rest));
+    if (node.Parent < 0) {
+      sceneNodes.push_back(firstDeviceNode + n);
+    } else {
+      nodes[firstDeviceNode + static_cast<size_t>(node.Parent)]["children"].push_back(
+          firstDeviceNode + n);
+    }
+    const DeviceKeys& keys = layout.DeviceTracks[n];
+    if (node.KeyCount > 0) {
+      animate(firstDeviceNode + n, keys.TimeAccessor, keys.TranslationAccessor,
+              keys.RotationAccessor);
     }
   }
 
@@ -211,7 +267,8 @@ Json DocumentJson(const Layout& layout, std::span<const TrackingSample> samples,
 // Returns false when control asks to cancel; adds to its SamplesDone as the
 // samples are copied.
 bool FillBinary(std::byte* binary, const Layout& layout, std::span<const TrackingSample> samples,
-                std::span<const KeyMask> keys, float origin, ExportControl* control) {
+                std::span<const KeyMask> keys, float origin, ExportControl* control,
+                const DeviceTrack* devices) {
   static_assert(sizeof(ovrVector3f) == 3 * sizeof(float));
   static_assert(sizeof(ovrQuatf) == 4 * sizeof(float));
   const int nodeCount = static_cast<int>(layout.Nodes.size());
@@ -249,7 +306,26 @@ bool FillBinary(std::byte* binary, const Layout& layout, std::span<const Trackin
       rotations[node] += sizeof pose.Orientation;
     }
   }
-  return !CancelRequested(control);
+  if (layout.Devices.Nodes.empty()) return !CancelRequested(control);
+  std::vector<std::byte*> deviceTimes;
+  std::vector<std::byte*> deviceTranslations;
+  std::vector<std::byte*> deviceRotations;
+  for (const DeviceKeys& keys : layout.DeviceTracks) {
+    deviceTimes.push_back(binary + keys.TimesOffset);
+    deviceTranslations.push_back(binary + keys.TranslationsOffset);
+    deviceRotations.push_back(binary + keys.RotationsOffset);
+  }
+  return ForEachDeviceKey(
+             layout.Devices, samples, *devices, origin, control,
+             [&](size_t node, float time, const ovrPosef& pose) {
+               std::memcpy(deviceTimes[node], &time, sizeof time);
+               deviceTimes[node] += sizeof time;
+               std::memcpy(deviceTranslations[node], &pose.Position, sizeof pose.Position);
+               deviceTranslations[node] += sizeof pose.Position;
+               std::memcpy(deviceRotations[node], &pose.Orientation, sizeof pose.Orientation);
+               deviceRotations[node] += sizeof pose.Orientation;
+             }) &&
+         !CancelRequested(control);
 }
 
 // The file in pieces small enough that a cancel is seen within milliseconds.
@@ -301,7 +377,7 @@ GltfExportResult Cancellation() {
 
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control,
-                            std::span<const TakeMarker> markers) {
+                            std::span<const TakeMarker> markers, const DeviceTrack* devices) {
   if (samples.size() > std::numeric_limits<uint32_t>::max()) {
     return Failure("The recording is too long for a glTF file");
   }
@@ -314,10 +390,14 @@ GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHm
   const float origin = KeyTimeOrigin(samples);
   std::vector<KeyMask> keys;
   if (!SelectKeys(samples, nodeCount, origin, control, keys)) return Cancellation();
-  const Layout layout = PlanTracks(samples, keys, nodeCount, origin);
+  Layout layout = PlanTracks(samples, keys, nodeCount, origin);
+  if (devices != nullptr && !devices->Devices.empty()) {
+    PlanDeviceTracks(layout, PlanDeviceNodes(samples, *devices, origin));
+  }
 
   GltfExportResult result;
   for (const NodeTrack& track : layout.Nodes) result.DroppedKeys += samples.size() - track.KeyCount;
+  result.DroppedKeys += layout.Devices.DroppedKeys;
 
   const std::string json = DocumentJson(layout, samples, hmd, sensorCount, markers, origin).dump();
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
@@ -327,7 +407,9 @@ GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHm
   const FileBuffer file(*fileSize);
   if (file.Data() == nullptr) return Failure(std::strerror(file.Error()));
   std::byte* binary = WriteGlbFrame(file.Data(), json, layout.BinarySize);
-  if (!FillBinary(binary, layout, samples, keys, origin, control)) return Cancellation();
+  if (!FillBinary(binary, layout, samples, keys, origin, control, devices)) {
+    return Cancellation();
+  }
 
   const char* bytes = reinterpret_cast<const char*>(file.Data());
   for (size_t done = 0; done < *fileSize; done += kBytesPerWrite) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "capture/device_track.h"
 #include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 #include "export/export_control.h"
@@ -26,8 +27,11 @@ struct GltfExportResult : ExportResult {
 // made with. control may be null. The file appears at path only once it is
 // complete. Markers, when there are any, go in the animation's extras as
 // "markers": [{"time": seconds on the keys' clock, "name": text}, ...].
+// devices, when given, adds the trackers, the hands' joints and the gaze
+// (see gltf_devices.h).
 GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control = nullptr,
-                            std::span<const TakeMarker> markers = {});
+                            std::span<const TakeMarker> markers = {},
+                            const DeviceTrack* devices = nullptr);
 
 }  // namespace telvane

@@ -85,6 +85,8 @@ const char* PromptText(ExportKind kind) {
       return "Save markers as:";
     case ExportKind::Open:
       return "Open recording:";
+    case ExportKind::DevicesCsv:
+      return "Save Devices CSV export as:";
     case ExportKind::None:
       break;
   }

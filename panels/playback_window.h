@@ -16,7 +16,7 @@ namespace telvane {
 
 // What a request or the in-window path prompt is for: an export, or opening
 // a take (Open).
-enum class ExportKind { None, Csv, Dae, Gltf, Markers, Open };
+enum class ExportKind { None, Csv, Dae, Gltf, Markers, Open, DevicesCsv };
 
 // An export the window asks for. An empty Path asks for the destination
 // first.

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "panels/device_marks.h"
 #include "panels/room_layout_plan.h"
 
 namespace telvane {
@@ -30,19 +32,43 @@ float EntryWidth(const LegendEntry& entry) {
 
 float EntrySpacing() { return ImGui::GetStyle().ItemSpacing.x * 2.0f; }
 
-std::vector<float> EntryWidths() {
+std::vector<float> EntryWidths(std::span<const LegendEntry> extra) {
   std::vector<float> widths;
   for (const LegendEntry& entry : kEntries) widths.push_back(EntryWidth(entry));
+  for (const LegendEntry& entry : extra) widths.push_back(EntryWidth(entry));
   return widths;
 }
 
 void DrawMark(ImDrawList* drawList, const LegendEntry& entry, ImVec2 min, float size) {
   const ImVec2 centre(min.x + size * 0.5f, min.y + size * 0.5f);
-  if (entry.Mark == LegendMark::Circle) {
-    drawList->AddCircle(centre, size * 0.4f, entry.Color, kMarkerSegments, kPlanLineThickness);
-  } else {
-    drawList->AddLine(ImVec2(min.x, centre.y), ImVec2(min.x + size, centre.y), entry.Color,
-                      2.0f * kPlanLineThickness);
+  const auto polygon = [&](DeviceMarkShape shape) {
+    ImVec2 corners[4];
+    const int count = DeviceMarkCorners(shape, centre, size * 0.4f, corners);
+    drawList->AddPolyline(corners, count, entry.Color, ImDrawFlags_Closed, kPlanLineThickness);
+  };
+  switch (entry.Mark) {
+    case LegendMark::Circle:
+      drawList->AddCircle(centre, size * 0.4f, entry.Color, kMarkerSegments, kPlanLineThickness);
+      break;
+    case LegendMark::Line:
+      drawList->AddLine(ImVec2(min.x, centre.y), ImVec2(min.x + size, centre.y), entry.Color,
+                        2.0f * kPlanLineThickness);
+      break;
+    case LegendMark::Diamond:
+      polygon(DeviceMarkShape::Diamond);
+      break;
+    case LegendMark::Square:
+      polygon(DeviceMarkShape::Square);
+      break;
+    case LegendMark::TriangleUp:
+      polygon(DeviceMarkShape::TriangleUp);
+      break;
+    case LegendMark::TriangleDown:
+      polygon(DeviceMarkShape::TriangleDown);
+      break;
+    case LegendMark::Dot:
+      drawList->AddCircleFilled(centre, kJointDotRadius * 1.5f, entry.Color);
+      break;
   }
 }
 
@@ -90,13 +116,13 @@ int LegendRowCount(std::span<const float> widths, float rowWidth, float spacing)
   return rows;
 }
 
-float RoomLegendHeight(float width) {
-  const std::vector<float> widths = EntryWidths();
+float RoomLegendHeight(float width, std::span<const LegendEntry> extra) {
+  const std::vector<float> widths = EntryWidths(extra);
   const int rows = 1 + LegendRowCount(widths, width, EntrySpacing());
   return static_cast<float>(rows) * ImGui::GetTextLineHeightWithSpacing();
 }
 
-void DrawRoomLegend(const ScaleBar& bar) {
+void DrawRoomLegend(const ScaleBar& bar, std::span<const LegendEntry> extra) {
   ImDrawList* drawList = ImGui::GetWindowDrawList();
   const float lineHeight = ImGui::GetTextLineHeight();
 
@@ -123,7 +149,9 @@ void DrawRoomLegend(const ScaleBar& bar) {
   const float spacing = EntrySpacing();
   float used = 0.0f;
   bool first = true;
-  for (const LegendEntry& entry : kEntries) {
+  std::vector<LegendEntry> entries(std::begin(kEntries), std::end(kEntries));
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  for (const LegendEntry& entry : entries) {
     const float width = EntryWidth(entry);
     if (!first && used + spacing + width <= rowWidth) {
       ImGui::SameLine(0.0f, spacing);

@@ -9,7 +9,7 @@
 
 namespace telvane {
 
-enum class LegendMark { Circle, Line };
+enum class LegendMark { Circle, Line, Diamond, Square, TriangleUp, TriangleDown, Dot };
 
 struct LegendEntry {
   const char* Text;
@@ -39,10 +39,11 @@ std::string ScaleBarText(float metres);
 int LegendRowCount(std::span<const float> widths, float rowWidth, float spacing);
 
 // Height the scale bar and the legend take in the current window, given the
-// width they are laid out in.
-float RoomLegendHeight(float width);
+// width they are laid out in; extra entries (the trackers, the joints) follow
+// the fixed ones.
+float RoomLegendHeight(float width, std::span<const LegendEntry> extra = {});
 
 // Draws the scale bar (when bar.Pixels > 0) and the legend at the cursor.
-void DrawRoomLegend(const ScaleBar& bar);
+void DrawRoomLegend(const ScaleBar& bar, std::span<const LegendEntry> extra = {});
 
 }  // namespace telvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "math/vector_math.h"
+#include "panels/device_marks.h"
 
 namespace telvane {
 
@@ -98,7 +99,7 @@ ImU32 UntrackedColor(ImU32 c) {
 
 RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
                        std::span<const ovrVector3f> playArea, const TrackingSample& sample,
-                       bool showSensors, const PlanArea& area) {
+                       bool showSensors, const PlanArea& area, const PlanDevices& devices) {
   const uint32_t trackerCount = StoredTrackerCount(sample);
   ViewBounds bounds = EmptyViewBounds();
   for (const ovrVector3f& p : outerBoundary) ExtendViewBounds(bounds, p);
@@ -140,6 +141,25 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
     for (uint32_t i = 0; i < trackerCount; ++i) {
       AddSensorMarker(plan, projection, sample.TrackerPoses[i], sample.TrackerDescs[i]);
     }
+  }
+  for (const PlanDevice& joint : devices.Joints) {
+    const ImVec2 c = ProjectRoomPoint(projection, joint.Position);
+    if (!IsDrawable(c)) continue;
+    AddShape(plan, PlanShapeKind::Dot, joint.Tracked ? kJointColor : UntrackedColor(kJointColor),
+             {c});
+  }
+  for (std::size_t i = 0; i < devices.Trackers.size(); ++i) {
+    const PlanDevice& tracker = devices.Trackers[i];
+    const ImVec2 c = ProjectRoomPoint(projection, tracker.Position);
+    if (!IsDrawable(c)) continue;
+    const DeviceMark mark = TrackerMark(i);
+    ImVec2 corners[4];
+    const int count = DeviceMarkCorners(mark.Shape, c, kTrackerMarkRadius, corners);
+    const int first = static_cast<int>(plan.Points.size());
+    plan.Points.insert(plan.Points.end(), corners, corners + count);
+    plan.Shapes.push_back({PlanShapeKind::ClosedPolyline,
+                           tracker.Tracked ? mark.Color : UntrackedColor(mark.Color), first,
+                           count});
   }
   return plan;
 }

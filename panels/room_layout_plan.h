@@ -41,6 +41,7 @@ enum class PlanShapeKind {
   Circle,          // one point, the centre
   Line,            // two points
   QuadFilled,      // four points
+  Dot,             // one point, a small filled circle
 };
 
 struct PlanShape {
@@ -66,6 +67,17 @@ std::string UnreportedRoomParts(bool outerBoundary, bool playArea, bool sensors)
 // The colour c with the alpha of an untracked device.
 ImU32 UntrackedColor(ImU32 c);
 
+// The extra devices the plan marks: trackers (each with its own mark, see
+// device_marks.h, by its index in Trackers) and the hands' joints.
+struct PlanDevice {
+  ovrVector3f Position;
+  bool Tracked;
+};
+struct PlanDevices {
+  std::span<const PlanDevice> Trackers;
+  std::span<const PlanDevice> Joints;
+};
+
 // The boundary lists are the points the runtime returned. The box of the
 // plan holds the boundary points and, when showSensors is set, the sensors'
 // levelled positions, plus the margin. With no such point the box holds the
@@ -76,6 +88,6 @@ ImU32 UntrackedColor(ImU32 c);
 // tracked is drawn in its colour dimmed.
 RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
                        std::span<const ovrVector3f> playArea, const TrackingSample& sample,
-                       bool showSensors, const PlanArea& area);
+                       bool showSensors, const PlanArea& area, const PlanDevices& devices = {});
 
 }  // namespace telvane

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/device_marks.h"
 #include "panels/live_note.h"
 #include "panels/room_layout_legend.h"
 #include "panels/room_layout_plan.h"
@@ -35,6 +36,9 @@ void DrawRoomPlan(ImDrawList* drawList, const RoomPlan& plan) {
       case PlanShapeKind::QuadFilled:
         drawList->AddQuadFilled(p[0], p[1], p[2], p[3], shape.Color);
         break;
+      case PlanShapeKind::Dot:
+        drawList->AddCircleFilled(p[0], kJointDotRadius, shape.Color);
+        break;
     }
   }
 }
@@ -46,8 +50,22 @@ PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spaci
           std::max(room.y - legendHeight - spacing, kMinPlanSide)};
 }
 
+LegendMark LegendMarkOf(DeviceMarkShape shape) {
+  switch (shape) {
+    case DeviceMarkShape::Diamond:
+      return LegendMark::Diamond;
+    case DeviceMarkShape::Square:
+      return LegendMark::Square;
+    case DeviceMarkShape::TriangleUp:
+      return LegendMark::TriangleUp;
+    case DeviceMarkShape::TriangleDown:
+      return LegendMark::TriangleDown;
+  }
+  return LegendMark::Circle;
+}
+
 void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                          bool& showSensors, bool playback) {
+                          bool& showSensors, bool playback, const DevicesShown& devices) {
   ImGui::Begin("Room Layout", nullptr, 0);
   ImGui::Checkbox("Show Sensors", &showSensors);
   if (playback) DrawLiveNote(kLiveRoomNote);
@@ -61,20 +79,41 @@ void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sam
     ImGui::PopTextWrapPos();
   }
 
+  // Each tracker with its own mark, the hands' joints as dots; the legend
+  // names them after the fixed entries.
+  std::vector<PlanDevice> trackers;
+  std::vector<PlanDevice> joints;
+  std::vector<LegendEntry> extra;
+  for (std::size_t i = 0; i < devices.Trackers.size(); ++i) {
+    const DeviceLocation& l = devices.Trackers[i].Location;
+    trackers.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0});
+    const DeviceMark mark = TrackerMark(i);
+    extra.push_back({devices.Trackers[i].Name.c_str(), mark.Color, LegendMarkOf(mark.Shape)});
+  }
+  for (const HandShown& hand : devices.Hands) {
+    if (!hand.Active) continue;
+    for (const DeviceLocation& l : hand.Joints) {
+      joints.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0});
+    }
+  }
+  if (!joints.empty()) extra.push_back({"Hand joints", kJointColor, LegendMark::Dot});
+
   // The plan fills the room left below the checkbox, above the legend.
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
-  const PlanArea area = RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide)),
-                                     ImGui::GetStyle().ItemSpacing.y);
+  const PlanArea area =
+      RoomPlanArea(origin, room, RoomLegendHeight(std::max(room.x, kMinPlanSide), extra),
+                   ImGui::GetStyle().ItemSpacing.y);
 
-  const RoomPlan plan = BuildRoomPlan(outer, playArea, sample, showSensors, area);
+  const RoomPlan plan =
+      BuildRoomPlan(outer, playArea, sample, showSensors, area, PlanDevices{trackers, joints});
   ImDrawList* drawList = ImGui::GetWindowDrawList();
   drawList->PushClipRect(ImVec2(area.X0, area.Y0), ImVec2(area.X0 + area.W, area.Y0 + area.H),
                          true);
   DrawRoomPlan(drawList, plan);
   drawList->PopClipRect();
   ImGui::Dummy(ImVec2(area.W, area.H));
-  DrawRoomLegend(ChooseScaleBar(plan.PixelsPerMetre, area.W * kScaleBarShare));
+  DrawRoomLegend(ChooseScaleBar(plan.PixelsPerMetre, area.W * kScaleBarShare), extra);
   ImGui::End();
 }
 

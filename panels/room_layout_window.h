@@ -4,6 +4,7 @@
 
 #include "capture/runtime_state.h"
 #include "capture/tracking_sample.h"
+#include "panels/devices_shown.h"
 #include "panels/room_layout_math.h"
 #include "records/ovr_records.h"
 
@@ -17,8 +18,9 @@ inline constexpr float kMinPlanSide = 120.0f;
 PlanArea RoomPlanArea(ImVec2 start, ImVec2 room, float legendHeight, float spacing);
 
 // In playback the boundary and play area, which the recording does not hold,
-// are marked live.
+// are marked live. devices: the trackers and hand joints to mark on the plan.
 void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sample,
-                          bool& showSensors, bool playback = false);
+                          bool& showSensors, bool playback = false,
+                          const DevicesShown& devices = {});
 
 }  // namespace telvane

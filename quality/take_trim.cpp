@@ -16,6 +16,35 @@ std::vector<TrackingSample> TrimSamples(std::span<const TrackingSample> samples,
   return trimmed;
 }
 
+namespace {
+
+bool InRange(const TrackingSample& sample, TimeRange range) {
+  const double time = static_cast<double>(sample.Time);
+  return time >= range.From && time <= range.To;
+}
+
+}  // namespace
+
+std::vector<SampleTiming> TrimTiming(std::span<const TrackingSample> samples,
+                                     std::span<const SampleTiming> timing, TimeRange range) {
+  std::vector<SampleTiming> trimmed;
+  for (std::size_t i = 0; i < samples.size() && i < timing.size(); ++i) {
+    if (InRange(samples[i], range)) trimmed.push_back(timing[i]);
+  }
+  return trimmed;
+}
+
+DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTrack& devices,
+                        TimeRange range) {
+  DeviceTrack trimmed;
+  trimmed.Devices = devices.Devices;
+  trimmed.MostLeftOut = devices.MostLeftOut;
+  for (std::size_t i = 0; i < samples.size() && i < FrameCount(devices); ++i) {
+    if (InRange(samples[i], range)) AppendStates(trimmed, FrameStates(devices, i));
+  }
+  return trimmed;
+}
+
 std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range) {
   std::vector<TakeMarker> trimmed;
   for (const TakeMarker& marker : markers) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/device_track.h"
+#include "capture/sample_timing.h"
 #include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
 
@@ -18,6 +20,14 @@ struct TimeRange {
 
 // The samples whose Time lies in [From, To], in order, each Time less From.
 std::vector<TrackingSample> TrimSamples(std::span<const TrackingSample> samples, TimeRange range);
+
+// The timing and the frames of devices of the same samples (those of
+// samples whose Time lies in the range), for a trimmed export of a take that
+// has them. Samples past the end of timing or devices get none.
+std::vector<SampleTiming> TrimTiming(std::span<const TrackingSample> samples,
+                                     std::span<const SampleTiming> timing, TimeRange range);
+DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTrack& devices,
+                        TimeRange range);
 
 // The markers whose Time lies in [From, To], in order, each Time less From.
 std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "records/ovr_records.h"
+#include "records/tracked_devices.h"
 #include "runtime/ovr_operations.h"
 
 namespace telvane {
@@ -26,6 +27,9 @@ struct RuntimeLink {
 #define TELVANE_RUNTIME_LINK_MEMBER(Result, Op, Params, Args) Result(*Op) Params;
   TELVANE_OVR_OPERATIONS(TELVANE_RUNTIME_LINK_MEMBER)
 #undef TELVANE_RUNTIME_LINK_MEMBER
+
+  // Trackers, hand joints and gaze at absTime; null for a link without them.
+  void (*ReadDevices)(ovrSession session, double absTime, DeviceReadings* readings) = nullptr;
 };
 
 // The link the operations forward to; the virtual headset until another is

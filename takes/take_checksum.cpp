@@ -39,10 +39,14 @@ uint32_t AddSized(uint32_t checksum, const void* data, std::size_t size) {
 
 uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
                        std::initializer_list<std::span<const std::byte>> blobs) {
+  return RowChecksum({chunk, firstSample, sampleCount}, blobs);
+}
+
+uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
+                     std::initializer_list<std::span<const std::byte>> blobs) {
   uint32_t checksum = 0;
-  checksum = AddNumber(checksum, static_cast<uint64_t>(chunk));
-  checksum = AddNumber(checksum, static_cast<uint64_t>(firstSample));
-  checksum = AddNumber(checksum, static_cast<uint64_t>(sampleCount));
+  for (const int64_t number : numbers)
+    checksum = AddNumber(checksum, static_cast<uint64_t>(number));
   for (const std::span<const std::byte> blob : blobs) {
     checksum = AddSized(checksum, blob.data(), blob.size());
   }

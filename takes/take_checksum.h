@@ -20,6 +20,10 @@ namespace telvane {
 uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
                        std::initializer_list<std::span<const std::byte>> blobs);
 
+// The same for any row: its integer columns, then its blobs, in column order.
+uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
+                     std::initializer_list<std::span<const std::byte>> blobs);
+
 // The checksum of a row of the markers table: its marker number and the bits
 // of its time (each as 8 little-endian bytes), then its name's length (8
 // little-endian bytes) and bytes.

@@ -306,12 +306,17 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok, bool& hasMarkers) {
   const std::string samplesSql = version == 1   ? kSamplesTableSqlVersion1
                                  : version == 2 ? kSamplesTableSqlVersion2
                                                 : kSamplesTableSql;
-  const std::array<std::array<std::string, 4>, 3> expected = {{
+  std::vector<std::array<std::string, 4>> expected = {
       {"table", "metadata", "metadata", kMetadataTableSql},
       {"table", "samples", "samples", samplesSql},
       {"table", "markers", "markers", version >= 3 ? kMarkersTableSql : ""},
-  }};
-  std::array<bool, 3> seen = {false, false, false};
+  };
+  // Format version 4 adds the tables of the extra devices.
+  if (version >= 4) {
+    expected.push_back({"table", "devices", "devices", kDevicesTableSql});
+    expected.push_back({"table", "device_samples", "device_samples", kDeviceSamplesTableSql});
+  }
+  std::vector<bool> seen(expected.size(), false);
   bool matches = true;
   int step = SQLITE_ROW;
   while (matches && (step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -334,7 +339,11 @@ bool SchemaIsATake(sqlite3* db, int64_t version, bool& ok, bool& hasMarkers) {
   sqlite3_finalize(statement);
   ok = true;
   hasMarkers = seen[2];
-  return matches && seen[0] && seen[1];
+  // Every table but the markers must be there.
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i != 2 && !seen[i]) return false;
+  }
+  return matches;
 }
 
 }  // namespace

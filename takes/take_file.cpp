@@ -20,6 +20,7 @@
 
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
+#include "takes/take_devices.h"
 #include "takes/take_record.h"
 
 namespace telvane {
@@ -153,7 +154,8 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   error = ExecuteSql(db, header.c_str());
   if (!error.empty()) return error;
   const std::string tables = std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql +
-                             ";" + kMarkersTableSql + ";";
+                             ";" + kMarkersTableSql + ";" + kDevicesTableSql + ";" +
+                             kDeviceSamplesTableSql + ";";
   error = ExecuteSql(db, tables.c_str());
   if (!error.empty()) return error;
 
@@ -216,7 +218,7 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
 
 std::string WriteTake(const std::string& path, const TakeInfo& info,
                       const std::vector<TrackingSample>& samples,
-                      const std::vector<SampleTiming>& timing) {
+                      const std::vector<SampleTiming>& timing, const DeviceTrack& devices) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
@@ -232,13 +234,21 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
   const std::size_t recordSize = SampleRecordSize();
   std::vector<std::byte> records;
   std::vector<std::byte> timingRecords;
+  std::vector<std::byte> counts;
+  std::vector<std::byte> states;
+  for (uint32_t d = 0; error.empty() && d < devices.Devices.size(); ++d) {
+    error = WriteDeviceRow(db.get(), d, devices.Devices[d]);
+  }
   for (std::size_t first = 0; error.empty() && first < samples.size();
        first += static_cast<std::size_t>(kSamplesPerChunk)) {
     const std::size_t count =
         std::min(samples.size() - first, static_cast<std::size_t>(kSamplesPerChunk));
     records.resize(count * recordSize);
     timingRecords.assign(count * kTimingRecordSize, std::byte{0});
+    counts.clear();
+    states.clear();
     for (std::size_t i = 0; i < count; ++i) {
+      AppendEncodedFrame(FrameStates(devices, first + i), counts, states);
       EncodeSample(samples[first + i], records.data() + i * recordSize);
       if (first + i < timing.size())
         EncodeTiming(timing[first + i], timingRecords.data() + i * kTimingRecordSize);
@@ -247,6 +257,10 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
                            static_cast<int64_t>(first), records, timingRecords,
                            static_cast<int64_t>(first + count),
                            static_cast<double>(samples[first + count - 1].Time));
+    if (error.empty()) {
+      error = WriteDeviceChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                               static_cast<int64_t>(first), counts, states);
+    }
   }
   if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
   if (error.empty()) error = FinishTakeFile(db.get());
@@ -257,18 +271,20 @@ TakeReadResult ReadTake(const std::string& path, Take& take) {
   TakeInfo info;
   std::vector<TrackingSample> samples;
   std::vector<SampleTiming> timing;
+  DeviceTrack devices;
   const TakeReadResult read = ReadTakeInto(
       path, info,
       [&](std::size_t count) {
         samples.resize(count);
         return samples.data();
       },
-      &timing);
+      &timing, &devices);
   if (!read.Ok) return read;
   samples.resize(static_cast<std::size_t>(info.SampleCount));  // rows left out as damaged
   take.Info = std::move(info);
   take.Samples = std::move(samples);
   take.Timing = std::move(timing);
+  take.Devices = std::move(devices);
   return read;
 }
 
@@ -351,6 +367,7 @@ struct SampleSink {
   std::function<void(std::span<const TrackingSample> samples, std::span<const SampleTiming> timing)>
       Visit;
   std::vector<SampleTiming>* Timing = nullptr;
+  DeviceTrack* Devices = nullptr;  // receives the extra devices of every sample kept
 };
 
 TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
@@ -452,6 +469,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   int64_t total = 0;  // samples of the rows so far, kept or not
   std::size_t kept = 0;
   std::vector<DamagedRun> damaged;
+  std::vector<SampleRowRead> rows;  // for the devices beside them
   bool lastWasPartial = false;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -484,6 +502,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
       } else {
         damaged.push_back({total, assumed, kept, lastKeptTime, std::nullopt});
       }
+      rows.push_back({chunk, total, assumed, false});
       total += assumed;
       lastWasPartial = assumed < chunkSize;
       ++expectedChunk;
@@ -521,6 +540,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
       sink.Visit(std::span<const TrackingSample>(out, out + n),
                  std::span<const SampleTiming>(outTiming, timingCount));
     }
+    rows.push_back({chunk, first, n, true});
     total += n;
     lastWasPartial = n < chunkSize;
     ++expectedChunk;
@@ -538,6 +558,18 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   // What was read, and what may be missing from it.
   read = {true, {}, {}};
   if (!damaged.empty()) read.Warning = DamageLine(damaged);
+  DeviceTrack track;
+  if (sink.Devices != nullptr && take.FormatVersion >= 4) {
+    std::string deviceWarning;
+    std::string deviceError;
+    statement.reset();
+    if (!ReadTakeDevices(db, rows, track, deviceWarning, deviceError)) {
+      return Damaged(path, "its devices cannot be read: " + deviceError);
+    }
+    if (!deviceWarning.empty()) {
+      read.Warning = read.Warning.empty() ? deviceWarning : read.Warning + "; " + deviceWarning;
+    }
+  }
   if (const std::string lost = MarkersWarning(markers); !lost.empty())
     read.Warning = read.Warning.empty() ? lost : read.Warning + "; " + lost;
   // Version 1 takes stayed in write-ahead-log mode when finished: without
@@ -548,6 +580,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
+  if (sink.Devices != nullptr) *sink.Devices = std::move(track);
   if (sink.Timing != nullptr) {
     timings.resize(timings.empty() ? 0 : kept);
     *sink.Timing = std::move(timings);
@@ -559,11 +592,11 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
 
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
-                            std::vector<SampleTiming>* timing) {
+                            std::vector<SampleTiming>* timing, DeviceTrack* devices) {
   // Nothing read from the file may make the reader fail other than by a
   // line: not even memory it cannot have.
   try {
-    return ReadUntrustedTake(path, result, {allocate, nullptr, timing});
+    return ReadUntrustedTake(path, result, {allocate, nullptr, timing, devices});
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }

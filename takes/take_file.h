@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/device_track.h"
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
@@ -21,7 +22,7 @@ namespace telvane {
 
 inline constexpr const char* kTakeExtension = ".telvane";
 // The format this program writes, and the newest it reads.
-inline constexpr int64_t kTakeFormatVersion = 3;
+inline constexpr int64_t kTakeFormatVersion = 4;
 // SQLite's application id of a take file: "TVLN".
 inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
 // Samples per row of the samples table. A row is rewritten while it fills, so
@@ -35,6 +36,16 @@ inline constexpr const char* kSamplesTableSql =
     "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
     "sample_count INTEGER NOT NULL, records BLOB NOT NULL, checksum INTEGER NOT NULL, "
     "timing BLOB NOT NULL)";
+// Format version 4 on: the extra devices (trackers, hand joints, gaze) and
+// their states, one row of device_samples beside each row of samples.
+inline constexpr const char* kDevicesTableSql =
+    "CREATE TABLE devices(device INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hand INTEGER NOT "
+    "NULL, joint INTEGER NOT NULL, name BLOB NOT NULL, role BLOB NOT NULL, path BLOB NOT NULL, "
+    "checksum INTEGER NOT NULL)";
+inline constexpr const char* kDeviceSamplesTableSql =
+    "CREATE TABLE device_samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
+    "sample_count INTEGER NOT NULL, state_count INTEGER NOT NULL, counts BLOB NOT NULL, "
+    "states BLOB NOT NULL, checksum INTEGER NOT NULL)";
 // Format version 2 had no timing, version 1 no checksums either.
 inline constexpr const char* kSamplesTableSqlVersion2 =
     "CREATE TABLE samples(chunk INTEGER PRIMARY KEY, first_sample INTEGER NOT NULL, "
@@ -70,6 +81,7 @@ struct Take {
   // One per sample, or none: takes of format versions 1 and 2, and takes
   // recorded "Every frame" (without a CaptureRate), have no timing.
   std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;  // one frame per sample, or none (format versions 1 to 3)
 };
 
 struct TakeReadResult {
@@ -90,9 +102,12 @@ struct TakeReadResult {
 // never changed, and nothing is created beside it. The timing of each sample
 // kept goes to timing when given: one entry per sample, or none for a take
 // without timing (format versions 1 and 2, and "Every frame").
+// The extra devices go to devices when given: one frame per sample kept, or
+// none for a take without them (format versions 1 to 3).
 TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
                             const std::function<TrackingSample*(std::size_t count)>& allocate,
-                            std::vector<SampleTiming>* timing = nullptr);
+                            std::vector<SampleTiming>* timing = nullptr,
+                            DeviceTrack* devices = nullptr);
 
 // Reads only the description of the take at path, checked as ReadTakeInto
 // checks it.
@@ -141,10 +156,11 @@ std::string ExecuteSql(sqlite3* db, const char* sql);
 
 // Writes a whole take at once (tests and tools): the file must not exist.
 // timing holds one entry per sample; when empty, every sample's timing is
-// zero.
+// zero. devices holds one frame per sample, or none: no device states.
 std::string WriteTake(const std::string& path, const TakeInfo& info,
                       const std::vector<TrackingSample>& samples,
-                      const std::vector<SampleTiming>& timing = {});
+                      const std::vector<SampleTiming>& timing = {},
+                      const DeviceTrack& devices = {});
 
 // The current UTC time as ISO 8601 text with seconds.
 std::string UtcTimeText(int64_t unixSeconds);

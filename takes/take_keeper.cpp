@@ -34,9 +34,15 @@ void SendChangedMarkers(TakeKeeper& keeper, const TakeFeed& feed) {
 void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
   std::size_t size = recorder.Samples.size();
   if (feed.Timing) size = std::min(size, feed.Timing->size());
+  if (feed.Devices != nullptr) size = std::min(size, FrameCount(*feed.Devices));
   for (; keeper.Sent < size; ++keeper.Sent) {
-    AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent],
-                 feed.Timing ? (*feed.Timing)[keeper.Sent] : SampleTiming{});
+    const SampleTiming timing = feed.Timing ? (*feed.Timing)[keeper.Sent] : SampleTiming{};
+    if (feed.Devices != nullptr) {
+      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent], timing, *feed.Devices,
+                   keeper.Sent);
+    } else {
+      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent], timing);
+    }
   }
 }
 

@@ -41,6 +41,8 @@ struct TakeFeed {
   std::span<const TakeMarker> Markers;
   std::optional<double> CaptureRate;  // for a take that starts
   std::optional<double> ClockOrigin;
+  // The extra devices of the recording's samples, when known.
+  const DeviceTrack* Devices = nullptr;
 };
 
 // Called once a frame after the recorder may have changed. Keeps nothing

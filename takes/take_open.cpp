@@ -8,7 +8,7 @@
 namespace telvane {
 
 TakeReadResult OpenTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
-                            std::vector<SampleTiming>* timing) {
+                            std::vector<SampleTiming>* timing, DeviceTrack* devices) {
   TakeInfo read;
   SampleStorage samples;
   const TakeReadResult result = ReadTakeInto(
@@ -29,7 +29,7 @@ TakeReadResult OpenTakeInto(const std::string& path, Recorder& recorder, TakeInf
           madvise(reinterpret_cast<void*>(from), (end - from) / page * page, MADV_HUGEPAGE);
         return data;
       },
-      timing);
+      timing, devices);
   if (!result.Ok) return result;
   // The samples were decoded in place into storage no view has seen: they
   // are counted once, all together, as appends would count them.

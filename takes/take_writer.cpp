@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "takes/take_devices.h"
 #include "takes/take_record.h"
 
 namespace telvane {
@@ -24,6 +25,29 @@ namespace telvane {
 struct TimedSample {
   TrackingSample Sample;
   SampleTiming Timing;
+  uint32_t StateCount;  // its device states, in order in the batch's States
+};
+
+// Samples handed over together, with their device states and the devices
+// met for the first time.
+struct SampleBatch {
+  std::vector<TimedSample> Samples;
+  std::vector<DeviceState> States;
+  std::vector<DeviceEntry> Devices;
+
+  void Take(SampleBatch& from) {
+    Samples.insert(Samples.end(), from.Samples.begin(), from.Samples.end());
+    States.insert(States.end(), from.States.begin(), from.States.end());
+    Devices.insert(Devices.end(), from.Devices.begin(), from.Devices.end());
+    from.Samples.clear();
+    from.States.clear();
+    from.Devices.clear();
+  }
+  void Clear() {
+    Samples.clear();
+    States.clear();
+    Devices.clear();
+  }
 };
 
 struct TakeWriter {
@@ -33,7 +57,8 @@ struct TakeWriter {
 
   mutable std::mutex Lock;
   std::condition_variable Wake;
-  std::vector<TimedSample> Pending;                       // handed over, not yet written
+  SampleBatch Pending;            // handed over, not yet written
+  std::size_t DevicesHanded = 0;  // devices of the recording handed over so far
   std::optional<std::vector<TakeMarker>> PendingMarkers;  // set: to be written
   bool Finishing = false;
   TakeWriterStatus Status;
@@ -45,6 +70,9 @@ struct TakeWriter {
   sqlite3* Db = nullptr;
   std::vector<std::byte> Chunk;        // encoded records of the row being filled
   std::vector<std::byte> ChunkTiming;  // and their encoded timing
+  std::vector<std::byte> ChunkCounts;  // their device states' counts
+  std::vector<std::byte> ChunkStates;  // and the encoded states
+  uint32_t DevicesWritten = 0;
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
   int64_t Written = 0;
@@ -166,18 +194,25 @@ bool Locked(sqlite3* db) {
 struct ChunkState {
   std::vector<std::byte> Chunk;
   std::vector<std::byte> ChunkTiming;
+  std::vector<std::byte> ChunkCounts;
+  std::vector<std::byte> ChunkStates;
+  uint32_t DevicesWritten = 0;
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
   int64_t Written = 0;
 };
 
 ChunkState SaveChunkState(const TakeWriter& writer) {
-  return {writer.Chunk, writer.ChunkTiming, writer.ChunkIndex, writer.ChunkFirst, writer.Written};
+  return {writer.Chunk,          writer.ChunkTiming, writer.ChunkCounts, writer.ChunkStates,
+          writer.DevicesWritten, writer.ChunkIndex,  writer.ChunkFirst,  writer.Written};
 }
 
 void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
   writer.Chunk.swap(state.Chunk);
   writer.ChunkTiming.swap(state.ChunkTiming);
+  writer.ChunkCounts.swap(state.ChunkCounts);
+  writer.ChunkStates.swap(state.ChunkStates);
+  writer.DevicesWritten = state.DevicesWritten;
   writer.ChunkIndex = state.ChunkIndex;
   writer.ChunkFirst = state.ChunkFirst;
   writer.Written = state.Written;
@@ -187,15 +222,24 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
 // When it fails, nothing of the batch is kept (locked says whether another
 // connection held the file), so that it can be written again.
 // Markers, when set, replace the stored ones in the same transaction.
-std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch,
+std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
                        const std::optional<std::vector<TakeMarker>>& markers, bool& locked) {
   locked = false;
-  if (batch.empty() && !markers) return {};
+  if (batch.Samples.empty() && batch.Devices.empty() && !markers) return {};
   ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
   std::string error = ExecuteSql(writer.Db, "BEGIN;");
-  for (const auto& [sample, timing] : batch) {
+  for (std::size_t i = 0; error.empty() && i < batch.Devices.size(); ++i) {
+    error = WriteDeviceRow(writer.Db, writer.DevicesWritten, batch.Devices[i]);
+    ++writer.DevicesWritten;
+  }
+  std::size_t stateAt = 0;
+  for (const auto& [sample, timing, stateCount] : batch.Samples) {
     if (!error.empty()) break;
+    const std::size_t states = std::min<std::size_t>(stateCount, batch.States.size() - stateAt);
+    AppendEncodedFrame(std::span(batch.States).subspan(stateAt, states), writer.ChunkCounts,
+                       writer.ChunkStates);
+    stateAt += states;
     const std::size_t at = writer.Chunk.size();
     writer.Chunk.resize(at + recordSize);
     EncodeSample(sample, writer.Chunk.data() + at);
@@ -206,16 +250,26 @@ std::string WriteBatch(TakeWriter& writer, const std::vector<TimedSample>& batch
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
       error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                              writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
+      if (error.empty()) {
+        error = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst,
+                                 writer.ChunkCounts, writer.ChunkStates);
+      }
       writer.Chunk.clear();
       writer.ChunkTiming.clear();
+      writer.ChunkCounts.clear();
+      writer.ChunkStates.clear();
       ++writer.ChunkIndex;
       writer.ChunkFirst = writer.Written;
     }
   }
-  if (error.empty() && !batch.empty() && !writer.Chunk.empty()) {
+  if (error.empty() && !batch.Samples.empty() && !writer.Chunk.empty()) {
     error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                            writer.ChunkTiming, writer.Written,
-                           static_cast<double>(batch.back().Sample.Time));
+                           static_cast<double>(batch.Samples.back().Sample.Time));
+    if (error.empty()) {
+      error = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
+                               writer.ChunkStates);
+    }
   }
   if (error.empty() && markers) error = WriteTakeMarkers(writer.Db, *markers);
   if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
@@ -247,11 +301,11 @@ void RunWriter(TakeWriter& writer) {
   }
   // Samples not yet in the file: while another program holds the file they
   // gather here and go in together once it is free again.
-  std::vector<TimedSample> batch;
-  std::vector<TimedSample> handed;
+  SampleBatch batch;
+  SampleBatch handed;
   std::optional<std::vector<TakeMarker>> markers;  // not yet in the file
-  batch.reserve(256);
-  handed.reserve(256);
+  batch.Samples.reserve(256);
+  handed.Samples.reserve(256);
   bool waiting = false;  // for another program that holds the file
   std::chrono::steady_clock::time_point lockedSince{};
   for (;;) {
@@ -259,14 +313,13 @@ void RunWriter(TakeWriter& writer) {
     {
       std::unique_lock lock(writer.Lock);
       writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
-      handed.swap(writer.Pending);
+      std::swap(handed, writer.Pending);
       if (writer.PendingMarkers) markers = std::exchange(writer.PendingMarkers, std::nullopt);
       finishing = writer.Finishing;
     }
-    batch.insert(batch.end(), handed.begin(), handed.end());
-    handed.clear();
+    batch.Take(handed);
     if (!kept) {
-      batch.clear();
+      batch.Clear();
       markers.reset();
       if (finishing) break;
       continue;
@@ -275,8 +328,8 @@ void RunWriter(TakeWriter& writer) {
     error = WriteBatch(writer, batch, markers, locked);
     const auto now = std::chrono::steady_clock::now();
     if (error.empty()) {
-      if (!batch.empty()) NoteBytes(writer);
-      batch.clear();
+      if (!batch.Samples.empty()) NoteBytes(writer);
+      batch.Clear();
       markers.reset();
       waiting = false;
     } else if (locked && (!waiting || now - lockedSince < kTakeLockPatience)) {
@@ -287,7 +340,7 @@ void RunWriter(TakeWriter& writer) {
       kept = false;
       CloseTake(writer);
       SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
-      batch.clear();
+      batch.Clear();
       markers.reset();
     }
     if (finishing) break;
@@ -330,7 +383,7 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
     writer->Info.CreatedUtc = UtcTimeText(std::chrono::system_clock::to_time_t(start));
   }
   writer->Start = start;
-  writer->Pending.reserve(256);
+  writer->Pending.Samples.reserve(256);
   writer->Chunk.reserve(SampleRecordSize() * static_cast<std::size_t>(kSamplesPerChunk));
   writer->ChunkTiming.reserve(kTimingRecordSize * static_cast<std::size_t>(kSamplesPerChunk));
   writer->Thread = std::thread([w = writer.get()] { RunWriter(*w); });
@@ -340,7 +393,19 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing) {
   std::lock_guard lock(writer.Lock);
   if (writer.Finishing) return;
-  writer.Pending.push_back({sample, timing});
+  writer.Pending.Samples.push_back({sample, timing, 0});
+}
+
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing,
+                  const DeviceTrack& devices, std::size_t frame) {
+  const std::span<const DeviceState> states = FrameStates(devices, frame);
+  std::lock_guard lock(writer.Lock);
+  if (writer.Finishing) return;
+  for (; writer.DevicesHanded < devices.Devices.size(); ++writer.DevicesHanded) {
+    writer.Pending.Devices.push_back(devices.Devices[writer.DevicesHanded]);
+  }
+  writer.Pending.Samples.push_back({sample, timing, static_cast<uint32_t>(states.size())});
+  writer.Pending.States.insert(writer.Pending.States.end(), states.begin(), states.end());
 }
 
 void SetTakeMarkers(TakeWriter& writer, std::vector<TakeMarker> markers) {

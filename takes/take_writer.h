@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/device_track.h"
 #include "capture/tracking_sample.h"
 #include "takes/take_file.h"
 
@@ -58,6 +59,11 @@ TakeWriterHandle StartTakeWriter(const TakeDestination& destination, const TakeI
 // capture thread (a copy under a lock, no disk work).
 void AppendToTake(TakeWriter& writer, const TrackingSample& sample,
                   const SampleTiming& timing = {});
+
+// The same with the sample's extra devices: frame `frame` of devices, whose
+// devices table the writer copies as it grows.
+void AppendToTake(TakeWriter& writer, const TrackingSample& sample, const SampleTiming& timing,
+                  const DeviceTrack& devices, std::size_t frame);
 
 // The take's markers as they now stand (dropped or renamed): the writer
 // replaces the stored ones with them at its next commit.

@@ -164,6 +164,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       line.DaePath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--gltf", value)) {
       line.GltfPath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--devices-csv", value)) {
+      line.DevicesCsvPath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--markers", value)) {
       line.MarkersPath = value;
     } else if ((line.Command == CommandKind::Stream || line.Command == CommandKind::Replay) &&
@@ -211,8 +213,9 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
   }
   if (line.Command == CommandKind::Export) {
     if (line.TakePath.empty()) return Fail("export needs a take file");
-    if (!line.CsvPath && !line.DaePath && !line.GltfPath && !line.MarkersPath) {
-      return Fail("export needs at least one of --csv, --dae, --gltf, --markers");
+    if (!line.CsvPath && !line.DaePath && !line.GltfPath && !line.MarkersPath &&
+        !line.DevicesCsvPath) {
+      return Fail("export needs at least one of --csv, --dae, --gltf, --markers, --devices-csv");
     }
     if (line.From && line.To && *line.From > *line.To) {
       return Fail(TrimRangeProblem({*line.From, *line.To}, 0.0, *line.To));
@@ -241,7 +244,7 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
-         "                 [--markers OUT.csv] [--force]\n"
+         "                 [--markers OUT.csv] [--devices-csv OUT.csv] [--force]\n"
          "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
          "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
          "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
@@ -259,6 +262,7 @@ std::string HelpText() {
          "  --out FILE                the take that \"record\" writes\n"
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
          "  --markers FILE            the take's markers as CSV (time, name)\n"
+         "  --devices-csv FILE        the trackers, hand joints and gaze as a table\n"
          "  --force                   \"export\" replaces files that exist (refused without it)\n"
          "  --to URL                  where \"stream\" sends OSC, where \"replay\" feeds\n"
          "                            a Monado remote driver\n"

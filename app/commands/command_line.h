@@ -30,12 +30,13 @@ struct CommandLine {
   std::string OutPath;            // --out TAKE.telvane
   // export, info, replay
   std::string TakePath;
-  bool Json = false;                       // info --json
-  std::optional<std::string> CsvPath;      // --csv OUT.csv
-  std::optional<std::string> DaePath;      // --dae OUT.dae
-  std::optional<std::string> GltfPath;     // --gltf OUT.glb
-  std::optional<std::string> MarkersPath;  // --markers OUT.csv
-  bool Force = false;                      // --force: an existing export file is replaced
+  bool Json = false;                          // info --json
+  std::optional<std::string> CsvPath;         // --csv OUT.csv
+  std::optional<std::string> DaePath;         // --dae OUT.dae
+  std::optional<std::string> GltfPath;        // --gltf OUT.glb
+  std::optional<std::string> MarkersPath;     // --markers OUT.csv
+  std::optional<std::string> DevicesCsvPath;  // --devices-csv OUT.csv
+  bool Force = false;                         // --force: an existing export file is replaced
   // stream, replay
   // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used
   std::string Destination;

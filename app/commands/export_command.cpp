@@ -17,6 +17,7 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
 #include "quality/take_trim.h"
@@ -74,7 +75,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
   for (const auto& [kind, path] :
        {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath}}) {
+        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath},
+        std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
     if (!*path) continue;
     std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) refused = ExistingDestination(**path, line.Force);
@@ -109,6 +111,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
       std::fprintf(errors, "telvane: %s\n", problem.c_str());
       return kUsageExitCode;
     }
+    take.Timing = TrimTiming(take.Samples, take.Timing, range);
+    take.Devices = TrimDevices(take.Samples, take.Devices, range);
     take.Samples = TrimSamples(take.Samples, range);
     take.Info.Markers = TrimMarkers(take.Info.Markers, range);
     if (take.Samples.empty()) {
@@ -154,7 +158,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     announce("glTF", *line.GltfPath);
     report("glTF", *line.GltfPath,
            ExportGltf(std::span<const TrackingSample>(take.Samples), take.Info.HmdDesc,
-                      *line.GltfPath, control, take.Info.Markers));
+                      *line.GltfPath, control, take.Info.Markers, &take.Devices));
   }
   if (line.MarkersPath && !stopped()) {
     announce("markers", *line.MarkersPath);
@@ -166,6 +170,13 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     } else if (!result.Ok) {
       report("Markers", *line.MarkersPath, result);
     }
+  }
+  if (line.DevicesCsvPath && !stopped()) {
+    announce("Devices CSV", *line.DevicesCsvPath);
+    report("Devices CSV", *line.DevicesCsvPath,
+           ExportDevicesCsv(std::span<const TrackingSample>(take.Samples),
+                            std::span<const SampleTiming>(take.Timing), take.Devices,
+                            *line.DevicesCsvPath, control));
   }
   return allOk && !stopped() ? 0 : 1;
 }

@@ -98,8 +98,13 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
                                 : std::numeric_limits<int64_t>::max();
   int64_t count = 0;
   double lastTime = 0.0;
+  // The devices met so far; each sample's states are handed over and let go.
+  DeviceTrack devices;
   const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming& timing) {
-    AppendToTake(*writer, sample, timing);
+    AppendDeviceFrame(devices, capture.LastDevices);
+    AppendToTake(*writer, sample, timing, devices, 0);
+    devices.States.clear();
+    devices.Ends.clear();
     ++count;
     lastTime = sample.Time;
   };

@@ -7,6 +7,7 @@
 
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
 #include "takes/take_database.h"
@@ -40,8 +41,16 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
   job.Worker = std::thread([&job, desc, exportTime] {
     YieldToFrameLoop();
     std::span<const TrackingSample> samples = job.View.Samples;
+    std::span<const SampleTiming> timing = job.Timing;
+    const DeviceTrack* devices = &job.Devices;
     std::vector<TrackingSample> trimmed;
+    std::vector<SampleTiming> trimmedTiming;
+    DeviceTrack trimmedDevices;
     if (job.Range) {
+      trimmedTiming = TrimTiming(samples, job.Timing, *job.Range);
+      trimmedDevices = TrimDevices(samples, job.Devices, *job.Range);
+      timing = trimmedTiming;
+      devices = &trimmedDevices;
       trimmed = TrimSamples(samples, *job.Range);
       samples = trimmed;
       job.Total = samples.size();
@@ -50,10 +59,13 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
     ExportResult result;
     if (job.Kind == ExportKind::Csv) {
       result = ExportCsv(samples, job.Path, &job.Control);
+    } else if (job.Kind == ExportKind::DevicesCsv) {
+      result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
     } else if (job.Kind == ExportKind::Markers) {
       result = ExportMarkersCsv(job.Markers, job.Path);
     } else if (job.Kind == ExportKind::Gltf) {
-      const GltfExportResult gltf = ExportGltf(samples, desc, job.Path, &job.Control, job.Markers);
+      const GltfExportResult gltf =
+          ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
       job.DroppedKeys = gltf.DroppedKeys;
       result = gltf;
     } else {

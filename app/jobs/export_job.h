@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "capture/device_track.h"
 #include "capture/sample_storage.h"
+#include "capture/sample_timing.h"
 #include "capture/take_marker.h"
 #include "export/export_control.h"
 #include "export/export_result.h"
@@ -26,6 +28,10 @@ struct ExportJob {
   std::optional<TimeRange> Range;     // export only this stretch (cut on the worker)
   std::vector<TakeMarker> Markers;    // the recording's, for glTF and the markers table
   std::atomic<std::size_t> Total{0};  // the samples to write
+  // The Devices CSV and glTF exports' own copies of the recording's timing
+  // and devices.
+  std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;
   ExportControl Control;
   std::atomic<bool> Finished{false};
   ExportResult Result;            // written by the worker before Finished is set

@@ -13,6 +13,7 @@ namespace {
 SaveFilter FilterOf(ExportKind kind) {
   switch (kind) {
     case ExportKind::Csv:
+    case ExportKind::DevicesCsv:
     case ExportKind::Markers:
       return SaveFilter::Csv;
     case ExportKind::Dae:
@@ -35,7 +36,7 @@ std::string FolderOf(const std::string& path) {
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
                  const std::string& path, const Recorder& recorder,
-                 const ovrHmdDesc& connectedHeadset) {
+                 const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
   const std::string refused =
       RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
   if (!refused.empty()) {
@@ -43,6 +44,11 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
+  if (kind == ExportKind::DevicesCsv || kind == ExportKind::Gltf) {
+    // Copied once: the worker reads them while recording may go on.
+    requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());
+    if (extras.Devices != nullptr) requests.Job->Devices = *extras.Devices;
+  }
   StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
                  window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
                  std::time(nullptr), ExportRange(recorder, window), window.Markers);
@@ -71,7 +77,7 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
 
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                          const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
-                         const DialogOwner& owner) {
+                         const DialogOwner& owner, const RecordingExtras& extras) {
   if (requests.Job) {
     FollowExport(requests, window);
     if (requests.Job) return;  // one export at a time
@@ -89,7 +95,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
       } else {
         const std::string path = WithExtension(answer.Path, FilterOf(kind));
         requests.ExportFolder = FolderOf(path);
-        StartExport(requests, window, kind, path, recorder, connectedHeadset);
+        StartExport(requests, window, kind, path, recorder, connectedHeadset, extras);
       }
     }
     return;
@@ -103,7 +109,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   if (!request.Path.empty()) {
     const std::string path = WithExtension(request.Path, filter);
     requests.ExportFolder = FolderOf(path);
-    StartExport(requests, window, request.Kind, path, recorder, connectedHeadset);
+    StartExport(requests, window, request.Kind, path, recorder, connectedHeadset, extras);
     return;
   }
   const DialogStart start =
@@ -111,6 +117,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
           ? DialogStart{requests.TakesFolder, {}}
           : DialogStart{requests.ExportFolder,
                         window.RecordingName +
+                            (request.Kind == ExportKind::DevicesCsv ? "-devices" : "") +
                             (request.Kind == ExportKind::Markers ? "-markers" : "") +
                             FilterExtension(filter)};
   const std::string searchPath =

@@ -5,23 +5,32 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/desktop/save_dialog.h"
 #include "app/jobs/export_job.h"
+#include "capture/device_track.h"
 #include "capture/recorder.h"
+#include "capture/sample_timing.h"
 #include "panels/playback_window.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
+
+// What a recording holds besides its samples, for the exports that write it.
+struct RecordingExtras {
+  std::span<const SampleTiming> Timing;  // one per sample, or none
+  const DeviceTrack* Devices = nullptr;  // one frame per sample, or none
+};
 
 struct ExportRequests {
   OutputProcess Dialog;                         // the open save dialog, if any
   ExportKind DialogFor = ExportKind::None;      // the export it chooses for
   std::optional<std::string> DialogSearchPath;  // unset: the PATH variable
   std::unique_ptr<ExportJob> Job;               // the export being written, if any
-  std::string ExportFolder;  // where the last export went; the dialogs start there
-  std::string TakesFolder;   // where "Open" starts
+  std::string ExportFolder;   // where the last export went; the dialogs start there
+  std::string TakesFolder;    // where "Open" starts
   std::string RecordingTake;  // the file of the take being recorded, never a destination
 };
 
@@ -33,7 +42,7 @@ struct ExportRequests {
 // is a take (the export line says so).
 void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                          const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
-                         const DialogOwner& owner);
+                         const DialogOwner& owner, const RecordingExtras& extras = {});
 
 // Closes an open save dialog and cancels a running export, waiting for both
 // (at the program's end).

@@ -19,10 +19,11 @@ std::string FileNameOf(const std::string& name) {
 }
 
 bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& window) {
+              PlaybackWindowState& window, OpenedTake* opened) {
   TakeInfo info;
   std::vector<SampleTiming> timing;
-  const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing);
+  DeviceTrack devices;
+  const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing, &devices);
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -39,15 +40,20 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
       info.Name.empty() ? std::filesystem::path(path).stem().string() : FileNameOf(info.Name);
   window.TakeLine.clear();
   window.ExportLine.clear();
+  if (opened != nullptr) {
+    opened->Timing = std::move(timing);
+    opened->Devices = std::move(devices);
+  }
   return true;
 }
 
-bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window) {
+bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
+                      OpenedTake* opened) {
   if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return false;
   const ExportRequest request = std::exchange(window.Request, ExportRequest{});
   // A recording in progress is never replaced.
   if (recorder.Mode == RecorderMode::Recording) return false;
-  return OpenTake(request.Path, recorder, playbackTime, window);
+  return OpenTake(request.Path, recorder, playbackTime, window, opened);
 }
 
 }  // namespace telvane

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "capture/device_track.h"
 #include "capture/recorder.h"
+#include "capture/sample_timing.h"
 #include "panels/playback_window.h"
 
 namespace telvane {
@@ -12,16 +15,24 @@ namespace telvane {
 // separators or control characters.
 std::string FileNameOf(const std::string& name);
 
+// What an opened take holds besides its samples.
+struct OpenedTake {
+  std::vector<SampleTiming> Timing;  // one per sample, or none
+  DeviceTrack Devices;               // one frame per sample, or none
+};
+
 // Opens the take at path into the recorder (mode Live, clock 0); its stored
 // headset becomes the recording's, its name (or its file's) the one exports
 // propose. The outcome goes to window.OpenLine:
 // "Opened <path>" or why not; on failure nothing else changes and the result
 // is false.
+// The take's timing and devices go to opened when given.
 bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& window);
+              PlaybackWindowState& window, OpenedTake* opened = nullptr);
 
 // Serves the Playback window's request to open a chosen take, if there is
 // one; true when a take was opened.
-bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window);
+bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
+                      OpenedTake* opened = nullptr);
 
 }  // namespace telvane

@@ -3,6 +3,7 @@
 
 #include "app/jobs/export_requests.h"
 #include "app/jobs/statistics_job.h"
+#include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
@@ -55,6 +56,7 @@ struct AppState {
   LayoutReportState LayoutReport;
   CaptureExchange Capture;  // the frame loop's side of the capture thread
   RateMeter CaptureRate;    // the rate samples are taken at, for the status bar
+  OpenedTake Opened;        // the timing and devices of the take opened last
 };
 
 }  // namespace telvane

@@ -33,7 +33,9 @@ void TakeTiming(CaptureExchange& exchange, const CaptureShared& shared) {
     exchange.TimingOf = shared.Published.RecordingNumber;
     exchange.Timing.clear();
     exchange.Counts = {};
+    exchange.Devices = DeviceTrack{};
   }
+  CopyNewFrames(exchange.Devices, shared.Devices);
   for (std::size_t i = exchange.Timing.size(); i < shared.Timing.size(); ++i) {
     exchange.Timing.push_back(shared.Timing[i]);
     CountTiming(shared.Timing[i], exchange.Counts);

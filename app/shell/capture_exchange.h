@@ -21,6 +21,7 @@ struct CaptureExchange {
   std::vector<SampleTiming> Timing;  // of the recording numbered TimingOf
   uint64_t TimingOf = 0;
   TimingCounts Counts;  // of Timing
+  DeviceTrack Devices;  // the extra devices of the recording numbered TimingOf
   uint64_t FramesDrawn = 0;
   uint64_t HudModeNumber = 0;
 };

@@ -17,6 +17,7 @@
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
 #include "panels/controller_windows.h"
+#include "panels/devices_window.h"
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
@@ -39,7 +40,10 @@ void KeepTakeOnDisk(AppState& state) {
   // A take starts once the capture side appends to the recording, and ends
   // once it stopped: its last samples arrive after the mode left Recording.
   feed.Recording = follows && exchange.Seen.Appending;
-  if (follows) feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+  if (follows) {
+    feed.Timing = std::span<const SampleTiming>(exchange.Timing);
+    feed.Devices = &exchange.Devices;
+  }
   if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
   if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
   feed.Markers = state.Playback.Markers;
@@ -58,6 +62,13 @@ void KeepTakeOnDisk(AppState& state) {
     }
   }
   state.Playback.TakeLine = state.Takes.StatusLine;
+}
+
+// The timing and devices of the recording in memory: the capture side's
+// while the recorder follows it, else the opened take's.
+RecordingExtras RecordingExtrasOf(const AppState& state) {
+  if (FollowsCapture(state)) return {state.Capture.Timing, &state.Capture.Devices};
+  return {state.Opened.Timing, &state.Opened.Devices};
 }
 
 // The shortcut keys pressed this frame, unless a text field takes the keys.
@@ -170,8 +181,17 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
                       recorded ? &*recorded : nullptr);
   }
   DrawControllerWindows(runtime, state.CurrentSample, state.Windows, playback);
+  const RecordingExtras extras = RecordingExtrasOf(state);
+  const DevicesShown devices =
+      state.Recorder.Mode == RecorderMode::Playback
+          ? RecordedDevices(*extras.Devices, static_cast<std::size_t>(state.Recorder.Cursor),
+                            std::span(state.Recorder.Samples.data(), state.Recorder.Samples.size()))
+          : LiveDevices(state.Capture.Seen.Devices, state.Capture.Seen.Rates);
+  if (IsShown(state.Windows, "Devices")) {
+    DrawDevicesWindow(devices, state.Recorder, !extras.Devices->Devices.empty(), state.Playback);
+  }
   if (IsShown(state.Windows, "Room Layout")) {
-    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback);
+    DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback, devices);
   }
   FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
   DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime, state.Playback.Markers);
@@ -185,10 +205,11 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   }
   KeepTakeOnDisk(state);
   DrawStatusBar(StatusItems(GatherStatusFacts(state)));
-  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback)) {
+  if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback, &state.Opened)) {
     state.Capture.Asked = false;
   }
-  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner);
+  ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner,
+                      RecordingExtrasOf(state));
   ShowStatistics(state);
 }
 

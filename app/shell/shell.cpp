@@ -268,8 +268,8 @@ int RunShell(const ShellOptions& options) {
                        });
     shared = capture.Capture.Shared.get();
   }
-  if (options.OpenPath &&
-      !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback)) {
+  if (options.OpenPath && !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime,
+                                    state->Playback, &state->Opened)) {
     std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
   }
 

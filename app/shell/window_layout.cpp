@@ -17,8 +17,8 @@ namespace {
 // "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
 // rows each window shows; the Playback window has room for a finished
 // take's rows (its exports and the outcome lines) and its transport row with
-// "Open". The room plan is as wide as its strip, so the Output and Remote
-// windows go below it. The status bar's line stays free at the bottom.
+// "Open". The room plan is as wide as its strip, so the Devices, Output and
+// Remote windows go below it. The status bar's line stays free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
     {"Playback", {8, 27}, {275, 231}},
     {"Controllers", {291, 27}, {187, 231}},
@@ -28,8 +28,9 @@ const WindowPlacement kDefaultPlacements[] = {
     {"Remote", {1082, 604}, {190, 169}},
     {"Left Touch", {486, 27}, {290, 746}},
     {"Right Touch", {784, 27}, {290, 746}},
-    {"Room Layout", {1082, 27}, {190, 330}},
-    {"Output", {1082, 365}, {190, 231}},
+    {"Room Layout", {1082, 27}, {190, 281}},
+    {"Devices", {1082, 316}, {190, 62}},
+    {"Output", {1082, 386}, {190, 210}},
     // Shown when asked for, over the others.
     {"Takes", {160, 120}, {900, 400}},
 };
@@ -65,7 +66,11 @@ WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
   WindowPlacement fitted = placement;
   fitted.Pos =
       ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));
-  fitted.Size = ImVec2(std::floor(placement.Size.x * sx), std::floor(placement.Size.y * sy));
+  // Never below the smallest window Dear ImGui draws (its default
+  // WindowMinSize), or the window would not stand where the layout says.
+  constexpr float kMinSide = 32.0f;
+  fitted.Size = ImVec2(std::max(std::floor(placement.Size.x * sx), kMinSide),
+                       std::max(std::floor(placement.Size.y * sy), kMinSide));
   return fitted;
 }
 

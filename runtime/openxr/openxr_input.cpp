@@ -94,6 +94,8 @@ bool CreateHandActions(OpenXrLinkState& state) {
       std::fprintf(stderr, "telvane: the OpenXR runtime refused the bindings for %s\n", profile);
   }
 
+  CreateDeviceActions(state);
+
   XrSessionActionSetsAttachInfo attach{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO};
   attach.countActionSets = 1;
   attach.actionSets = &state.ActionSet;
@@ -109,6 +111,7 @@ bool CreateHandActions(OpenXrLinkState& state) {
             state, state.Xr.CreateActionSpace(state.Session, &info, &state.GripSpaces[hand])))
       return false;
   }
+  CreateDeviceSpaces(state);
   return true;
 }
 

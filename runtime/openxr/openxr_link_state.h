@@ -8,6 +8,7 @@
 
 #include "records/ovr_records.h"
 #include "runtime/openxr/openxr_bindings.h"
+#include "runtime/openxr/openxr_devices.h"
 #include "runtime/openxr/openxr_functions.h"
 #include "runtime/openxr/openxr_mapping.h"
 
@@ -36,6 +37,7 @@ struct OpenXrLinkState {
   std::array<XrSpace, 2> GripSpaces{};
   // What HandProfile last read for each hand: the profile's title.
   std::array<std::string, 2> HandProfiles{};
+  OpenXrDevices Devices;  // trackers, hand joints and gaze, where offered
 };
 
 OpenXrLinkState& OpenXrState();

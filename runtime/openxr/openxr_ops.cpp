@@ -169,6 +169,11 @@ ovrResult GetBoundaryGeometry(ovrSession session, ovrBoundaryType boundaryType,
   return ovrSuccess;
 }
 
+void ReadDevices(ovrSession session, double absTime, DeviceReadings* readings) {
+  if (readings == nullptr || !Live(session)) return;
+  ReadOpenXrDevices(OpenXrState(), absTime, *readings);
+}
+
 }  // namespace openxr_link
 
 namespace {
@@ -184,11 +189,12 @@ const char* HandProfileTitle(int hand) {
 
 const RuntimeLink& OpenXrRuntimeLink() {
 #define TELVANE_OPENXR_OPERATION(Result, Op, Params, Args) .Op = &openxr_link::Op,
-  static const RuntimeLink link{.Name = "OpenXR",
-                                .Title = "OpenXR",
-                                .WritesHudMode = false,
-                                .HandProfile = &HandProfileTitle,
-                                TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION)};
+  static const RuntimeLink link{
+      .Name = "OpenXR",
+      .Title = "OpenXR",
+      .WritesHudMode = false,
+      .HandProfile = &HandProfileTitle,
+      TELVANE_OVR_OPERATIONS(TELVANE_OPENXR_OPERATION).ReadDevices = &openxr_link::ReadDevices};
 #undef TELVANE_OPENXR_OPERATION
   return link;
 }

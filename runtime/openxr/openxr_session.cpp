@@ -59,6 +59,7 @@ void DestroySpace(OpenXrLinkState& state, XrSpace& space) {
 
 // Lets the session go, with everything made for it.
 void ReleaseSession(OpenXrLinkState& state) {
+  ReleaseDevices(state);
   for (XrSpace& grip : state.GripSpaces) DestroySpace(state, grip);
   DestroySpace(state, state.ViewSpace);
   DestroySpace(state, state.BaseSpace);
@@ -266,6 +267,7 @@ ovrResult Initialize(const ovrInitParams* params) {
   }
   const bool refreshRate = Offers(offered, XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
   if (refreshRate) enabled.push_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+  ChooseDeviceExtensions(offered, state.Devices, enabled);
 
   XrInstanceCreateInfo create{XR_TYPE_INSTANCE_CREATE_INFO};
   CopyText(create.applicationInfo.applicationName, XR_MAX_APPLICATION_NAME_SIZE, "Telvane");
@@ -293,6 +295,7 @@ ovrResult Initialize(const ovrInitParams* params) {
     state.Instance = XR_NULL_HANDLE;
     return ovrError_Initialize;
   }
+  LoadDeviceFunctions(state.Instance, state.Devices);
   XrInstanceProperties properties{XR_TYPE_INSTANCE_PROPERTIES};
   state.VersionText = "OpenXR";
   if (XR_SUCCEEDED(state.Xr.GetInstanceProperties(state.Instance, &properties))) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/tracked_devices.h"
 #include "runtime/virtual/hmd_model.h"
 #include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/virtual_headset.h"
@@ -28,6 +29,10 @@ constexpr int kMaxNesting = 64;
 
 // The longest error text, so that the printed line stays short.
 constexpr std::size_t kMaxErrorChars = 120;
+
+// Trackers a scenario may list: more than a sample keeps, fewer than would
+// make a scenario file slow to answer.
+constexpr std::size_t kMaxScenarioTrackers = 256;
 
 // "line L, column C" of the byte at `offset` (both counted from 1).
 std::string Position(std::string_view text, std::size_t offset) {
@@ -332,6 +337,60 @@ class Reader {
     return true;
   }
 
+  bool Text(const std::string& key, const json& value, std::size_t maxBytes, std::string& out) {
+    if (!value.is_string() || value.get_ref<const std::string&>().size() > maxBytes)
+      return Fail(key, "must be a text of at most " + std::to_string(maxBytes) + " bytes", &value);
+    out = value.get<std::string>();
+    return true;
+  }
+
+  bool Tracker(const std::string& path, const json& value, VirtualTracker& tracker) {
+    if (!value.is_object()) return Fail(path, "must be an object", &value);
+    if (!value.contains("name")) return Fail(path, "needs a \"name\"");
+    for (const auto& [name, item] : value.items()) {
+      const std::string key = path + "." + name;
+      bool ok = true;
+      if (name == "name") {
+        ok = Text(key, item, kDeviceNameBytes - 1, tracker.Name);
+      } else if (name == "role") {
+        ok = Text(key, item, kDeviceRoleBytes - 1, tracker.Role);
+      } else if (name == "motion") {
+        const std::string text = item.is_string() ? item.get<std::string>() : std::string();
+        if (text == "body")
+          tracker.Motion = TrackerMotion::Body;
+        else if (text == "still")
+          tracker.Motion = TrackerMotion::Still;
+        else if (text == "orbit")
+          tracker.Motion = TrackerMotion::Orbit;
+        else
+          ok = Fail(key, "must be \"body\", \"still\" or \"orbit\"", &item);
+      } else if (name == "offset") {
+        ok = Floats(key, item, 3, &tracker.Offset.x, "[x, y, z]");
+      } else if (name == "from" || name == "until") {
+        if (!item.is_number() || !std::isfinite(item.get<double>()))
+          ok = Fail(key, "must be a number of seconds", &item);
+        else
+          (name == "from" ? tracker.From : tracker.Until) = item.get<double>();
+      } else {
+        return Fail(key, "unknown key");
+      }
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  bool Trackers(const std::string& key, const json& value, std::vector<VirtualTracker>& out) {
+    if (!value.is_array() || value.size() > kMaxScenarioTrackers)
+      return Fail(key,
+                  "must be a list of at most " + std::to_string(kMaxScenarioTrackers) + " trackers",
+                  &value);
+    out.assign(value.size(), VirtualTracker{});
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (!Tracker(key + "[" + std::to_string(i) + "]", value[i], out[i])) return false;
+    }
+    return true;
+  }
+
   bool Document(const json& document, VirtualHeadsetScenario& s) {
     if (!document.is_object()) {
       error_ = "a scenario must be a JSON object";
@@ -376,6 +435,12 @@ class Reader {
           s.NonFinite = NonFiniteKind::Infinity;
         else
           ok = Fail(key, "must be \"none\", \"nan\" or \"inf\"", &value);
+      } else if (key == "trackers") {
+        ok = Trackers(key, value, s.Trackers);
+      } else if (key == "handJoints") {
+        ok = Bool(key, value, s.HandJoints);
+      } else if (key == "gaze") {
+        ok = Bool(key, value, s.Gaze);
       } else if (key == "hmdDesc") {
         ok = HmdDesc(key, value, s.HmdDesc.emplace(DefaultHmdDesc()));
       } else if (key == "fovTextureSize") {

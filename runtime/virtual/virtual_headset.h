@@ -16,6 +16,23 @@ inline constexpr const char* kScenarioEnvVar = "TELVANE_SCENARIO";
 
 enum class NonFiniteKind { None, NaN, Infinity };
 
+// How a virtual tracker moves: worn on the body (its offset turns and walks
+// with the head's yaw and position, below the eyes), standing still in the
+// room at its offset, or circling the play area's centre at its offset's
+// distance and height.
+enum class TrackerMotion { Body, Still, Orbit };
+
+struct VirtualTracker {
+  std::string Name;  // any bytes, as a runtime might report them
+  std::string Role;  // "waist", "left foot", ...; may be empty
+  TrackerMotion Motion = TrackerMotion::Body;
+  ovrVector3f Offset{0.0f, -0.7f, 0.0f};
+  // Seconds of the clock between which the tracker is listed; outside them
+  // the runtime does not list it (a tracker switched off or out of range).
+  double From = 0.0;
+  double Until = 1e300;
+};
+
 struct VirtualHeadsetScenario {
   bool Motion = true;  // false: every pose stays fixed
   bool InitializeFails = false;
@@ -26,6 +43,9 @@ struct VirtualHeadsetScenario {
   bool Boundary = true;
   int InitialHudMode = 0;
   NonFiniteKind NonFinite = NonFiniteKind::None;  // injected into poses and inputs
+  std::vector<VirtualTracker> Trackers;           // none by default
+  bool HandJoints = false;                        // both hands' joints, following the hand poses
+  bool Gaze = false;                              // the eye gaze, from the head
 
   // Overrides for tests and scenario files; unset means the built-in model.
   std::optional<ovrHmdDesc> HmdDesc;

@@ -9,7 +9,8 @@ const RuntimeLink& VirtualRuntimeLink() {
                                 .Title = kVirtualLinkTitle,
                                 .WritesHudMode = true,
                                 .HandProfile = nullptr,
-                                TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION)};
+                                TELVANE_OVR_OPERATIONS(TELVANE_VIRTUAL_OPERATION).ReadDevices =
+                                    &virtual_headset::ReadDevices};
 #undef TELVANE_VIRTUAL_OPERATION
   return link;
 }

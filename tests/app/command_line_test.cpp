@@ -49,6 +49,13 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_EQ(exported.Line.CsvPath, "o.csv");
   EXPECT_FALSE(exported.Line.DaePath);
   EXPECT_EQ(exported.Line.GltfPath, "o.glb");
+  EXPECT_FALSE(exported.Line.DevicesCsvPath);
+
+  CommandLineResult devices = Parse({"export", "t.telvane", "--devices-csv", "d.csv"});
+  ASSERT_TRUE(devices.Ok) << devices.Error;
+  EXPECT_EQ(devices.Line.DevicesCsvPath, "d.csv");
+  EXPECT_FALSE(devices.Line.CsvPath);
+  EXPECT_FALSE(Parse({"record", "--devices-csv", "d.csv", "--out", "a.telvane"}).Ok);
   EXPECT_FALSE(exported.Line.MarkersPath);
 
   // The markers alone are an export too.

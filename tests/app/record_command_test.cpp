@@ -5,8 +5,12 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/commands/export_command.h"
+#include "runtime/virtual/virtual_headset.h"
 #include "takes/take_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,6 +77,50 @@ TEST(RecordCommand, RecordedLineGivesSamplesSecondsAndAPrintableName) {
   EXPECT_EQ(RecordedLine(0, 0.0, "a.telvane"), "Recorded 0 samples (0.00 s) to a.telvane");
   EXPECT_EQ(RecordedLine(1056, 11.8167, "two\nlines"),
             "Recorded 1056 samples (11.82 s) to two\\nlines");
+}
+
+// A full body recorded from the command line and exported as the Devices
+// CSV: one row per device per sample, in the take's order of devices.
+TEST(RecordCommand, KeepsEveryDeviceAndExportsItsRows) {
+  TempFolder folder("telvane-record");
+  VirtualHeadsetScenario scenario;
+  std::string error;
+  ASSERT_TRUE(LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json",
+                               scenario, error))
+      << error;
+  SetVirtualHeadsetScenario(scenario);
+  CommandLine line;
+  line.Command = CommandKind::Record;
+  line.Rate = 100.0;
+  line.Seconds = 0.1;
+  line.OutPath = folder / "take.telvane";
+  const std::atomic<bool> stop{false};
+  ASSERT_EQ(RecordTake(line, stop), 0);
+  ResetVirtualHeadset();
+
+  Take take;
+  ASSERT_TRUE(ReadTake(line.OutPath, take).Ok);
+  ASSERT_EQ(take.Samples.size(), 11u);
+  ASSERT_EQ(take.Devices.Devices.size(), 5u + 52u + 1u);
+  for (std::size_t k = 0; k < take.Samples.size(); ++k) {
+    EXPECT_EQ(FrameStates(take.Devices, k).size(), 58u) << k;
+  }
+
+  CommandLine exportLine;
+  exportLine.Command = CommandKind::Export;
+  exportLine.TakePath = line.OutPath;
+  exportLine.DevicesCsvPath = folder / "devices.csv";
+  ASSERT_EQ(ExportTake(exportLine, stderr, false, nullptr), 0);
+  std::ifstream csv(*exportLine.DevicesCsvPath);
+  std::string row;
+  std::vector<std::string> rows;
+  while (std::getline(csv, row)) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 1u + 11u * 58u);
+  EXPECT_EQ(rows[0].rfind("time,runtime_time,device,role,x,y,z,qx,qy,qz,qw,", 0), 0u);
+  EXPECT_EQ(rows[1].rfind("0,", 0), 0u);
+  EXPECT_NE(rows[1].find(",Waist tracker,waist,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[58].find(",eye gaze,gaze,"), std::string::npos) << rows[58];
+  EXPECT_NE(rows[59].find(",Waist tracker,waist,"), std::string::npos) << rows[59];
 }
 
 }  // namespace telvane

@@ -25,7 +25,7 @@ if (display["w"], display["h"]) != (1280, 800):
     problems.append(f"display {display}")
 windows = {w["name"]: w for w in report["windows"]}
 expected = {"##MainMenuBar", "##StatusBar", "Playback", "Headset", "Controllers", "VR Object 0",
-            "Remote", "Left Touch", "Right Touch", "Room Layout", "Output"}
+            "Remote", "Left Touch", "Right Touch", "Room Layout", "Devices", "Output"}
 if set(windows) != expected:
     problems.append(f"windows {sorted(windows)}, expected {sorted(expected)}")
 def inside(r, area):

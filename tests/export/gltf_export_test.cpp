@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "export/gltf_keys.h"
+#include "records/hand_joints.h"
+#include "tests/export/device_takes.h"
 #include "tests/export/gltf_test_takes.h"
 
 namespace telvane {
@@ -368,6 +371,136 @@ TEST(GltfKeysTest, ANodeWithoutKeysRestsAtItsFirstUsablePose) {
   EXPECT_EQ(none.Position.x, 0);
   EXPECT_EQ(none.Position.y, 0);
   EXPECT_EQ(none.Position.z, 0);
+}
+
+// A pose of the file: translation then rotation x, y, z, w.
+struct FilePose {
+  std::array<double, 3> T;
+  std::array<double, 4> Q;
+};
+
+std::array<double, 3> RotateBy(const std::array<double, 4>& q, const std::array<double, 3>& v) {
+  // v + 2 w (u x v) + 2 u x (u x v)
+  const std::array<double, 3> u = {q[0], q[1], q[2]};
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+  };
+  const std::array<double, 3> uv = cross(u, v);
+  const std::array<double, 3> uuv = cross(u, uv);
+  return {v[0] + 2 * (q[3] * uv[0] + uuv[0]), v[1] + 2 * (q[3] * uv[1] + uuv[1]),
+          v[2] + 2 * (q[3] * uv[2] + uuv[2])};
+}
+
+FilePose Compose(const FilePose& parent, const FilePose& child) {
+  const std::array<double, 3> moved = RotateBy(parent.Q, child.T);
+  const auto& a = parent.Q;
+  const auto& b = child.Q;
+  return {{parent.T[0] + moved[0], parent.T[1] + moved[1], parent.T[2] + moved[2]},
+          {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+           a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+           a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+           a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]}};
+}
+
+// The node's pose at the key of the sample's time.
+FilePose KeyPose(const NodeKeys& keys, float time) {
+  const size_t k = static_cast<size_t>(std::find(keys.Times.begin(), keys.Times.end(), time) -
+                                       keys.Times.begin());
+  EXPECT_LT(k, keys.Times.size()) << time;
+  if (k >= keys.Times.size()) return {};
+  return {{keys.Translations[3 * k], keys.Translations[3 * k + 1], keys.Translations[3 * k + 2]},
+          {keys.Rotations[4 * k], keys.Rotations[4 * k + 1], keys.Rotations[4 * k + 2],
+           keys.Rotations[4 * k + 3]}};
+}
+
+const DeviceLocation* StateOf(const DeviceTake& take, size_t sample, const std::string& name) {
+  for (const DeviceState& state : FrameStates(take.Devices, sample)) {
+    if (take.Devices.Devices[state.Device].Name == name) return &state.Location;
+  }
+  return nullptr;
+}
+
+TEST(GltfExportDevices, EachDeviceIsAnAnimatedNodeAndEachHandAJointHierarchy) {
+  TempFolder folder("telvane-gltf-devices");
+  const std::string path = folder / "devices.glb";
+  const DeviceTake take = FullBodyTake(120, true);
+  const GltfExportResult result =
+      ExportGltf(take.Samples, ovrHmdDesc{}, path, nullptr, {}, &take.Devices);
+  ASSERT_TRUE(result.Ok) << result.Reason;
+  tinygltf::Model model;
+  ASSERT_TRUE(Load(path, model));
+  const std::vector<int>& roots = model.scenes.at(0).nodes;
+  const auto isRoot = [&](int node) {
+    return std::find(roots.begin(), roots.end(), node) != roots.end();
+  };
+
+  // A tracker: a node of the scene, keyed where it was listed, its gap kept.
+  const int waist = NodeNamed(model, "Waist tracker");
+  ASSERT_GE(waist, 0);
+  EXPECT_TRUE(isRoot(waist));
+  const NodeKeys waistKeys = KeysOf(model, waist);
+  ASSERT_EQ(waistKeys.Times.size(), 100u);
+  EXPECT_EQ(waistKeys.Times[19], KeyTime(take.Samples[19].Time, 0.0f));
+  EXPECT_EQ(waistKeys.Times[20], KeyTime(take.Samples[40].Time, 0.0f));
+  EXPECT_TRUE(isRoot(NodeNamed(model, "eye gaze")));
+  EXPECT_EQ(KeysOf(model, NodeNamed(model, "eye gaze")).Times.size(), 120u);
+
+  // Each hand: a root, the wrist under it, the palm and the five first bones
+  // under the wrist, each later bone under the one before it.
+  for (int hand = 0; hand < 2; ++hand) {
+    const std::string prefix = std::string(kHandNames[hand]) + " ";
+    const int root = NodeNamed(model, kHandNames[hand]);
+    ASSERT_GE(root, 0);
+    EXPECT_TRUE(isRoot(root));
+    const int wrist = NodeNamed(model, prefix + "wrist");
+    EXPECT_EQ(model.nodes[root].children, std::vector<int>{wrist});
+    for (int joint = 0; joint < kHandJointCount; ++joint) {
+      const int node = NodeNamed(model, prefix + kHandJointNames[joint]);
+      ASSERT_GE(node, 0) << kHandJointNames[joint];
+      const int parentJoint = kHandJointParents[joint];
+      const int parent =
+          parentJoint < 0 ? root : NodeNamed(model, prefix + kHandJointNames[parentJoint]);
+      const std::vector<int>& siblings = model.nodes[parent].children;
+      EXPECT_NE(std::find(siblings.begin(), siblings.end(), node), siblings.end())
+          << kHandJointNames[joint];
+    }
+    EXPECT_EQ(model.nodes[wrist].children.size(), 6u);
+  }
+  // The right hand was gone from samples 50 to 59.
+  EXPECT_EQ(KeysOf(model, NodeNamed(model, "right hand index_tip")).Times.size(), 110u);
+  // A joint whose pose was unusable at sample 5 has no key there; nor has
+  // the joint hanging from it, whose pose relative to it is unknown.
+  EXPECT_EQ(KeysOf(model, NodeNamed(model, "left hand index_proximal")).Times.size(), 119u);
+  EXPECT_EQ(KeysOf(model, NodeNamed(model, "left hand index_intermediate")).Times.size(), 119u);
+  EXPECT_EQ(KeysOf(model, NodeNamed(model, "left hand index_distal")).Times.size(), 120u);
+
+  // Composed down the hierarchy, the keys give each joint's tracked pose.
+  for (const size_t sample : {size_t{0}, size_t{70}}) {
+    FilePose world{{0, 0, 0}, {0, 0, 0, 1}};
+    for (const char* joint : {"wrist", "index_metacarpal", "index_proximal", "index_intermediate",
+                              "index_distal", "index_tip"}) {
+      const std::string name = std::string("left hand ") + joint;
+      world = Compose(world, KeyPose(KeysOf(model, NodeNamed(model, name)),
+                                     KeyTime(take.Samples[sample].Time, 0.0f)));
+      const DeviceLocation* tracked = StateOf(take, sample, name);
+      ASSERT_NE(tracked, nullptr) << name;
+      EXPECT_NEAR(world.T[0], tracked->Pose.Position.x, 1e-5) << name;
+      EXPECT_NEAR(world.T[1], tracked->Pose.Position.y, 1e-5) << name;
+      EXPECT_NEAR(world.T[2], tracked->Pose.Position.z, 1e-5) << name;
+      EXPECT_NEAR(std::abs(world.Q[3]), std::abs(tracked->Pose.Orientation.w), 1e-5) << name;
+    }
+  }
+}
+
+TEST(GltfExportDevices, ATakeWithoutDevicesIsWrittenAsBefore) {
+  TempFolder folder("telvane-gltf-devices");
+  const std::vector<TrackingSample> take = SmallTake();
+  const DeviceTrack none;
+  ASSERT_TRUE(ExportGltf(take, Headset(), folder / "with.glb", nullptr, {}, &none).Ok);
+  ASSERT_TRUE(ExportGltf(take, Headset(), folder / "without.glb", nullptr).Ok);
+  EXPECT_EQ(ReadFile(folder / "with.glb"), ReadFile(folder / "without.glb"));
+  EXPECT_EQ(ReadFile(folder / "with.glb"), ReadFile(FixturePath("gltf_small_take.glb")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // glTF exports checked by the Khronos glTF Validator, run by node: no error
 // and no warning for takes with 0 to 4 sensors, non-finite poses, repeated
-// times, never-captured samples and no sample at all.
+// times, never-captured samples and no sample at all, and for takes with
+// trackers, both hands' joints and the gaze, with and without gaps.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "export/gltf_export.h"
+#include "tests/export/device_takes.h"
 #include "tests/export/gltf_test_takes.h"
 #include "tests/export/run_command.h"
 #include "tests/support/temp_folder.h"
@@ -90,15 +92,25 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
       {"never captured (all-zero samples)", std::vector<TrackingSample>(1000, TrackingSample{})},
       {"the small take", SmallTake()},
       {"the small take with markers", SmallTake(), SmallTakeMarkers()},
+      {"full body", {}},
+      {"full body with gaps", {}},
   };
+  const DeviceTake fullBody = FullBodyTake(200, false);
+  const DeviceTake withGaps = FullBodyTake(200, true);
   // One validator run for all files: node takes a second to start.
   std::string commandLine =
       std::string(kNode) + " " + Quoted(kScript) + " " + Quoted(kValidatorDir);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].Name);
     const std::string path = (dir / (std::to_string(i) + ".glb")).string();
+    const std::string name = cases[i].Name;
+    const DeviceTake* devices = name == "full body"             ? &fullBody
+                                : name == "full body with gaps" ? &withGaps
+                                                                : nullptr;
     const GltfExportResult result =
-        ExportGltf(cases[i].Take, Headset(), path, nullptr, cases[i].Markers);
+        devices != nullptr
+            ? ExportGltf(devices->Samples, Headset(), path, nullptr, {}, &devices->Devices)
+            : ExportGltf(cases[i].Take, Headset(), path, nullptr, cases[i].Markers);
     ASSERT_TRUE(result.Ok) << result.Reason;
     commandLine += ' ';
     commandLine += Quoted(path);

@@ -8,8 +8,11 @@
 //   last byte is odd the file is then made a sparse 4 GiB;
 // - an input starting "LOG\n" patches, as above, the write-ahead log of a
 //   take whose recording did not finish.
-// The reader either returns the take (as many samples as it says it read, no
-// more markers and no longer names than a take may hold) or
+// The seed take holds extra devices (trackers appearing and disappearing, a
+// hand's joints, the gaze) and markers beside its samples.
+// The reader either returns the take (as many samples as it says it read,
+// one frame of devices per sample, every state naming a device it returned,
+// no more markers and no longer names than a take may hold) or
 // refuses it with one printable line; it never crashes, reads out of bounds,
 // hangs, or creates anything beside the file.
 #include <sqlite3.h>
@@ -76,9 +79,26 @@ std::vector<char> ValidTake() {
   info.SampleCount = static_cast<int64_t>(samples.size());
   info.Duration = samples.back().Time;
   info.Markers = {{0.5, "Marker 1"}, {1.25, "line\nbreak \xff"}, {3.0, ""}};
+  DeviceTrack devices;
+  devices.Devices = {{DeviceKind::Tracker, -1, -1, "Waist", "waist", "/virtual/0"},
+                     {DeviceKind::Tracker, -1, -1, "Foot\n\xff", "", "/virtual/1"},
+                     {DeviceKind::HandJoint, 0, 1, "left hand wrist", "left hand", ""},
+                     {DeviceKind::Gaze, -1, -1, "eye gaze", "gaze", ""}};
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    std::vector<DeviceState> states;
+    for (uint32_t d = 0; d < 4; ++d) {
+      if (d == 1 && i % 100 < 30) continue;  // comes and goes
+      DeviceState state{};
+      state.Device = d;
+      state.Location.Flags = kDeviceLocated;
+      state.Location.Pose.Position.x = static_cast<float>(i);
+      states.push_back(state);
+    }
+    AppendStates(devices, states);
+  }
   const std::string path = FuzzOutputPath("take-seed.telvane");
   RemoveTake(path);
-  const std::string error = WriteTake(path, info, samples);
+  const std::string error = WriteTake(path, info, samples, {}, devices);
   FUZZ_CHECK(error.empty(), "cannot write the seed take: %s", error.c_str());
   std::vector<char> bytes = FileBytes(path);
   RemoveTake(path);
@@ -203,6 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     FUZZ_CHECK(Printable(result.Warning), "warning of more than one printable line: %s",
                result.Warning.c_str());
+    FUZZ_CHECK(FrameCount(take.Devices) == take.Samples.size(),
+               "%zu frames of devices for %zu samples", FrameCount(take.Devices),
+               take.Samples.size());
+    for (const DeviceState& state : take.Devices.States) {
+      FUZZ_CHECK(state.Device < take.Devices.Devices.size(), "a state of device %u of %zu",
+                 state.Device, take.Devices.Devices.size());
+    }
     return 0;
   }
   FUZZ_CHECK(!result.Error.empty(), "refused without an error");

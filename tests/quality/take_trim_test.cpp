@@ -35,6 +35,41 @@ TEST(TakeTrim, KeepsTheRangeWithTimesFromItsStart) {
   }
 }
 
+// The timing and the devices of a trimmed stretch are those of its samples,
+// frame for frame, gaps and all.
+TEST(TakeTrim, CutsTheTimingAndTheDevicesWithTheSamples) {
+  std::vector<TrackingSample> samples(11);
+  std::vector<SampleTiming> timing(11);
+  DeviceTrack devices;
+  devices.Devices = {{DeviceKind::Tracker, -1, -1, "Waist", "waist", ""}};
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i].Time = 0.5f * static_cast<float>(i);
+    timing[i].RuntimeTime = 100.0 + static_cast<double>(i);
+    std::vector<DeviceState> states;
+    if (i % 3 != 0) states.push_back({0, DeviceLocation{kDeviceLocated, {}, {}, {}, 0.0f}});
+    if (!states.empty()) states[0].Location.Pose.Position.x = static_cast<float>(i);
+    AppendStates(devices, states);
+  }
+  const TimeRange range{1.0, 3.0};  // samples 2 to 6
+  const std::vector<SampleTiming> cutTiming = TrimTiming(samples, timing, range);
+  const DeviceTrack cut = TrimDevices(samples, devices, range);
+  ASSERT_EQ(cutTiming.size(), 5u);
+  EXPECT_EQ(cutTiming.front().RuntimeTime, 102.0);
+  ASSERT_EQ(FrameCount(cut), 5u);
+  EXPECT_EQ(cut.Devices.size(), 1u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::size_t i = k + 2;
+    const auto states = FrameStates(cut, k);
+    ASSERT_EQ(states.size(), i % 3 != 0 ? 1u : 0u) << i;
+    if (!states.empty()) {
+      EXPECT_EQ(states[0].Location.Pose.Position.x, static_cast<float>(i));
+    }
+  }
+  // A take without timing or devices gives none.
+  EXPECT_TRUE(TrimTiming(samples, {}, range).empty());
+  EXPECT_EQ(FrameCount(TrimDevices(samples, DeviceTrack{}, range)), 0u);
+}
+
 TEST(TakeTrim, KeepsTheMarkersInsideTheRangeWithTimesFromItsStart) {
   const std::vector<TakeMarker> markers = {
       {0.0, "first"}, {1.0, "in"}, {2.5, "middle"}, {4.0, "out"}, {5.0, "last"}};

@@ -130,11 +130,20 @@ void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool
 void WriteVersion1(const std::string& path) {
   WriteGood(path);
   Sql(path,
-      "DROP TABLE markers; ALTER TABLE samples DROP COLUMN checksum; ALTER TABLE samples DROP "
-      "COLUMN timing; "
+      "DROP TABLE markers; DROP TABLE devices; DROP TABLE device_samples; "
+      "ALTER TABLE samples DROP COLUMN checksum; ALTER TABLE samples DROP COLUMN timing; "
       "DELETE FROM metadata WHERE key IN ('metadata_checksum', 'capture_rate', "
       "'clock_origin'); UPDATE metadata SET value = 1 WHERE key = 'format_version'; PRAGMA "
       "user_version = 1; PRAGMA journal_mode = WAL;");
+}
+
+// A take as format version 3 wrote it: no tables of devices.
+void WriteVersion3(const std::string& path) {
+  WriteGood(path);
+  Sql(path,
+      "DROP TABLE devices; DROP TABLE device_samples; UPDATE metadata SET value = 3 WHERE key = "
+      "'format_version'; PRAGMA user_version = 3;",
+      true);
 }
 
 // Every file of the folder with its bytes (of a sparse file, its size and
@@ -228,9 +237,9 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"newer",
        [](const std::string& p) {
          WriteGood(p);
-         Sql(p, "PRAGMA user_version = 4;");
+         Sql(p, "PRAGMA user_version = 5;");
        },
-       "% was recorded in format version 4, newer than this program reads (3); open it with a "
+       "% was recorded in format version 5, newer than this program reads (4); open it with a "
        "newer Telvane",
        0, ""},
       {"huge-count-sparse",
@@ -285,6 +294,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
        },
        nullptr, 512, "samples 512 to 599 (from 5.68 s to the end) are damaged and left out"},
       {"version-1", WriteVersion1, nullptr, kGoodSamples, ""},
+      {"version-3", WriteVersion3, nullptr, kGoodSamples, ""},
       {"unfinished-with-its-log", [](const std::string& p) { CopyUnfinished(p, 300, 0, true); },
        nullptr, 300, ""},
       {"log-padded-to-4-gib",

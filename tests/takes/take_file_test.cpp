@@ -291,10 +291,10 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
          Sql(p,
-             "PRAGMA user_version = 4; UPDATE metadata SET value = 4 WHERE key = "
+             "PRAGMA user_version = 5; UPDATE metadata SET value = 5 WHERE key = "
              "'format_version';");
        },
-       "% was recorded in format version 4, newer than this program reads (3)"},
+       "% was recorded in format version 5, newer than this program reads (4)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);

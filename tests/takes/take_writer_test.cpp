@@ -207,5 +207,44 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 2);
 }
 
+// The devices of the recording go to the take with their samples, a frame
+// only once its sample is there, and a device met late joins the table.
+TEST(TakeKeeper, KeepsTheDevicesWithTheirSamples) {
+  TempFolder folder("telvane-writer");
+  TakeKeeper keeper;
+  keeper.Folder = folder.Path.string();
+  keeper.Describe = Info();
+  Recorder recorder = CreateRecorder();
+  recorder.Mode = RecorderMode::Recording;
+  DeviceTrack devices;
+  devices.Devices = {{DeviceKind::Tracker, -1, -1, "Waist", "waist", ""}};
+  TakeFeed feed;
+  feed.Devices = &devices;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 120) devices.Devices.push_back({DeviceKind::Gaze, -1, -1, "eye gaze", "gaze", ""});
+    std::vector<DeviceState> states = {{0, DeviceLocation{kDeviceLocated, {}, {}, {}, 0.0f}}};
+    if (i >= 120) states.push_back({1, DeviceLocation{kDeviceLocated, {}, {}, {}, 0.0f}});
+    states[0].Location.Pose.Position.x = static_cast<float>(i);
+    // The frame of a sample may arrive a frame of the loop later.
+    AppendSample(recorder, NumberedSample(i));
+    KeepTake(keeper, recorder, feed);
+    AppendStates(devices, states);
+  }
+  KeepTake(keeper, recorder, feed);
+  recorder.Mode = RecorderMode::Live;
+  KeepTake(keeper, recorder, feed);
+  FinishAllTakes(keeper);
+  Take saved;
+  ASSERT_TRUE(ReadTake(keeper.StatusLine.substr(9), saved).Ok) << keeper.StatusLine;
+  ASSERT_EQ(saved.Samples.size(), 300u);
+  ASSERT_EQ(saved.Devices.Devices.size(), 2u);
+  EXPECT_EQ(saved.Devices.Devices[1].Name, "eye gaze");
+  for (std::size_t i = 0; i < 300; ++i) {
+    const auto states = FrameStates(saved.Devices, i);
+    ASSERT_EQ(states.size(), i >= 120 ? 2u : 1u) << i;
+    EXPECT_EQ(states[0].Location.Pose.Position.x, static_cast<float>(i)) << i;
+  }
+}
+
 }  // namespace
 }  // namespace telvane

@@ -1,0 +1,59 @@
+// The extra devices of a take (format version 4 on): the devices table, and
+// one row of device_samples beside each row of samples holding the states
+// of the devices listed at each of its samples. See
+// docs/recording-format.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/device_track.h"
+
+struct sqlite3;
+
+namespace telvane {
+
+// Bytes of one encoded device state: device u32, flags u32, the pose
+// (orientation x, y, z, w, position x, y, z), linear and angular velocity,
+// radius, each float.
+inline constexpr std::size_t kDeviceStateRecordSize = 64;
+// The most states one sample may hold in a take.
+inline constexpr std::size_t kMaxStatesPerSample = kMaxTrackedDevices + 2 * kHandJointCount + 1;
+
+void EncodeDeviceState(const DeviceState& state, std::byte* out);
+void DecodeDeviceState(const std::byte* in, DeviceState& state);
+
+// Writes row `device` of the devices table. Inside the caller's transaction.
+std::string WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
+
+// Writes (or rewrites) row `chunk` of device_samples: counts holds one 16-bit
+// count per sample, states the encoded states one after the other.
+std::string WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                             const std::vector<std::byte>& counts,
+                             const std::vector<std::byte>& states);
+
+// The rows of samples as the reader met them: kept (their samples read, in
+// order) or left out as damaged.
+struct SampleRowRead {
+  int64_t Chunk;
+  int64_t FirstSample;
+  int64_t SampleCount;
+  bool Kept;
+};
+
+// Reads the devices and their states for the kept rows, one frame per kept
+// sample. Damaged device rows, and rows of states that fail their checksum
+// or do not fit their samples, leave those samples without states (a gap);
+// warning then says so. Returns false with error set when the tables cannot
+// be read at all.
+bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTrack& track,
+                     std::string& warning, std::string& error);
+
+// Encodes one sample's states for a row of device_samples.
+void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,
+                        std::vector<std::byte>& encoded);
+
+}  // namespace telvane

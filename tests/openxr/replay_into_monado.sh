@@ -70,8 +70,9 @@ take_heads = [pose(r, "Head", "Pos") for r in take]
 
 # Each recorded sample during the replay shows one fed record: its head is a
 # take sample's head, and its hands, triggers and face buttons are those of
-# that sample or of a neighbour (the runtime may take the next record between
-# the head and the hands).
+# that sample or of one up to three away: the runtime may take newer records
+# between the head and the hands, and a replay that woke late sends the
+# records it owes at once.
 BUTTONS = 0x1 | 0x2 | 0x100 | 0x200  # A, B, X, Y
 matched = []
 problems = []
@@ -86,7 +87,7 @@ for n, row in enumerate(got):
     started = True
     i = hits[0]
     ok = False
-    for j in (i, i - 1, i + 1):
+    for j in sorted(range(i - 3, i + 4), key=lambda j: abs(j - i)):
         if 0 <= j < len(take) and all(
                 close(pose(row, d, p), pose(take[j], d, p)) for d, p in DEVICES[1:]) and \
                 all(abs(row[col[k]] - take[j][col[k]]) <= 1e-4

@@ -1,5 +1,7 @@
 #include "output/osc_formats.h"
 
+#include <cstring>
+
 #include "output/vmc_axes.h"
 
 namespace telvane {
@@ -56,9 +58,12 @@ struct MessageFiller {
     Index = 0;
   }
   void String(const char*) { ++Index; }  // names do not change within a layout
-  void Float(float value) { Args[Index++]->f = value; }
-  void Double(double value) { Args[Index++]->d = value; }
-  void Int(int32_t value) { Args[Index++]->i = value; }
+  // An argument of an OSC message lies on a 4-byte boundary, which the
+  // 8-byte union lo_arg does not promise: its bytes are written, not the
+  // union's members.
+  void Float(float value) { std::memcpy(Args[Index++], &value, sizeof value); }
+  void Double(double value) { std::memcpy(Args[Index++], &value, sizeof value); }
+  void Int(int32_t value) { std::memcpy(Args[Index++], &value, sizeof value); }
   void End() {}
 };
 

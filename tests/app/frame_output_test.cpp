@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -32,7 +33,9 @@ namespace {
 using test::WaitFor;
 
 int CollectTime(const char*, const char*, lo_arg** argv, int, lo_message, void* user) {
-  static_cast<std::vector<float>*>(user)->push_back(argv[0]->f);
+  float time = 0.0f;  // read as bytes: the argument is only 4-byte aligned
+  std::memcpy(&time, argv[0], sizeof time);
+  static_cast<std::vector<float>*>(user)->push_back(time);
   return 0;
 }
 

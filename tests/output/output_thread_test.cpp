@@ -32,22 +32,31 @@ struct Received {
   std::string Text;             // the string argument, if any
 };
 
+// An OSC argument lies on a 4-byte boundary, which the 8-byte union lo_arg
+// does not promise: its bytes are read, not the union's members.
+template <typename T>
+T ArgumentValue(const lo_arg* argument) {
+  T value;
+  std::memcpy(&value, argument, sizeof value);
+  return value;
+}
+
 int CollectMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message,
                    void* user) {
   Received message{path, types, {}, {}};
   for (int i = 0; i < argc; ++i) {
     switch (types[i]) {
       case 'f':
-        message.Numbers.push_back(argv[i]->f);
+        message.Numbers.push_back(ArgumentValue<float>(argv[i]));
         break;
       case 'd':
-        message.Numbers.push_back(argv[i]->d);
+        message.Numbers.push_back(ArgumentValue<double>(argv[i]));
         break;
       case 'i':
-        message.Numbers.push_back(argv[i]->i);
+        message.Numbers.push_back(ArgumentValue<int32_t>(argv[i]));
         break;
       case 's':
-        message.Text = &argv[i]->s;
+        message.Text = reinterpret_cast<const char*>(argv[i]);
         break;
       default:
         break;

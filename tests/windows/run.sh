@@ -16,13 +16,26 @@ mkdir -p "$artifacts"
 work="$(mktemp -d /tmp/telvane-wine-XXXXXX)"
 cleanup() {
   if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null; fi
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  if [ -d "$work/prefix" ]; then
+    # The wine server keeps its socket in /tmp/wine-*/server-DEVICE-INODE,
+    # named after the prefix, whatever TMPDIR says: it goes with the prefix.
+    local server dir
+    server="server-$(stat -c '%D' "$work/prefix")-$(printf '%x' "$(stat -c '%i' "$work/prefix")")"
+    WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+    WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -w 2>/dev/null
+    for dir in /tmp/wine-*/"$server"; do
+      [ -d "$dir" ] || continue
+      rm -rf "$dir"
+      rmdir "$(dirname "$dir")" 2>/dev/null
+    done
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-mkdir -p "$HOME"
+export TMPDIR="$work/tmp"
+mkdir -p "$HOME" "$TMPDIR"
 wine=/usr/lib/wine/wine64
 linux="$linux_build/telvane"
 windows="$windows_build/telvane.exe"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "capture/capture_thread.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "takes/take_file.h"
@@ -28,20 +29,6 @@ namespace telvane {
 namespace {
 
 constexpr double kRate = 250.0;
-
-int EnvInt(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  const int value = text != nullptr ? std::atoi(text) : 0;
-  return value > 0 ? value : fallback;
-}
-
-double ThreadSeconds(std::thread& thread) {
-  clockid_t clock{};
-  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0) return 0.0;
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 struct Round {
   double MicrosecondsPerSample = 0.0;

@@ -76,6 +76,9 @@ take_heads = [pose(r, "Head", "Pos") for r in take]
 BUTTONS = 0x1 | 0x2 | 0x100 | 0x200  # A, B, X, Y
 matched = []
 problems = []
+# A capture thread descheduled between reading the head and the hands sees
+# hands any number of records later: a few such samples are allowed, not more.
+mixed = []
 started = False
 for n, row in enumerate(got):
     head = pose(row, "Head", "Pos")
@@ -97,7 +100,7 @@ for n, row in enumerate(got):
             ok = True
             break
     if not ok:
-        problems.append(f"recorded sample {n}: hands, triggers or buttons differ from take sample {i}")
+        mixed.append(f"recorded sample {n}: hands, triggers or buttons differ from take sample {i}")
     matched.append(i)
 
 if not matched:
@@ -112,6 +115,8 @@ else:
     distinct = len(set(matched))
     if distinct < 0.8 * len(take):
         problems.append(f"only {distinct} of {len(take)} take samples were seen")
+if len(mixed) > 0.01 * len(got):
+    problems.extend(mixed)
 for p in problems[:10]:
     print(p, file=sys.stderr)
 print(f"{len(matched)} recorded samples on the take's path, {len(set(matched))} of {len(take)} "

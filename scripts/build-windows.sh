@@ -171,9 +171,13 @@ build_dependencies() {
   log "libraries built in $((SECONDS - t0)) s"
 }
 
+# ccache's objects stay with the libraries' cache, not in the home folder;
+# paths under the checkout's parent are made relative, so clones share them.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_DIR="${CCACHE_DIR:-$dir/ccache}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$repo")}"
 fi
 cross_cmake() {
   cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \

@@ -66,8 +66,8 @@ void FillRecording(Recorder& recorder, std::size_t count) {
 
 // Keeps an export running: asks for the next one as soon as the last ended.
 void KeepExporting(AppState& app, const std::string& path) {
-  if (app.Exports.Job == nullptr && app.Playback.Request.Kind == ExportKind::None) {
-    app.Playback.Request = ExportRequest{ExportKind::Csv, path};
+  if (app.Exports.Job == nullptr && app.Playback.Request.Kind == FileRequestKind::None) {
+    app.Playback.Request = FileRequest{FileRequestKind::Csv, path};
   }
 }
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "takes/record_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_file.h"
-#include "takes/take_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -79,21 +79,19 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
   int lastEnd = 0;
   std::vector<std::byte> row;
   std::vector<std::byte> timing;
-  ForEachCommittedRow(records,
-                      [&](int chunk, int first, std::span<const std::byte> bytes, int end) {
-                        if (end != lastEnd) {
-                          if (lastEnd != 0) ExecuteSql(db, "COMMIT;");
-                          ExecuteSql(db, "BEGIN;");
-                          lastEnd = end;
-                        }
-                        row.assign(bytes.begin(), bytes.end());
-                        // The samples' timing, as the writer stores it beside them.
-                        timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize,
-                                      std::byte{0});
-                        const std::string failed =
-                            WriteTakeChunk(db, chunk, first, row, timing, end, 0.0);
-                        if (error.empty()) error = failed;
-                      });
+  ForEachCommittedRow(
+      records, [&](int chunk, int first, std::span<const std::byte> bytes, int end) {
+        if (end != lastEnd) {
+          if (lastEnd != 0) ExecuteSql(db, "COMMIT;");
+          ExecuteSql(db, "BEGIN;");
+          lastEnd = end;
+        }
+        row.assign(bytes.begin(), bytes.end());
+        // The samples' timing, as the writer stores it beside them.
+        timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize, std::byte{0});
+        const std::string failed = WriteTakeChunk(db, chunk, first, row, timing, end, 0.0);
+        if (error.empty()) error = failed;
+      });
   ExecuteSql(db, "COMMIT;");
   if (error.empty()) error = FinishTakeFile(db);
   sqlite3_close(db);

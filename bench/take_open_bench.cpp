@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "capture/recorder.h"
+#include "takes/record_codec.h"
 #include "takes/take_file.h"
-#include "takes/take_open.h"
-#include "takes/take_record.h"
+#include "takes/take_loading.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -48,7 +48,7 @@ void BM_OpenTake(benchmark::State& state) {
   for (auto _ : state) {
     Recorder recorder = CreateRecorder();
     TakeInfo info;
-    const TakeReadResult read = OpenTakeInto(path, recorder, info);
+    const TakeReadResult read = LoadTakeInto(path, recorder, info);
     if (!read.Ok || recorder.Samples.size() != kTakeSamples) {
       state.SkipWithError(read.Error.c_str());
       break;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/report.h"
+
 namespace telvane {
 
 namespace {
@@ -40,8 +42,8 @@ std::size_t MachineMemorySamples() {
 }
 
 [[noreturn]] void FailForMemory(const char* what) {
-  std::fprintf(stderr, "telvane: no memory for the recording: %s: %s\n", what,
-               std::strerror(errno));
+  const int error = errno;
+  Report(std::string("no memory for the recording: ") + what + ": " + std::strerror(error));
   std::abort();
 }
 

@@ -78,9 +78,10 @@ void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
                        bool recordingHasDevices, PlaybackWindowState& playback) {
   ImGui::Begin("Devices", nullptr, 0);
   const bool offered = recordingHasDevices && !recorder.Samples.empty() && !playback.Exporting &&
-                       !playback.ChoosingDestination && playback.Request.Kind == ExportKind::None;
+                       !playback.ChoosingDestination &&
+                       playback.Request.Kind == FileRequestKind::None;
   if (offered && ImGui::Button("Export Devices CSV")) {
-    playback.Request = ExportRequest{ExportKind::DevicesCsv, {}};
+    playback.Request = FileRequest{FileRequestKind::DevicesCsv, {}};
     playback.ExportLine.clear();
   }
   ImGui::PushTextWrapPos(0.0f);

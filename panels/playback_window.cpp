@@ -40,11 +40,11 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused,
 void DrawOpenButton(const Recorder& recorder, PlaybackWindowState& state) {
   if (!OpenOffered(recorder, state)) return;
   ImGui::SameLine();
-  if (ImGui::Button("Open")) state.Request = ExportRequest{ExportKind::Open, {}};
+  if (ImGui::Button("Open")) state.Request = FileRequest{FileRequestKind::OpenTake, {}};
 }
 
-void AskForExport(PlaybackWindowState& state, ExportKind kind, std::string path) {
-  state.Request = ExportRequest{kind, std::move(path)};
+void AskForExport(PlaybackWindowState& state, FileRequestKind kind, std::string path) {
+  state.Request = FileRequest{kind, std::move(path)};
   state.ExportLine.clear();
 }
 
@@ -60,34 +60,34 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
     return;
   }
   if (recorder.Samples.empty()) return;
-  if (state.ChoosingDestination || state.Request.Kind != ExportKind::None) {
+  if (state.ChoosingDestination || state.Request.Kind != FileRequestKind::None) {
     ImGui::TextUnformatted("Choosing the export destination...");
     return;
   }
-  if (ImGui::Button("Export CSV")) AskForExport(state, ExportKind::Csv, {});
-  if (ImGui::Button("Export DAE")) AskForExport(state, ExportKind::Dae, {});
-  if (ImGui::Button("Export glTF")) AskForExport(state, ExportKind::Gltf, {});
+  if (ImGui::Button("Export CSV")) AskForExport(state, FileRequestKind::Csv, {});
+  if (ImGui::Button("Export DAE")) AskForExport(state, FileRequestKind::Dae, {});
+  if (ImGui::Button("Export glTF")) AskForExport(state, FileRequestKind::Gltf, {});
   if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording &&
       ImGui::Button("Export Markers")) {
-    AskForExport(state, ExportKind::Markers, {});
+    AskForExport(state, FileRequestKind::Markers, {});
   }
 }
 
-const char* PromptText(ExportKind kind) {
+const char* PromptText(FileRequestKind kind) {
   switch (kind) {
-    case ExportKind::Csv:
+    case FileRequestKind::Csv:
       return "Save CSV export as:";
-    case ExportKind::Dae:
+    case FileRequestKind::Dae:
       return "Save DAE export as:";
-    case ExportKind::Gltf:
+    case FileRequestKind::Gltf:
       return "Save glTF export as:";
-    case ExportKind::Markers:
+    case FileRequestKind::Markers:
       return "Save markers as:";
-    case ExportKind::Open:
+    case FileRequestKind::OpenTake:
       return "Open recording:";
-    case ExportKind::DevicesCsv:
+    case FileRequestKind::DevicesCsv:
       return "Save Devices CSV export as:";
-    case ExportKind::None:
+    case FileRequestKind::None:
       break;
   }
   return "";
@@ -95,8 +95,8 @@ const char* PromptText(ExportKind kind) {
 
 // Where no dialog program exists: the destination is typed in the window.
 void DrawPathPrompt(PlaybackWindowState& state) {
-  if (state.PromptFor == ExportKind::None) return;
-  const bool opening = state.PromptFor == ExportKind::Open;
+  if (state.PromptFor == FileRequestKind::None) return;
+  const bool opening = state.PromptFor == FileRequestKind::OpenTake;
   ImGui::TextUnformatted(PromptText(state.PromptFor));
   if (std::exchange(state.FocusPrompt, false)) ImGui::SetKeyboardFocusHere();
   const bool entered =
@@ -106,10 +106,10 @@ void DrawPathPrompt(PlaybackWindowState& state) {
   const bool submitted = ImGui::Button(opening ? "Open file" : "Save") || entered;
   if (submitted && !state.PromptPath.empty()) {
     AskForExport(state, state.PromptFor, state.PromptPath);
-    state.PromptFor = ExportKind::None;
+    state.PromptFor = FileRequestKind::None;
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel") || escaped) state.PromptFor = ExportKind::None;
+  if (ImGui::Button("Cancel") || escaped) state.PromptFor = FileRequestKind::None;
 }
 
 // A status line wraps at the window's edge instead of being cut off.
@@ -257,7 +257,7 @@ bool DropMarkerNow(const Recorder& recorder, float playbackTime, PlaybackWindowS
 
 bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
   return recorder.Mode != RecorderMode::Recording && !state.ChoosingDestination &&
-         state.Request.Kind == ExportKind::None;
+         state.Request.Kind == FileRequestKind::None;
 }
 
 void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, double frameSeconds,

@@ -15,13 +15,13 @@
 namespace telvane {
 
 // What a request or the in-window path prompt is for: an export, or opening
-// a take (Open).
-enum class ExportKind { None, Csv, Dae, Gltf, Markers, Open, DevicesCsv };
+// a take (OpenTake).
+enum class FileRequestKind { None, Csv, Dae, Gltf, Markers, OpenTake, DevicesCsv };
 
-// An export the window asks for. An empty Path asks for the destination
-// first.
-struct ExportRequest {
-  ExportKind Kind = ExportKind::None;
+// A file the window asks to write (an export) or to read (OpenTake). An
+// empty Path asks for it first.
+struct FileRequest {
+  FileRequestKind Kind = FileRequestKind::None;
   std::string Path;
 };
 
@@ -30,7 +30,7 @@ struct ExportRequest {
 // and reports back through ChoosingDestination, Exporting, ExportProgress,
 // PromptFor and ExportLine.
 struct PlaybackWindowState {
-  ExportRequest Request;  // Kind None: nothing asked for
+  FileRequest Request;  // Kind None: nothing asked for
   // The save dialog is open: no second export is offered meanwhile.
   bool ChoosingDestination = false;
   // An export is being written: its progress (0 to 1) and a way to cancel it
@@ -47,7 +47,7 @@ struct PlaybackWindowState {
   // installed: the export it is for (None: no prompt) and the path typed.
   // It proposes a path and takes the keyboard focus when it appears
   // (FocusPrompt); Enter submits it and Escape closes it.
-  ExportKind PromptFor = ExportKind::None;
+  FileRequestKind PromptFor = FileRequestKind::None;
   std::string PromptPath;
   bool FocusPrompt = false;
   // The name of the recording in memory: its take file's name without the

@@ -48,7 +48,7 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
     }
   }
   if (presses.Open && OpenOffered(recorder, state)) {
-    state.Request = ExportRequest{ExportKind::Open, {}};
+    state.Request = FileRequest{FileRequestKind::OpenTake, {}};
   }
 }
 

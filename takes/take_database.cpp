@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "runtime/virtual/printable_text.h"
 #include "takes/take_file.h"
+#include "text/printable_text.h"
 
 namespace telvane {
 

@@ -18,10 +18,10 @@
 #include <span>
 #include <vector>
 
+#include "takes/record_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
 #include "takes/take_devices.h"
-#include "takes/take_record.h"
 
 namespace telvane {
 

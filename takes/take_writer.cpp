@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "takes/record_codec.h"
 #include "takes/take_devices.h"
-#include "takes/take_record.h"
 
 namespace telvane {
 
@@ -166,7 +166,7 @@ void SetStatus(TakeWriter& writer, TakeWriterState state, const std::string& rea
   writer.Status.Reason = reason;
 }
 
-std::string OpenTake(TakeWriter& writer) {
+std::string StartTakeFile(TakeWriter& writer) {
   std::string path;
   std::string error = CreateTakeFile(writer, path);
   if (!error.empty()) return error;
@@ -293,7 +293,7 @@ std::string GaveUpLine(const std::string& error) {
 
 void RunWriter(TakeWriter& writer) {
   bool kept = true;
-  std::string error = OpenTake(writer);
+  std::string error = StartTakeFile(writer);
   if (!error.empty()) {
     kept = false;
     CloseTake(writer);

@@ -9,7 +9,7 @@
 #include "app/shell/program_version.h"
 #include "capture/capture_rate.h"
 #include "quality/take_trim.h"
-#include "runtime/virtual/printable_text.h"
+#include "text/printable_text.h"
 
 namespace telvane {
 

@@ -4,6 +4,7 @@
 
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -14,13 +15,13 @@ ovrSession OpenCommandSession(const CommandLine& line) {
   params.Flags = ovrInit_Invisible;
   params.RequestedMinorVersion = 26;
   if (OVR_FAILURE(ovr_Initialize(&params))) {
-    std::fprintf(stderr, "telvane: cannot start the runtime link\n");
+    Report("cannot start the runtime link");
     return nullptr;
   }
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
-    std::fprintf(stderr, "telvane: the runtime gave no session\n");
+    Report("the runtime gave no session");
     ovr_Shutdown();
     return nullptr;
   }

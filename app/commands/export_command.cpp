@@ -23,6 +23,7 @@
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -46,7 +47,7 @@ std::time_t ExportTime() {
 ExportControl CommandControl;
 volatile std::sig_atomic_t stoppingSignal = 0;
 
-extern "C" void StopExport(int signal) {
+void StopExport(int signal) {
   stoppingSignal = signal;
   CommandControl.Cancel.store(true);
 }
@@ -81,8 +82,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     std::string refused = RefusedExportDestination(**path, inUse);
     if (refused.empty()) refused = ExistingDestination(**path, line.Force);
     if (refused.empty()) continue;
-    std::fprintf(errors, "telvane: %s export refused: %s: %s\n", kind, Printable(**path).c_str(),
-                 refused.c_str());
+    Report(std::string(kind) + " export refused: " + Printable(**path) + ": " + refused, errors);
     allOk = false;
   }
   if (!allOk) return 1;
@@ -90,14 +90,14 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   Take take;
   const TakeReadResult read = ReadTake(line.TakePath, take);
   if (!read.Ok) {
-    std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
+    Report(read.Error, errors);
     return 1;
   }
   if (!read.Warning.empty()) {
-    std::fprintf(errors, "telvane: %s: %s\n", takeName.c_str(), read.Warning.c_str());
+    Report(takeName + ": " + read.Warning, errors);
   }
   if (take.Samples.empty()) {
-    std::fprintf(errors, "telvane: %s holds no samples: nothing to export\n", takeName.c_str());
+    Report(takeName + " holds no samples: nothing to export", errors);
     return 1;
   }
   if (line.From || line.To) {
@@ -108,7 +108,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     const TimeRange range{line.From.value_or(first), line.To.value_or(last)};
     const std::string problem = TrimRangeProblem(range, first, last);
     if (!problem.empty()) {
-      std::fprintf(errors, "telvane: %s\n", problem.c_str());
+      Report(problem, errors);
       return kUsageExitCode;
     }
     take.Timing = TrimTiming(take.Samples, take.Timing, range);
@@ -116,8 +116,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     take.Samples = TrimSamples(take.Samples, range);
     take.Info.Markers = TrimMarkers(take.Info.Markers, range);
     if (take.Samples.empty()) {
-      std::fprintf(errors, "telvane: no sample of %s lies from %g to %g s\n", takeName.c_str(),
-                   range.From, range.To);
+      char span[64];
+      std::snprintf(span, sizeof span, " lies from %g to %g s", range.From, range.To);
+      Report("no sample of " + takeName + span, errors);
       return kUsageExitCode;
     }
   }
@@ -133,8 +134,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
         std::fflush(results);
       }
     } else {
-      std::fprintf(errors, "telvane: %s export failed: %s: %s\n", kind, Printable(path).c_str(),
-                   Printable(result.Reason).c_str());
+      Report(std::string(kind) + " export failed: " + Printable(path) + ": " +
+                 Printable(result.Reason),
+             errors);
       allOk = false;
     }
   };

@@ -7,8 +7,9 @@
 
 #include "quality/statistics_text.h"
 #include "quality/take_statistics.h"
-#include "runtime/virtual/printable_text.h"
 #include "takes/take_file.h"
+#include "text/printable_text.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -66,12 +67,12 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
                  AddSamples(accumulator, samples, timing);
                });
   if (!read.Ok) {
-    std::fprintf(errors, "telvane: %s\n", read.Error.c_str());
+    Report(read.Error, errors);
     return 1;
   }
   // Rows left out for damage: the figures are those of the rest.
   if (!read.Warning.empty()) {
-    std::fprintf(errors, "telvane: %s: %s\n", line.TakePath.c_str(), read.Warning.c_str());
+    Report(line.TakePath + ": " + read.Warning, errors);
   }
   // The rate, and whether the rows carry timing, are known once the
   // metadata is read.

@@ -10,6 +10,7 @@
 #include "app/commands/stream_command.h"
 #include "app/shell/heap_settings.h"
 #include "app/shell/shell.h"
+#include "text/report.h"
 
 int main(int argc, char** argv) {
   using namespace telvane;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
       ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
                        std::getenv(kRuntimeEnvVar));
   if (!parsed.Ok) {
-    std::fprintf(stderr, "telvane: %s\n", parsed.Error.c_str());
+    Report(parsed.Error);
     return kUsageExitCode;
   }
   switch (parsed.Line.Command) {

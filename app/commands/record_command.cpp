@@ -19,6 +19,7 @@
 #include "runtime/runtime_link.h"
 #include "takes/take_database.h"
 #include "takes/take_writer.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -28,7 +29,7 @@ constexpr int64_t kRecordLeadNanoseconds = 20'000'000;
 
 std::atomic<bool> StopRequested{false};
 
-extern "C" void RequestStop(int) { StopRequested = true; }
+void RequestStop(int) { StopRequested = true; }
 
 // The runtime start the window makes: an invisible client.
 ovrInitParams RuntimeParams() {
@@ -51,8 +52,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
                std::FILE* messages) {
   struct stat named {};
   if (::stat(line.OutPath.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
-    std::fprintf(stderr, "telvane: %s is a directory; --out names the take file to write\n",
-                 Printable(line.OutPath).c_str());
+    Report(Printable(line.OutPath) + " is a directory; --out names the take file to write");
     return 1;
   }
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
@@ -63,7 +63,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
-    std::fprintf(stderr, "telvane: the runtime gave no session\n");
+    Report("the runtime gave no session");
     ovr_Shutdown();
     return 1;
   }
@@ -121,7 +121,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
 
   const TakeWriterStatus status = TakeStatus(*writer);
   if (status.State != TakeWriterState::Saved) {
-    std::fprintf(stderr, "telvane: the take is not kept: %s\n", Printable(status.Reason).c_str());
+    Report("the take is not kept: " + Printable(status.Reason));
     return 1;
   }
   if (results != nullptr) {

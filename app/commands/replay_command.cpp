@@ -3,11 +3,13 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/commands/stop_request.h"
 #include "output/destination.h"
 #include "output/remote_feed.h"
 #include "output/take_pacing.h"
 #include "output/timely_scheduling.h"
 #include "takes/take_file.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -18,10 +20,10 @@ constexpr double kReplayConnectSeconds = 2.0;
 
 std::atomic<bool> ReplayStopRequested{false};
 
-extern "C" void RequestReplayStop(int) { ReplayStopRequested = true; }
+void RequestReplayStop(int) { ReplayStopRequested = true; }
 
 int Failed(const std::string& line) {
-  std::fprintf(stderr, "telvane: %s\n", line.c_str());
+  Report(line);
   return 1;
 }
 
@@ -46,11 +48,7 @@ int ReplayTake(const CommandLine& line, const std::atomic<bool>& stop) {
 }
 
 int RunReplayCommand(const CommandLine& line) {
-  struct sigaction action {};
-  action.sa_handler = RequestReplayStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  InstallStopRequest(RequestReplayStop);
   return ReplayTake(line, ReplayStopRequested);
 }
 

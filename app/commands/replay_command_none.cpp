@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "text/report.h"
+
 namespace telvane {
 
 int ReplayTake(const CommandLine&, const std::atomic<bool>&) {
-  std::fputs("telvane: \"replay\" needs live output, which is not part of this build\n", stderr);
+  Report("\"replay\" needs live output, which is not part of this build");
   return 1;
 }
 

@@ -1,4 +1,4 @@
-// How `telvane record` and `telvane export` learn that they should stop:
+// How `telvane record`, `export`, `stream` and `replay` learn that they should stop:
 // SIGHUP (the terminal closed), SIGINT and SIGTERM on POSIX systems, unless
 // the signal was ignored when the program started (as under nohup); Ctrl+C,
 // Ctrl+Break and closing the console on Windows, reported as SIGINT.

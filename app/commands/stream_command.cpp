@@ -7,6 +7,7 @@
 
 #include "app/commands/command_session.h"
 #include "app/commands/record_command.h"
+#include "app/commands/stop_request.h"
 #include "capture/capture_grid.h"
 #include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"
@@ -14,6 +15,7 @@
 #include "output/osc_sender.h"
 #include "output/take_pacing.h"
 #include "takes/take_file.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -21,10 +23,10 @@ namespace {
 
 std::atomic<bool> StreamStopRequested{false};
 
-extern "C" void RequestStreamStop(int) { StreamStopRequested = true; }
+void RequestStreamStop(int) { StreamStopRequested = true; }
 
 int Failed(const std::string& line) {
-  std::fprintf(stderr, "telvane: %s\n", line.c_str());
+  Report(line);
   return 1;
 }
 
@@ -80,11 +82,7 @@ int StreamSamples(const CommandLine& line, const std::atomic<bool>& stop) {
 }
 
 int RunStreamCommand(const CommandLine& line) {
-  struct sigaction action {};
-  action.sa_handler = RequestStreamStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  InstallStopRequest(RequestStreamStop);
   return StreamSamples(line, StreamStopRequested);
 }
 

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/dialog_owner.h"
+
 namespace telvane {
 
-// The main window that owns the dialog (an X11 window id; 0 when unknown).
-struct DialogOwner {
-  unsigned long X11Window = 0;
-};
-
-// Csv, Dae and Gltf ask for an export's destination; Take asks for a
+// Csv, Dae and Gltf ask for an export's destination; TakeToOpen asks for a
 // recording to open (an existing *.telvane file).
-enum class SaveFilter { Csv, Dae, Gltf, Take };
+enum class DialogFilter { Csv, Dae, Gltf, TakeToOpen };
 
 // Where a dialog starts: in Folder (the working directory when empty), with
 // Name proposed as the file to save.
@@ -30,10 +27,10 @@ struct DialogStart {
 
 // The extension an export kind's files take (".csv", ".dae", ".glb",
 // ".telvane").
-const char* FilterExtension(SaveFilter filter);
+const char* FilterExtension(DialogFilter filter);
 
 // path with the filter's extension added when its file name has none.
-std::string WithExtension(const std::string& path, SaveFilter filter);
+std::string WithExtension(const std::string& path, DialogFilter filter);
 
 // The dialog programs understood, in order of preference.
 enum class DialogProgram { Zenity, Kdialog };
@@ -80,7 +77,7 @@ void EndProcess(OutputProcess& process);
 // Starts the first dialog program found on searchPath, titled "Select
 // destination for export": Running when it was started, Unavailable when
 // none is installed, Cancelled when it could not be started.
-SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
+SaveDialogStatus StartSaveDialog(DialogFilter filter, const DialogOwner& owner,
                                  const std::string& searchPath, OutputProcess& dialog,
                                  const DialogStart& start = {});
 
@@ -96,7 +93,7 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
 
 // The argument list that runs the program as the save dialog, the program's
 // name first. A save asks before it replaces a file.
-std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
+std::vector<std::string> SaveDialogArguments(DialogProgram program, DialogFilter filter,
                                              const DialogOwner& owner,
                                              const DialogStart& start = {});
 

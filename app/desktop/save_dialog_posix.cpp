@@ -35,23 +35,23 @@ struct FilterText {
   const char* Extension;
 };
 
-FilterText TextOf(SaveFilter filter) {
+FilterText TextOf(DialogFilter filter) {
   switch (filter) {
-    case SaveFilter::Csv:
+    case DialogFilter::Csv:
       return {"--file-filter=CSV Files | *.csv", "*.csv|CSV Files\n*|Any File", ".csv"};
-    case SaveFilter::Dae:
+    case DialogFilter::Dae:
       return {"--file-filter=DAE Files | *.dae", "*.dae|DAE Files\n*|Any File", ".dae"};
-    case SaveFilter::Gltf:
+    case DialogFilter::Gltf:
       return {"--file-filter=glTF Files | *.glb", "*.glb|glTF Files\n*|Any File", ".glb"};
-    case SaveFilter::Take:
+    case DialogFilter::TakeToOpen:
       return {"--file-filter=Telvane Recordings | *.telvane",
               "*.telvane|Telvane Recordings\n*|Any File", ".telvane"};
   }
   return {"", "", ""};
 }
 
-const char* ZenityFilter(SaveFilter filter) { return TextOf(filter).Zenity; }
-const char* KdialogFilter(SaveFilter filter) { return TextOf(filter).Kdialog; }
+const char* ZenityFilter(DialogFilter filter) { return TextOf(filter).Zenity; }
+const char* KdialogFilter(DialogFilter filter) { return TextOf(filter).Kdialog; }
 
 }  // namespace
 
@@ -77,9 +77,9 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
   return std::nullopt;
 }
 
-const char* FilterExtension(SaveFilter filter) { return TextOf(filter).Extension; }
+const char* FilterExtension(DialogFilter filter) { return TextOf(filter).Extension; }
 
-std::string WithExtension(const std::string& path, SaveFilter filter) {
+std::string WithExtension(const std::string& path, DialogFilter filter) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // A leading dot names a hidden file, not an extension.
@@ -90,9 +90,9 @@ std::string WithExtension(const std::string& path, SaveFilter filter) {
   return path;
 }
 
-std::vector<std::string> SaveDialogArguments(DialogProgram program, SaveFilter filter,
+std::vector<std::string> SaveDialogArguments(DialogProgram program, DialogFilter filter,
                                              const DialogOwner& owner, const DialogStart& start) {
-  const bool opening = filter == SaveFilter::Take;
+  const bool opening = filter == DialogFilter::TakeToOpen;
   const std::string folder = start.Folder.empty() ? "." : start.Folder;
   // Where the dialog opens: the folder, with the proposed file in it.
   const std::string startPath =
@@ -213,7 +213,7 @@ void EndProcess(OutputProcess& process) {
   CloseProcess(process);
 }
 
-SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner& owner,
+SaveDialogStatus StartSaveDialog(DialogFilter filter, const DialogOwner& owner,
                                  const std::string& searchPath, OutputProcess& dialog,
                                  const DialogStart& start) {
   for (DialogProgram program : {DialogProgram::Zenity, DialogProgram::Kdialog}) {

@@ -34,22 +34,22 @@ struct FilterText {
   const char* Extension;
 };
 
-FilterText TextOf(SaveFilter filter) {
+FilterText TextOf(DialogFilter filter) {
   switch (filter) {
-    case SaveFilter::Csv:
+    case DialogFilter::Csv:
       return {L"CSV Files|*.csv|Any File|*.*||", ".csv"};
-    case SaveFilter::Dae:
+    case DialogFilter::Dae:
       return {L"DAE Files|*.dae|Any File|*.*||", ".dae"};
-    case SaveFilter::Gltf:
+    case DialogFilter::Gltf:
       return {L"glTF Files|*.glb|Any File|*.*||", ".glb"};
-    case SaveFilter::Take:
+    case DialogFilter::TakeToOpen:
       return {L"Telvane Recordings|*.telvane|Any File|*.*||", ".telvane"};
   }
   return {L"", ""};
 }
 
 // Pairs of description and pattern, each ended by a zero, the list by two.
-std::wstring DialogFilter(SaveFilter filter) {
+std::wstring DialogFilter(DialogFilter filter) {
   std::wstring list = TextOf(filter).Dialog;
   for (wchar_t& c : list) {
     if (c == L'|') c = L'\0';
@@ -57,7 +57,7 @@ std::wstring DialogFilter(SaveFilter filter) {
   return list;
 }
 
-void RunDialog(FileDialogThread& state, SaveFilter filter, DialogStart start) {
+void RunDialog(FileDialogThread& state, DialogFilter filter, DialogStart start) {
   {
     std::lock_guard<std::mutex> lock(state.Lock);
     state.ThreadId = GetCurrentThreadId();
@@ -80,7 +80,7 @@ void RunDialog(FileDialogThread& state, SaveFilter filter, DialogStart start) {
   dialog.lpstrDefExt = extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   bool chosen = false;
-  if (filter == SaveFilter::Take) {
+  if (filter == DialogFilter::TakeToOpen) {
     dialog.lpstrTitle = kOpenDialogTitle;
     dialog.Flags |= OFN_FILEMUSTEXIST;
     chosen = GetOpenFileNameW(&dialog) != FALSE;
@@ -109,9 +109,9 @@ void JoinDialog(OutputProcess& process) {
 
 }  // namespace
 
-const char* FilterExtension(SaveFilter filter) { return TextOf(filter).Extension; }
+const char* FilterExtension(DialogFilter filter) { return TextOf(filter).Extension; }
 
-std::string WithExtension(const std::string& path, SaveFilter filter) {
+std::string WithExtension(const std::string& path, DialogFilter filter) {
   const std::size_t separator = path.find_last_of("/\\");
   const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   // A leading dot names a hidden file, not an extension.
@@ -128,7 +128,7 @@ std::optional<std::string> FindProgram(const std::string&, const std::string&) {
   return std::nullopt;
 }
 
-std::vector<std::string> SaveDialogArguments(DialogProgram, SaveFilter, const DialogOwner&,
+std::vector<std::string> SaveDialogArguments(DialogProgram, DialogFilter, const DialogOwner&,
                                              const DialogStart&) {
   return {};
 }
@@ -165,7 +165,7 @@ void EndProcess(OutputProcess& process) {
   JoinDialog(process);
 }
 
-SaveDialogStatus StartSaveDialog(SaveFilter filter, const DialogOwner&, const std::string&,
+SaveDialogStatus StartSaveDialog(DialogFilter filter, const DialogOwner&, const std::string&,
                                  OutputProcess& dialog, const DialogStart& start) {
   EndProcess(dialog);
   dialog.Text.clear();

@@ -24,9 +24,9 @@ void YieldToFrameLoop() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
 
 }  // namespace
 
-void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
-                    const ovrHmdDesc& desc, std::time_t exportTime, std::optional<TimeRange> range,
-                    std::vector<TakeMarker> markers) {
+void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& path,
+                    RecordingView view, const ovrHmdDesc& desc, std::time_t exportTime,
+                    std::optional<TimeRange> range, std::vector<TakeMarker> markers) {
   job.Kind = kind;
   job.Path = path;
   job.View = std::move(view);
@@ -57,13 +57,13 @@ void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, Re
       job.Markers = TrimMarkers(job.Markers, *job.Range);
     }
     ExportResult result;
-    if (job.Kind == ExportKind::Csv) {
+    if (job.Kind == FileRequestKind::Csv) {
       result = ExportCsv(samples, job.Path, &job.Control);
-    } else if (job.Kind == ExportKind::DevicesCsv) {
+    } else if (job.Kind == FileRequestKind::DevicesCsv) {
       result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
-    } else if (job.Kind == ExportKind::Markers) {
+    } else if (job.Kind == FileRequestKind::Markers) {
       result = ExportMarkersCsv(job.Markers, job.Path);
-    } else if (job.Kind == ExportKind::Gltf) {
+    } else if (job.Kind == FileRequestKind::Gltf) {
       const GltfExportResult gltf =
           ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
       job.DroppedKeys = gltf.DroppedKeys;
@@ -96,11 +96,11 @@ ExportResult FinishExportJob(ExportJob& job) {
 void CancelExportJob(ExportJob& job) { job.Control.Cancel = true; }
 
 std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
-                              std::optional<std::uint64_t> droppedKeys, ExportKind kind) {
+                              std::optional<std::uint64_t> droppedKeys, FileRequestKind kind) {
   if (result.Cancelled) return {};
   if (result.Ok) {
     std::string line = "Exported " + std::to_string(result.Samples) +
-                       (kind == ExportKind::Markers ? " markers to " : " samples to ") +
+                       (kind == FileRequestKind::Markers ? " markers to " : " samples to ") +
                        Printable(path);
     if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
     return line;

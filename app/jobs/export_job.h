@@ -22,7 +22,7 @@
 namespace telvane {
 
 struct ExportJob {
-  ExportKind Kind = ExportKind::None;
+  FileRequestKind Kind = FileRequestKind::None;
   std::string Path;
   RecordingView View;                 // keeps the exported samples alive and unchanged
   std::optional<TimeRange> Range;     // export only this stretch (cut on the worker)
@@ -55,8 +55,8 @@ struct ExportJob {
 // no runtime call. exportTime stamps a COLLADA document.
 // With range, the worker first cuts that stretch from the view and the
 // markers, times counted from its start.
-void StartExportJob(ExportJob& job, ExportKind kind, const std::string& path, RecordingView view,
-                    const ovrHmdDesc& desc, std::time_t exportTime,
+void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& path,
+                    RecordingView view, const ovrHmdDesc& desc, std::time_t exportTime,
                     std::optional<TimeRange> range = std::nullopt,
                     std::vector<TakeMarker> markers = {});
 
@@ -79,6 +79,6 @@ void CancelExportJob(ExportJob& job);
 // none for a cancelled one.
 std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
                               std::optional<std::uint64_t> droppedKeys = std::nullopt,
-                              ExportKind kind = ExportKind::None);
+                              FileRequestKind kind = FileRequestKind::None);
 
 }  // namespace telvane

@@ -10,21 +10,21 @@ namespace telvane {
 
 namespace {
 
-SaveFilter FilterOf(ExportKind kind) {
+DialogFilter FilterOf(FileRequestKind kind) {
   switch (kind) {
-    case ExportKind::Csv:
-    case ExportKind::DevicesCsv:
-    case ExportKind::Markers:
-      return SaveFilter::Csv;
-    case ExportKind::Dae:
-      return SaveFilter::Dae;
-    case ExportKind::Gltf:
-      return SaveFilter::Gltf;
-    case ExportKind::Open:
-    case ExportKind::None:
+    case FileRequestKind::Csv:
+    case FileRequestKind::DevicesCsv:
+    case FileRequestKind::Markers:
+      return DialogFilter::Csv;
+    case FileRequestKind::Dae:
+      return DialogFilter::Dae;
+    case FileRequestKind::Gltf:
+      return DialogFilter::Gltf;
+    case FileRequestKind::OpenTake:
+    case FileRequestKind::None:
       break;
   }
-  return SaveFilter::Take;
+  return DialogFilter::TakeToOpen;
 }
 
 // The folder part of path ("" for a bare file name).
@@ -34,7 +34,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKind kind,
+void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequestKind kind,
                  const std::string& path, const Recorder& recorder,
                  const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
   const std::string refused =
@@ -44,7 +44,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, ExportKi
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
-  if (kind == ExportKind::DevicesCsv || kind == ExportKind::Gltf) {
+  if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf) {
     // Copied once: the worker reads them while recording may go on.
     requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());
     if (extras.Devices != nullptr) requests.Job->Devices = *extras.Devices;
@@ -68,7 +68,7 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
   const ExportResult result = FinishExportJob(job);
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
-      job.Kind == ExportKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt, job.Kind);
+      job.Kind == FileRequestKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt, job.Kind);
   window.Exporting = false;
   requests.Job.reset();
 }
@@ -83,15 +83,15 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     if (requests.Job) return;  // one export at a time
   }
 
-  if (requests.DialogFor != ExportKind::None) {
+  if (requests.DialogFor != FileRequestKind::None) {
     const SaveDialogResult answer = PollSaveDialog(requests.Dialog);
     if (answer.Status == SaveDialogStatus::Running) return;
-    const ExportKind kind = std::exchange(requests.DialogFor, ExportKind::None);
+    const FileRequestKind kind = std::exchange(requests.DialogFor, FileRequestKind::None);
     window.ChoosingDestination = false;
     if (answer.Status == SaveDialogStatus::Chosen) {
-      if (kind == ExportKind::Open) {
+      if (kind == FileRequestKind::OpenTake) {
         // Served by the frame: opening replaces the recording.
-        window.Request = ExportRequest{ExportKind::Open, answer.Path};
+        window.Request = FileRequest{FileRequestKind::OpenTake, answer.Path};
       } else {
         const std::string path = WithExtension(answer.Path, FilterOf(kind));
         requests.ExportFolder = FolderOf(path);
@@ -102,10 +102,10 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   }
 
   // A take to open with its path is the frame's to serve.
-  if (window.Request.Kind == ExportKind::Open && !window.Request.Path.empty()) return;
-  const ExportRequest request = std::exchange(window.Request, ExportRequest{});
-  if (request.Kind == ExportKind::None) return;
-  const SaveFilter filter = FilterOf(request.Kind);
+  if (window.Request.Kind == FileRequestKind::OpenTake && !window.Request.Path.empty()) return;
+  const FileRequest request = std::exchange(window.Request, FileRequest{});
+  if (request.Kind == FileRequestKind::None) return;
+  const DialogFilter filter = FilterOf(request.Kind);
   if (!request.Path.empty()) {
     const std::string path = WithExtension(request.Path, filter);
     requests.ExportFolder = FolderOf(path);
@@ -113,12 +113,12 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     return;
   }
   const DialogStart start =
-      request.Kind == ExportKind::Open
+      request.Kind == FileRequestKind::OpenTake
           ? DialogStart{requests.TakesFolder, {}}
           : DialogStart{requests.ExportFolder,
                         window.RecordingName +
-                            (request.Kind == ExportKind::DevicesCsv ? "-devices" : "") +
-                            (request.Kind == ExportKind::Markers ? "-markers" : "") +
+                            (request.Kind == FileRequestKind::DevicesCsv ? "-devices" : "") +
+                            (request.Kind == FileRequestKind::Markers ? "-markers" : "") +
                             FilterExtension(filter)};
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();
@@ -141,7 +141,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
 
 void EndExportRequests(ExportRequests& requests) {
   EndProcess(requests.Dialog);
-  requests.DialogFor = ExportKind::None;
+  requests.DialogFor = FileRequestKind::None;
   if (requests.Job) {
     CancelExportJob(*requests.Job);
     FinishExportJob(*requests.Job);

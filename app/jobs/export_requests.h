@@ -25,10 +25,10 @@ struct RecordingExtras {
 };
 
 struct ExportRequests {
-  OutputProcess Dialog;                         // the open save dialog, if any
-  ExportKind DialogFor = ExportKind::None;      // the export it chooses for
-  std::optional<std::string> DialogSearchPath;  // unset: the PATH variable
-  std::unique_ptr<ExportJob> Job;               // the export being written, if any
+  OutputProcess Dialog;                               // the open save dialog, if any
+  FileRequestKind DialogFor = FileRequestKind::None;  // the export it chooses for
+  std::optional<std::string> DialogSearchPath;        // unset: the PATH variable
+  std::unique_ptr<ExportJob> Job;                     // the export being written, if any
   std::string ExportFolder;   // where the last export went; the dialogs start there
   std::string TakesFolder;    // where "Open" starts
   std::string RecordingTake;  // the file of the take being recorded, never a destination

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "text/report.h"
+
 namespace telvane {
 
 namespace {
@@ -73,12 +75,12 @@ void EndLayoutReportFrame(LayoutReportState& state) {
   const std::string partial = state.Path + ".partial";
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
+    Report("cannot write the layout report " + state.Path);
     return;
   }
   const bool written = std::fwrite(json.data(), 1, json.size(), file) == json.size();
   if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), state.Path.c_str()) != 0) {
-    std::fprintf(stderr, "telvane: cannot write the layout report %s\n", state.Path.c_str());
+    Report("cannot write the layout report " + state.Path);
     std::remove(partial.c_str());
   }
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/jobs/export_requests.h"
+#include "app/jobs/open_take_request.h"
 #include "app/jobs/statistics_job.h"
-#include "app/jobs/take_opening.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_output.h"

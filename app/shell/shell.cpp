@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/desktop/dialog_owner.h"
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 #include "app/present/frame_pacing.h"
 #include "app/present/frame_present.h"
 #include "app/present/graphics.h"
@@ -35,6 +35,7 @@
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
 #include "takes/take_writer.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -46,14 +47,9 @@ constexpr int kWindowY = 100;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 800;
 
-// Every start failure is one line on standard error with this prefix.
-void ReportStartFailure(const char* what) {
-  std::fprintf(stderr, "%s%s\n", kStartFailurePrefix, what);
-}
+void ReportStartFailure(const char* what) { Report(what); }
 
-void ReportSdlStartFailure(const char* what) {
-  std::fprintf(stderr, "%s%s: %s\n", kStartFailurePrefix, what, SDL_GetError());
-}
+void ReportSdlStartFailure(const char* what) { Report(std::string(what) + ": " + SDL_GetError()); }
 
 // Without a display SDL falls back on drivers that show nothing; the program
 // would then run with no window anyone can see or close. Such a driver is
@@ -268,9 +264,10 @@ int RunShell(const ShellOptions& options) {
                        });
     shared = capture.Capture.Shared.get();
   }
-  if (options.OpenPath && !OpenTake(*options.OpenPath, state->Recorder, state->PlaybackTime,
-                                    state->Playback, &state->Opened)) {
-    std::fprintf(stderr, "telvane: %s\n", state->Playback.OpenLine.c_str());
+  if (options.OpenPath &&
+      !OpenTakeForPlayback(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback,
+                           &state->Opened)) {
+    Report(state->Playback.OpenLine);
   }
 
   const DialogOwner owner = DialogOwnerOf(window.Window);

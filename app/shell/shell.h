@@ -10,9 +10,6 @@ namespace telvane {
 // whether the loop paced itself (used by the end-to-end tests).
 inline constexpr const char* kFrameStatsEnvVar = "TELVANE_FRAME_STATS";
 
-// Every failure to start is one line on standard error beginning with this.
-inline constexpr const char* kStartFailurePrefix = "telvane: ";
-
 // Runs the program; returns the exit code: 0 after the window was closed, 1
 // when the window, the graphics context or the runtime link cannot be started.
 int RunShell(const ShellOptions& options);

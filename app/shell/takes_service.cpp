@@ -56,7 +56,7 @@ void ServeTakesWindow(AppState& state) {
   if (!window.OpenRequested.empty()) {
     std::string path = std::exchange(window.OpenRequested, {});
     if (OpenOffered(state.Recorder, state.Playback)) {
-      state.Playback.Request = ExportRequest{ExportKind::Open, std::move(path)};
+      state.Playback.Request = FileRequest{FileRequestKind::OpenTake, std::move(path)};
     }
   }
   std::vector<TakeEntry> listing;

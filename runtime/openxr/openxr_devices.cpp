@@ -8,6 +8,7 @@
 #include "runtime/openxr/openxr_link_state.h"
 #include "runtime/openxr/openxr_mapping.h"
 #include "runtime/openxr/tracker_roles.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -206,7 +207,7 @@ void CreateDeviceActions(OpenXrLinkState& state) {
     suggested.suggestedBindings = b.data();
     if (!CheckOpenXrResult(state,
                            state.Xr.SuggestInteractionProfileBindings(state.Instance, &suggested)))
-      std::fprintf(stderr, "telvane: the OpenXR runtime refused the bindings for %s\n", profile);
+      Report(std::string("the OpenXR runtime refused the bindings for ") + profile);
   };
   if (d.EyeGaze) {
     createPose("gaze", {}, d.GazeAction);

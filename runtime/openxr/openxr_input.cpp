@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/openxr/openxr_link_state.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -91,7 +92,7 @@ bool CreateHandActions(OpenXrLinkState& state) {
     suggested.suggestedBindings = bindings.data();
     if (!CheckOpenXrResult(state,
                            state.Xr.SuggestInteractionProfileBindings(state.Instance, &suggested)))
-      std::fprintf(stderr, "telvane: the OpenXR runtime refused the bindings for %s\n", profile);
+      Report(std::string("the OpenXR runtime refused the bindings for ") + profile);
   }
 
   CreateDeviceActions(state);
@@ -120,9 +121,9 @@ const std::string& ReadHandProfile(OpenXrLinkState& state, int hand) {
   title.clear();
   if (!state.Running || state.Lost) return title;
   XrInteractionProfileState profile{XR_TYPE_INTERACTION_PROFILE_STATE};
-  if (!CheckOpenXrResult(state, state.Xr.GetCurrentInteractionProfile(
-                                    state.Session, state.HandPaths[static_cast<std::size_t>(hand)],
-                                    &profile)) ||
+  if (!CheckOpenXrResult(
+          state, state.Xr.GetCurrentInteractionProfile(
+                     state.Session, state.HandPaths[static_cast<std::size_t>(hand)], &profile)) ||
       profile.interactionProfile == XR_NULL_PATH) {
     return title;
   }

@@ -12,6 +12,7 @@
 
 #include "runtime/openxr/openxr_link_state.h"
 #include "runtime/openxr/openxr_ops.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -22,11 +23,6 @@ constexpr const char* kRequiredExtensions[] = {XR_MND_HEADLESS_EXTENSION_NAME,
 
 // How long ovr_Create waits for the runtime to make the new session ready.
 constexpr auto kReadyWait = std::chrono::seconds(2);
-
-void Report(const std::string& message) {
-  std::fprintf(stderr, "telvane: %s\n", message.c_str());
-  std::fflush(stderr);
-}
 
 std::vector<std::string> RuntimeExtensions() {
   uint32_t count = 0;

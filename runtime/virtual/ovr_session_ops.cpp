@@ -6,10 +6,11 @@
 #include <string>
 
 #include "runtime/ovr_api.h"
-#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/headset_state.h"
 #include "runtime/virtual/hmd_model.h"
 #include "runtime/virtual/virtual_ops.h"
+#include "text/printable_text.h"
+#include "text/report.h"
 
 namespace telvane {
 namespace {
@@ -17,9 +18,7 @@ namespace {
 // One short line of printable text on standard error, whatever the path and
 // the problem hold.
 void ReportScenarioFileError(const std::string& path, const std::string& problem) {
-  std::fprintf(stderr, "telvane: scenario file \"%s\": %s\n", PrintableLine(path, 50).c_str(),
-               PrintableLine(problem, 120).c_str());
-  std::fflush(stderr);
+  Report("scenario file \"" + PrintableLine(path, 50) + "\": " + PrintableLine(problem, 120));
 }
 
 // The scenario ovr_Initialize runs: the caller's, else the file named by the
@@ -51,8 +50,7 @@ ovrResult Initialize(const ovrInitParams* params) {
   if (!ChooseScenario(state)) return ovrError_Initialize;
   if (state.Scenario.InitializeFails) {
     // Like every refusal to start, said in one line.
-    std::fprintf(stderr, "telvane: the virtual headset refuses to start, as its scenario asks\n");
-    std::fflush(stderr);
+    Report("the virtual headset refuses to start, as its scenario asks");
     return ovrError_Initialize;
   }
   state.Initialized = true;

@@ -13,8 +13,8 @@
 
 #include "records/tracked_devices.h"
 #include "runtime/virtual/hmd_model.h"
-#include "runtime/virtual/printable_text.h"
 #include "runtime/virtual/virtual_headset.h"
+#include "text/printable_text.h"
 
 namespace telvane {
 

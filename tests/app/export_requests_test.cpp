@@ -65,7 +65,9 @@ class ExportRequestsTest : public ::testing::Test {
       ServeExportRequests(requests, window, recorder, ovr_GetHmdDesc(session), owner);
     };
   }
-  bool Busy() const { return requests.DialogFor != ExportKind::None || requests.Job != nullptr; }
+  bool Busy() const {
+    return requests.DialogFor != FileRequestKind::None || requests.Job != nullptr;
+  }
   // Frames until the save dialog has answered and the export has ended.
   void RunUntilAnswered() {
     for (int i = 0; i < 2000 && Busy(); ++i) {
@@ -94,7 +96,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export CSV"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, owner,
+            Received(SaveDialogArguments(DialogProgram::Zenity, DialogFilter::Csv, owner,
                                          {"", "recording.csv"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/take.csv: No such file or directory");
@@ -104,7 +106,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export DAE"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Dae, owner,
+            Received(SaveDialogArguments(DialogProgram::Zenity, DialogFilter::Dae, owner,
                                          {"/nonexistent-dir", "recording.dae"})));
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");
@@ -131,7 +133,7 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   ASSERT_TRUE(Click("Export glTF"));
   RunUntilAnswered();
   EXPECT_EQ(dialogs.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Gltf, owner,
+            Received(SaveDialogArguments(DialogProgram::Zenity, DialogFilter::Gltf, owner,
                                          {destination.Directory(), "recording.glb"})));
   EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + scene + " (6 keys dropped)");
   std::ifstream glb(scene, std::ios::binary);
@@ -147,7 +149,7 @@ TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
     RunUntilAnswered();
     EXPECT_TRUE(dialogs.Ran());
     EXPECT_TRUE(window.ExportLine.empty());
-    EXPECT_EQ(window.PromptFor, ExportKind::None);
+    EXPECT_EQ(window.PromptFor, FileRequestKind::None);
     EXPECT_EQ(Text(), std::string(kButtons) + kLines);
   }
 }
@@ -162,11 +164,11 @@ TEST_F(ExportRequestsTest, FramesGoOnWhileTheDialogIsOpen) {
   EXPECT_TRUE(window.ChoosingDestination);
   int frames = 0;
   std::size_t recorded = 0;
-  while (requests.DialogFor != ExportKind::None && frames < 2000) {
+  while (requests.DialogFor != FileRequestKind::None && frames < 2000) {
     recorded = recorder.Samples.size() + 1;
     AppendSample(recorder, SampleAt(1.0f + static_cast<float>(frames)));
     RunFrame(harness, Frame());
-    if (requests.DialogFor != ExportKind::None) {
+    if (requests.DialogFor != FileRequestKind::None) {
       EXPECT_EQ(Text().find("[ Export CSV ]"), std::string::npos);
       EXPECT_NE(Text().find("Choosing the export destination...\n"), std::string::npos);
     }
@@ -185,7 +187,7 @@ TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
   for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
   FakeDialogProgram destination;
   const std::string path = destination.Directory() + "/long.dae";
-  window.PromptFor = ExportKind::Dae;
+  window.PromptFor = FileRequestKind::Dae;
   window.PromptPath = path;
   requests.DialogSearchPath = "";
   RunFrames(harness, 2, Frame());
@@ -206,7 +208,7 @@ TEST_F(ExportRequestsTest, ALongExportShowsProgressAndCancelLeavesNoFile) {
 TEST_F(ExportRequestsTest, AnExportRunningAtTheEndIsCancelled) {
   for (int i = 0; i < 300000; ++i) AppendSample(recorder, SampleAt(1.0f + 0.01f * i));
   FakeDialogProgram destination;
-  window.Request = {ExportKind::Csv, destination.Directory() + "/take.csv"};
+  window.Request = {FileRequestKind::Csv, destination.Directory() + "/take.csv"};
   RunFrame(harness, Frame());
   ASSERT_NE(requests.Job, nullptr);
   EndExportRequests(requests);
@@ -217,23 +219,23 @@ TEST_F(ExportRequestsTest, AnExportRunningAtTheEndIsCancelled) {
 TEST_F(ExportRequestsTest, AnOpenDialogEndsWithTheProgram) {
   dialogs.Install("zenity", "/tmp/never.csv\n", 0, "30");
   ASSERT_TRUE(Click("Export DAE"));
-  ASSERT_EQ(requests.DialogFor, ExportKind::Dae);
+  ASSERT_EQ(requests.DialogFor, FileRequestKind::Dae);
   const pid_t pid = requests.Dialog.Pid;
   EndExportRequests(requests);
-  EXPECT_EQ(requests.DialogFor, ExportKind::None);
+  EXPECT_EQ(requests.DialogFor, FileRequestKind::None);
   EXPECT_NE(kill(pid, 0), 0);
 }
 
 TEST_F(ExportRequestsTest, WithoutADialogProgramThePathIsAskedInTheWindow) {
   requests.DialogSearchPath = "";
   ASSERT_TRUE(Click("Export DAE"));
-  EXPECT_EQ(window.PromptFor, ExportKind::Dae);
+  EXPECT_EQ(window.PromptFor, FileRequestKind::Dae);
   EXPECT_EQ(window.PromptPath, "recording.dae");  // proposed as the dialog would
   // Typed without an extension: the export's own is added.
   window.PromptPath = "/nonexistent-dir/scene";
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Save"));
-  EXPECT_EQ(window.PromptFor, ExportKind::None);
+  EXPECT_EQ(window.PromptFor, FileRequestKind::None);
   RunUntilAnswered();
   EXPECT_EQ(window.ExportLine,
             "Export failed: /nonexistent-dir/scene.dae: No such file or directory");

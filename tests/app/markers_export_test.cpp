@@ -13,7 +13,7 @@
 #include "app/commands/command_line.h"
 #include "app/commands/export_command.h"
 #include "app/jobs/export_job.h"
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 #include "capture/recorder.h"
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
@@ -93,7 +93,7 @@ TEST(MarkersExport, OpeningATakeShowsItsMarkersAndTheWindowExportsThem) {
   float clock = 0.0f;
   PlaybackWindowState window;
   window.Markers = {{9.0, "of the last recording"}};
-  ASSERT_TRUE(OpenTake(take, recorder, clock, window)) << window.OpenLine;
+  ASSERT_TRUE(OpenTakeForPlayback(take, recorder, clock, window)) << window.OpenLine;
   EXPECT_EQ(window.Markers, kMarkers);
 
   const struct {
@@ -107,12 +107,12 @@ TEST(MarkersExport, OpeningATakeShowsItsMarkersAndTheWindowExportsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     ExportJob job;
-    StartExportJob(job, ExportKind::Markers, folder / "window.csv", ViewRecording(recorder),
+    StartExportJob(job, FileRequestKind::Markers, folder / "window.csv", ViewRecording(recorder),
                    ovrHmdDesc{}, 0, c.Range, window.Markers);
     const ExportResult result = FinishExportJob(job);
     ASSERT_TRUE(result.Ok) << result.Reason;
     EXPECT_EQ(FileBytes(folder / "window.csv"), MarkersCsvText(c.Expected));
-    EXPECT_EQ(ExportOutcomeLine(result, "m.csv", std::nullopt, ExportKind::Markers),
+    EXPECT_EQ(ExportOutcomeLine(result, "m.csv", std::nullopt, FileRequestKind::Markers),
               "Exported " + std::to_string(c.Expected.size()) + " markers to m.csv");
   }
 }

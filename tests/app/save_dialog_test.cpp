@@ -35,7 +35,7 @@ ProcessStatus WaitForProcess(OutputProcess& process) {
 }
 
 // Starts the dialog and polls it until it has answered.
-SaveDialogResult RunSaveDialog(SaveFilter filter, const DialogOwner& owner,
+SaveDialogResult RunSaveDialog(DialogFilter filter, const DialogOwner& owner,
                                const std::string& searchPath) {
   OutputProcess dialog;
   const SaveDialogStatus started = StartSaveDialog(filter, owner, searchPath, dialog);
@@ -64,47 +64,47 @@ TEST(SaveDialog, ArgumentListsStartWhereAskedAndConfirmReplacing) {
   const DialogStart named{"/data/exports", "take one.csv"};
   const struct {
     DialogProgram Program;
-    SaveFilter Filter;
+    DialogFilter Filter;
     unsigned long Owner;
     DialogStart Start;
     Arguments Expected;
   } cases[] = {
       {DialogProgram::Zenity,
-       SaveFilter::Csv,
+       DialogFilter::Csv,
        0,
        named,
        {"zenity", "--file-selection", "--save", "--confirm-overwrite",
         "--title=Select destination for export", "--filename=/data/exports/take one.csv",
         "--file-filter=CSV Files | *.csv", "--file-filter=Any File | *"}},
       {DialogProgram::Zenity,
-       SaveFilter::Dae,
+       DialogFilter::Dae,
        0x2a00005,
        here,
        {"zenity", "--file-selection", "--save", "--confirm-overwrite",
         "--title=Select destination for export", "--filename=./", "--file-filter=DAE Files | *.dae",
         "--file-filter=Any File | *", "--attach=44040197"}},
       {DialogProgram::Kdialog,
-       SaveFilter::Gltf,
+       DialogFilter::Gltf,
        0,
        here,
        {"kdialog", "--title", "Select destination for export", "--getsavefilename", "./",
         "*.glb|glTF Files\n*|Any File"}},
       {DialogProgram::Kdialog,
-       SaveFilter::Csv,
+       DialogFilter::Csv,
        7,
        named,
        {"kdialog", "--title", "Select destination for export", "--getsavefilename",
         "/data/exports/take one.csv", "*.csv|CSV Files\n*|Any File", "--attach", "7"}},
       // Opening a recording: an existing file, no --save, in the folder given.
       {DialogProgram::Zenity,
-       SaveFilter::Take,
+       DialogFilter::TakeToOpen,
        5,
        {"/home/u/recordings", ""},
        {"zenity", "--file-selection", "--title=Open a recording", "--filename=/home/u/recordings/",
         "--file-filter=Telvane Recordings | *.telvane", "--file-filter=Any File | *",
         "--attach=5"}},
       {DialogProgram::Kdialog,
-       SaveFilter::Take,
+       DialogFilter::TakeToOpen,
        0,
        {"/home/u/recordings", ""},
        {"kdialog", "--title", "Open a recording", "--getopenfilename", "/home/u/recordings",
@@ -118,16 +118,16 @@ TEST(SaveDialog, ArgumentListsStartWhereAskedAndConfirmReplacing) {
 TEST(SaveDialog, AddsTheExtensionOnlyWhenTheFileNameHasNone) {
   const struct {
     const char* Typed;
-    SaveFilter Filter;
+    DialogFilter Filter;
     const char* Kept;
   } cases[] = {
-      {"/x/take", SaveFilter::Csv, "/x/take.csv"},
-      {"/x/take.csv", SaveFilter::Csv, "/x/take.csv"},
-      {"/x/take.txt", SaveFilter::Csv, "/x/take.txt"},
-      {"/x.d/take", SaveFilter::Gltf, "/x.d/take.glb"},
-      {"/x/.hidden", SaveFilter::Dae, "/x/.hidden.dae"},
-      {"take", SaveFilter::Dae, "take.dae"},
-      {"/x/", SaveFilter::Csv, "/x/"},
+      {"/x/take", DialogFilter::Csv, "/x/take.csv"},
+      {"/x/take.csv", DialogFilter::Csv, "/x/take.csv"},
+      {"/x/take.txt", DialogFilter::Csv, "/x/take.txt"},
+      {"/x.d/take", DialogFilter::Gltf, "/x.d/take.glb"},
+      {"/x/.hidden", DialogFilter::Dae, "/x/.hidden.dae"},
+      {"take", DialogFilter::Dae, "take.dae"},
+      {"/x/", DialogFilter::Csv, "/x/"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithExtension(c.Typed, c.Filter), c.Kept) << c.Typed;
 }
@@ -171,13 +171,13 @@ TEST(SaveDialog, YieldsTheChosenPathAsWritten) {
     program.Install("zenity", quoted + "\n", 0);
     const std::filesystem::path before = std::filesystem::current_path();
     const SaveDialogResult result =
-        RunSaveDialog(SaveFilter::Csv, DialogOwner{}, program.Directory());
+        RunSaveDialog(DialogFilter::Csv, DialogOwner{}, program.Directory());
     EXPECT_EQ(result.Status, SaveDialogStatus::Chosen);
     EXPECT_EQ(result.Path, path);
     EXPECT_EQ(std::filesystem::current_path(), before);
   }
   EXPECT_EQ(program.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Zenity, SaveFilter::Csv, {})));
+            Received(SaveDialogArguments(DialogProgram::Zenity, DialogFilter::Csv, {})));
 }
 
 TEST(SaveDialog, ReportsCancelFailureAndAMissingProgram) {
@@ -194,23 +194,23 @@ TEST(SaveDialog, ReportsCancelFailureAndAMissingProgram) {
   for (const auto& c : cases) {
     FakeDialogProgram program;
     program.Install("zenity", c.Output, c.Status);
-    EXPECT_EQ(RunSaveDialog(SaveFilter::Dae, {}, program.Directory()).Status, c.Expected)
+    EXPECT_EQ(RunSaveDialog(DialogFilter::Dae, {}, program.Directory()).Status, c.Expected)
         << c.Output << " " << c.Status;
   }
   FakeDialogProgram empty;
-  EXPECT_EQ(RunSaveDialog(SaveFilter::Csv, {}, empty.Directory()).Status,
+  EXPECT_EQ(RunSaveDialog(DialogFilter::Csv, {}, empty.Directory()).Status,
             SaveDialogStatus::Unavailable);
-  EXPECT_EQ(RunSaveDialog(SaveFilter::Csv, {}, "").Status, SaveDialogStatus::Unavailable);
+  EXPECT_EQ(RunSaveDialog(DialogFilter::Csv, {}, "").Status, SaveDialogStatus::Unavailable);
 }
 
 TEST(SaveDialog, FallsBackToKdialogWhereZenityIsMissing) {
   FakeDialogProgram program;
   program.Install("kdialog", "/tmp/scene.dae\n", 0);
-  const SaveDialogResult result = RunSaveDialog(SaveFilter::Dae, {}, program.Directory());
+  const SaveDialogResult result = RunSaveDialog(DialogFilter::Dae, {}, program.Directory());
   EXPECT_EQ(result.Status, SaveDialogStatus::Chosen);
   EXPECT_EQ(result.Path, "/tmp/scene.dae");
   EXPECT_EQ(program.LastArguments(),
-            Received(SaveDialogArguments(DialogProgram::Kdialog, SaveFilter::Dae, {})));
+            Received(SaveDialogArguments(DialogProgram::Kdialog, DialogFilter::Dae, {})));
 }
 
 TEST(SaveDialog, AProgramThatCannotRunOrDiesYieldsNothing) {
@@ -228,7 +228,7 @@ TEST(SaveDialog, IsPolledWithoutWaitingAndEndsWhenAsked) {
   FakeDialogProgram program;
   program.Install("zenity", "/tmp/late.csv\n", 0, "0.3");
   OutputProcess dialog;
-  ASSERT_EQ(StartSaveDialog(SaveFilter::Csv, {}, program.Directory(), dialog),
+  ASSERT_EQ(StartSaveDialog(DialogFilter::Csv, {}, program.Directory(), dialog),
             SaveDialogStatus::Running);
   EXPECT_EQ(PollSaveDialog(dialog).Status, SaveDialogStatus::Running);
   SaveDialogResult answer;

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/commands/export_command.h"
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 #include "app/shell/app_state.h"
 #include "app/shell/frame_windows.h"
+#include "takes/record_codec.h"
 #include "takes/take_file.h"
-#include "takes/take_record.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
@@ -89,10 +89,10 @@ struct TakeKeepingTest : ::testing::Test {
 
   // An export as the window's buttons make it, served by the frames: the
   // line the window says about it.
-  std::string ExportLineOf(AppState& app, ExportKind kind, const std::string& path) {
-    app.Playback.Request = ExportRequest{kind, path};
+  std::string ExportLineOf(AppState& app, FileRequestKind kind, const std::string& path) {
+    app.Playback.Request = FileRequest{kind, path};
     app.Playback.ExportLine.clear();
-    for (int i = 0; i < 3000 && (app.Playback.Request.Kind != ExportKind::None ||
+    for (int i = 0; i < 3000 && (app.Playback.Request.Kind != FileRequestKind::None ||
                                  app.Playback.Exporting || app.Playback.ExportLine.empty());
          ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -100,7 +100,7 @@ struct TakeKeepingTest : ::testing::Test {
     }
     return app.Playback.ExportLine;
   }
-  void WindowExport(AppState& app, ExportKind kind, const std::string& path) {
+  void WindowExport(AppState& app, FileRequestKind kind, const std::string& path) {
     const std::string line = ExportLineOf(app, kind, path);
     ASSERT_EQ(line.rfind("Exported ", 0), 0u) << line;
   }
@@ -253,7 +253,7 @@ TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
       {text, text + " is not a Telvane recording", 44},  // the last take stays
   };
   for (const auto& c : cases) {
-    state->Playback.Request = ExportRequest{ExportKind::Open, c.Path};
+    state->Playback.Request = FileRequest{FileRequestKind::OpenTake, c.Path};
     Frame();
     EXPECT_EQ(state->Playback.OpenLine, c.Line);
     EXPECT_EQ(state->Recorder.Samples.size(), c.Samples);
@@ -278,18 +278,18 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
   const fs::path out = folder.Path;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The fresh take, exported by the window.
-    WindowExport(*state, ExportKind::Csv, (out / "fresh.csv").string());
-    WindowExport(*state, ExportKind::Dae, (out / "fresh.dae").string());
+    WindowExport(*state, FileRequestKind::Csv, (out / "fresh.csv").string());
+    WindowExport(*state, FileRequestKind::Dae, (out / "fresh.dae").string());
     // The take opened in the window, exported by the window.
     auto opened = std::make_unique<AppState>();
     opened->Recorder = CreateRecorder();
     opened->Exports.DialogSearchPath = "";
-    opened->Playback.Request = ExportRequest{ExportKind::Open, takePath};
+    opened->Playback.Request = FileRequest{FileRequestKind::OpenTake, takePath};
     Frame();
     Frame(*opened);
     ASSERT_EQ(opened->Playback.OpenLine, "Opened " + takePath);
-    WindowExport(*opened, ExportKind::Csv, (out / "opened.csv").string());
-    WindowExport(*opened, ExportKind::Dae, (out / "opened.dae").string());
+    WindowExport(*opened, FileRequestKind::Csv, (out / "opened.csv").string());
+    WindowExport(*opened, FileRequestKind::Dae, (out / "opened.dae").string());
     // The same take exported from the command line.
     CommandLine command;
     command.Command = CommandKind::Export;
@@ -325,7 +325,7 @@ TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
   const std::string link = (folder.Path / "link.csv").string();
   fs::create_symlink(path, link);
   for (const std::string& destination : {path, link}) {
-    EXPECT_EQ(ExportLineOf(*state, ExportKind::Csv, destination),
+    EXPECT_EQ(ExportLineOf(*state, FileRequestKind::Csv, destination),
               "Export failed: " + destination + ": it is the take being recorded");
     EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
   }

@@ -111,8 +111,8 @@ TEST(TrimmedExport, TheWindowsExportJobCutsTheStretchOnItsWorker) {
   const std::vector<TrackingSample> samples = TenSeconds();
   for (const TrackingSample& sample : samples) AppendSample(recorder, sample);
   ExportJob job;
-  StartExportJob(job, ExportKind::Csv, folder / "window.csv", ViewRecording(recorder), ovrHmdDesc{},
-                 0, TimeRange{2.0, 4.5});
+  StartExportJob(job, FileRequestKind::Csv, folder / "window.csv", ViewRecording(recorder),
+                 ovrHmdDesc{}, 0, TimeRange{2.0, 4.5});
   const ExportResult result = FinishExportJob(job);
   ASSERT_TRUE(result.Ok) << result.Reason;
   EXPECT_EQ(result.Samples, 26u);

@@ -77,7 +77,7 @@ TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) 
   hasDevices_ = true;
   RunFrames(harness_, 3, Draw(none));
   ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
-  EXPECT_EQ(playback_.Request.Kind, ExportKind::DevicesCsv);
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::DevicesCsv);
   // One export at a time: the button is gone while a request waits.
   RunFrame(harness_, Draw(none));
   EXPECT_EQ(harness_.WindowText["Devices"].find("Export Devices CSV"), std::string::npos);

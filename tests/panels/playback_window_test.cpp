@@ -248,7 +248,7 @@ TEST_F(PlaybackWindowTest, MarkerDropsNumberedMarkersAtTheRecordingClockAndLists
             std::string::npos)
       << text;
   ASSERT_TRUE(Click("Export Markers", Frame()));
-  EXPECT_EQ(state.Request.Kind, ExportKind::Markers);
+  EXPECT_EQ(state.Request.Kind, FileRequestKind::Markers);
 }
 
 TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
@@ -370,9 +370,10 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   RunFrames(harness, 2, Window());
   const std::string after =
       std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
-  const std::pair<ExportKind, const char*> buttons[] = {{ExportKind::Csv, "Export CSV"},
-                                                        {ExportKind::Dae, "Export DAE"},
-                                                        {ExportKind::Gltf, "Export glTF"}};
+  const std::pair<FileRequestKind, const char*> buttons[] = {
+      {FileRequestKind::Csv, "Export CSV"},
+      {FileRequestKind::Dae, "Export DAE"},
+      {FileRequestKind::Gltf, "Export glTF"}};
   for (const auto& [kind, label] : buttons) {
     ASSERT_TRUE(Click(label, Window()));
     EXPECT_EQ(state.Request.Kind, kind);
@@ -468,32 +469,32 @@ TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWind
   const std::string lines =
       std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
   const std::string items = buttons + lines;
-  state.PromptFor = ExportKind::Csv;
+  state.PromptFor = FileRequestKind::Csv;
   RunFrames(harness, 2, Window());
   // Right under the buttons, which stay in view.
   EXPECT_EQ(Text(), buttons + "Save CSV export as:\n{ } Path\n[ Save ] [ Cancel ]\n" + lines);
 
   ASSERT_TRUE(Click("Save", Window()));  // nothing typed yet: nothing happens
-  EXPECT_EQ(state.PromptFor, ExportKind::Csv);
-  EXPECT_EQ(state.Request.Kind, ExportKind::None);
+  EXPECT_EQ(state.PromptFor, FileRequestKind::Csv);
+  EXPECT_EQ(state.Request.Kind, FileRequestKind::None);
   ASSERT_TRUE(Click("Cancel", Window()));
-  EXPECT_EQ(state.PromptFor, ExportKind::None);
+  EXPECT_EQ(state.PromptFor, FileRequestKind::None);
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items);
 
-  state.PromptFor = ExportKind::Dae;
+  state.PromptFor = FileRequestKind::Dae;
   state.PromptPath = "/tmp/scene.dae";
   RunFrame(harness, Window());
   EXPECT_TRUE(HasLine(harness, "Save DAE export as:"));
   ASSERT_TRUE(Click("Save", Window()));
-  EXPECT_EQ(state.PromptFor, ExportKind::None);
-  EXPECT_EQ(state.Request.Kind, ExportKind::Dae);
+  EXPECT_EQ(state.PromptFor, FileRequestKind::None);
+  EXPECT_EQ(state.Request.Kind, FileRequestKind::Dae);
   EXPECT_EQ(state.Request.Path, "/tmp/scene.dae");
 
-  state.PromptFor = ExportKind::Gltf;
+  state.PromptFor = FileRequestKind::Gltf;
   RunFrame(harness, Window());
   EXPECT_TRUE(HasLine(harness, "Save glTF export as:"));
-  state.PromptFor = ExportKind::None;
+  state.PromptFor = FileRequestKind::None;
 
   state.Request = {};
   state.ExportLine = "Exported 2 samples to /tmp/scene.dae";

@@ -67,9 +67,9 @@ TEST(Shortcuts, SpaceWithoutARecordingAndOpenWhileRecordingDoNothing) {
 
   Recorder recording = RecorderWith({0.0f}, RecorderMode::Recording);
   ApplyShortcuts({.Open = true}, recording, clock, paused, state, help);
-  EXPECT_EQ(state.Request.Kind, ExportKind::None);
+  EXPECT_EQ(state.Request.Kind, FileRequestKind::None);
   ApplyShortcuts({.Open = true, .Help = true}, empty, clock, paused, state, help);
-  EXPECT_EQ(state.Request.Kind, ExportKind::Open);
+  EXPECT_EQ(state.Request.Kind, FileRequestKind::OpenTake);
   EXPECT_TRUE(help);
 }
 

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "takes/record_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
-#include "takes/take_record.h"
 #include "takes/take_writer.h"
 #include "tests/support/temp_folder.h"
 

@@ -14,8 +14,8 @@
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"
+#include "takes/record_codec.h"
 #include "takes/take_checksum.h"
-#include "takes/take_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "capture/recorder.h"
+#include "takes/record_codec.h"
 #include "takes/take_keeper.h"
-#include "takes/take_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {

@@ -4,7 +4,7 @@
 # program itself in run.sh), nor Python, nor live output (not part of the
 # Windows build). Paths to the sources are given as Wine sees them.
 set(windows_test_sources
-  math/euler_test.cpp math/vector_math_test.cpp
+  text/report_test.cpp math/euler_test.cpp math/vector_math_test.cpp
   capture/capture_sample_test.cpp capture/sample_storage_test.cpp
   export/csv_export_test.cpp export/number_text_test.cpp
   quality/plot_series_test.cpp quality/take_trim_test.cpp app/statistics_job_test.cpp

@@ -1,4 +1,4 @@
-#include "runtime/virtual/printable_text.h"
+#include "text/printable_text.h"
 
 namespace telvane {
 

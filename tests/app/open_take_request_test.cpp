@@ -1,4 +1,4 @@
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "takes/take_record.h"
+#include "takes/record_codec.h"
 
 #include <bit>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "app/jobs/take_opening.h"
+#include "app/jobs/open_take_request.h"
 
 #include <filesystem>
 #include <utility>
 
 #include "takes/take_database.h"
-#include "takes/take_open.h"
+#include "takes/take_loading.h"
 
 namespace telvane {
 
@@ -18,12 +18,12 @@ std::string FileNameOf(const std::string& name) {
   return file;
 }
 
-bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& window, OpenedTake* opened) {
+bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
+                         PlaybackWindowState& window, OpenedTake* opened) {
   TakeInfo info;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
-  const TakeReadResult read = OpenTakeInto(path, recorder, info, &timing, &devices);
+  const TakeReadResult read = LoadTakeInto(path, recorder, info, &timing, &devices);
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -49,11 +49,11 @@ bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
 
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
                       OpenedTake* opened) {
-  if (window.Request.Kind != ExportKind::Open || window.Request.Path.empty()) return false;
-  const ExportRequest request = std::exchange(window.Request, ExportRequest{});
+  if (window.Request.Kind != FileRequestKind::OpenTake || window.Request.Path.empty()) return false;
+  const FileRequest request = std::exchange(window.Request, FileRequest{});
   // A recording in progress is never replaced.
   if (recorder.Mode == RecorderMode::Recording) return false;
-  return OpenTake(request.Path, recorder, playbackTime, window, opened);
+  return OpenTakeForPlayback(request.Path, recorder, playbackTime, window, opened);
 }
 
 }  // namespace telvane

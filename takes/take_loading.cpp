@@ -1,4 +1,4 @@
-#include "takes/take_open.h"
+#include "takes/take_loading.h"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 
 namespace telvane {
 
-TakeReadResult OpenTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
+TakeReadResult LoadTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
                             std::vector<SampleTiming>* timing, DeviceTrack* devices) {
   TakeInfo read;
   SampleStorage samples;

@@ -27,8 +27,8 @@ struct OpenedTake {
 // "Opened <path>" or why not; on failure nothing else changes and the result
 // is false.
 // The take's timing and devices go to opened when given.
-bool OpenTake(const std::string& path, Recorder& recorder, float& playbackTime,
-              PlaybackWindowState& window, OpenedTake* opened = nullptr);
+bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
+                         PlaybackWindowState& window, OpenedTake* opened = nullptr);
 
 // Serves the Playback window's request to open a chosen take, if there is
 // one; true when a take was opened.

@@ -25,6 +25,12 @@ inline constexpr ovrResult ovrError_NotInitialized = -3001;
 inline bool OVR_SUCCESS(ovrResult result) { return result >= 0; }
 inline bool OVR_FAILURE(ovrResult result) { return result < 0; }
 
+// Why the runtime's last operation on this thread failed, in words.
+struct ovrErrorInfo {
+  ovrResult Result;
+  char ErrorString[512];
+};
+
 // Opaque handle of a runtime session.
 struct ovrHmdStruct;
 using ovrSession = ovrHmdStruct*;

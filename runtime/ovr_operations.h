@@ -13,6 +13,7 @@
 #define TELVANE_OVR_OPERATIONS(OP)                                                              \
   OP(ovrResult, Initialize, (const ovrInitParams* params), (params))                            \
   OP(void, Shutdown, (), ())                                                                    \
+  OP(void, GetLastErrorInfo, (ovrErrorInfo* errorInfo), (errorInfo))                           \
   OP(ovrResult, Create, (ovrSession* pSession, ovrGraphicsLuid* pLuid), (pSession, pLuid))      \
   OP(void, Destroy, (ovrSession session), (session))                                            \
   OP(ovrResult, GetSessionStatus, (ovrSession session, ovrSessionStatus* sessionStatus),        \

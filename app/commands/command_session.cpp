@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
 #include "text/report.h"
 
@@ -15,13 +16,13 @@ ovrSession OpenCommandSession(const CommandLine& line) {
   params.Flags = ovrInit_Invisible;
   params.RequestedMinorVersion = 26;
   if (OVR_FAILURE(ovr_Initialize(&params))) {
-    Report("cannot start the runtime link");
+    Report(RuntimeFailure("cannot start the runtime link"));
     return nullptr;
   }
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
-    Report("the runtime gave no session");
+    Report(RuntimeFailure("the runtime gave no session"));
     ovr_Shutdown();
     return nullptr;
   }

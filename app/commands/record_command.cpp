@@ -16,6 +16,7 @@
 #include "capture/tracking_sample.h"
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/ovr_api.h"
+#include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
 #include "takes/take_database.h"
 #include "takes/take_writer.h"
@@ -58,12 +59,14 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                           : VirtualRuntimeLink());
   const ovrInitParams params = RuntimeParams();
-  // A runtime link that cannot start says why itself, in one line.
-  if (OVR_FAILURE(ovr_Initialize(&params))) return 1;
+  if (OVR_FAILURE(ovr_Initialize(&params))) {
+    Report(RuntimeFailure("cannot start the runtime link"));
+    return 1;
+  }
   ovrSession session = nullptr;
   ovrGraphicsLuid luid{};
   if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
-    Report("the runtime gave no session");
+    Report(RuntimeFailure("the runtime gave no session"));
     ovr_Shutdown();
     return 1;
   }

@@ -33,6 +33,7 @@
 #include "capture/recorder.h"
 #include "capture/transport.h"
 #include "runtime/openxr/openxr_link.h"
+#include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
 #include "takes/take_writer.h"
 #include "text/report.h"
@@ -235,8 +236,10 @@ int RunShell(const ShellOptions& options) {
 
   // ClearColor, ShowSerial, HudMode, ShowSensors and PixelDensity hold their
   // initial values from AppState's construction.
-  // A runtime link that cannot start says why itself, in one line.
-  if (OVR_FAILURE(StartRuntimeLink(link))) return 1;
+  if (OVR_FAILURE(StartRuntimeLink(link))) {
+    Report(RuntimeFailure("cannot start the runtime link"));
+    return 1;
+  }
   CreateSession(session);
   state->HeadsetWindowState.HudMode = ovr_GetInt(session.Session, OVR_PERF_HUD_MODE, 0);
 

@@ -23,6 +23,9 @@ struct OpenXrLinkState {
   bool Running = false;  // between xrBeginSession and xrEndSession
   bool Lost = false;     // the instance or the session was lost: nothing more is asked
   bool ExitRequested = false;
+  // Why the last ovr_Initialize failed; empty after one that succeeded.
+  ovrResult LastResult = ovrSuccess;
+  std::string LastError;
 
   std::string VersionText;  // "OpenXR: <runtime> <version>"
   ovrHmdDesc Desc{};        // all but the fields of view, filled when the session starts

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "records/error_info.h"
 #include "runtime/openxr/openxr_link_state.h"
 #include "runtime/openxr/openxr_ops.h"
 #include "text/report.h"
@@ -240,6 +242,17 @@ XrTime OpenXrNow(OpenXrLinkState& state) {
   return time;
 }
 
+namespace {
+
+// Why a start failed, kept for ovr_GetLastErrorInfo.
+ovrResult Refuse(OpenXrLinkState& state, std::string why) {
+  state.LastResult = ovrError_Initialize;
+  state.LastError = std::move(why);
+  return ovrError_Initialize;
+}
+
+}  // namespace
+
 namespace openxr_link {
 
 ovrResult Initialize(const ovrInitParams* params) {
@@ -250,14 +263,12 @@ ovrResult Initialize(const ovrInitParams* params) {
 
   const std::vector<std::string> offered = RuntimeExtensions();
   if (offered.empty()) {
-    Report("no OpenXR runtime could be reached (see XR_RUNTIME_JSON)");
-    return ovrError_Initialize;
+    return Refuse(state, "no OpenXR runtime could be reached (see XR_RUNTIME_JSON)");
   }
   std::vector<const char*> enabled;
   for (const char* name : kRequiredExtensions) {
     if (!Offers(offered, name)) {
-      Report(std::string("the OpenXR runtime lacks the extension ") + name);
-      return ovrError_Initialize;
+      return Refuse(state, std::string("the OpenXR runtime lacks the extension ") + name);
     }
     enabled.push_back(name);
   }
@@ -274,10 +285,9 @@ ovrResult Initialize(const ovrInitParams* params) {
   create.enabledExtensionNames = enabled.data();
   const XrResult created = xrCreateInstance(&create, &state.Instance);
   if (XR_FAILED(created)) {
-    Report("the OpenXR runtime refused to create an instance (XrResult " + std::to_string(created) +
-           ")");
     state.Instance = XR_NULL_HANDLE;
-    return ovrError_Initialize;
+    return Refuse(state, "the OpenXR runtime refused to create an instance (XrResult " +
+                             std::to_string(created) + ")");
   }
   // The program never calls ovr_Shutdown: the runtime, which may run threads
   // inside this process, is let go at exit instead. Registered once the
@@ -286,10 +296,9 @@ ovrResult Initialize(const ovrInitParams* params) {
   static const bool shutdownAtExit = std::atexit([] { Shutdown(); }) == 0;
   (void)shutdownAtExit;
   if (!LoadOpenXrFunctions(state.Instance, refreshRate, state.Xr)) {
-    Report("the OpenXR runtime lacks a function the link needs");
     xrDestroyInstance(state.Instance);
     state.Instance = XR_NULL_HANDLE;
-    return ovrError_Initialize;
+    return Refuse(state, "the OpenXR runtime lacks a function the link needs");
   }
   LoadDeviceFunctions(state.Instance, state.Devices);
   XrInstanceProperties properties{XR_TYPE_INSTANCE_PROPERTIES};
@@ -301,6 +310,11 @@ ovrResult Initialize(const ovrInitParams* params) {
         "." + std::to_string(XR_VERSION_MINOR(v)) + "." + std::to_string(XR_VERSION_PATCH(v));
   }
   return ovrSuccess;
+}
+
+void GetLastErrorInfo(ovrErrorInfo* errorInfo) {
+  const OpenXrLinkState& state = OpenXrState();
+  FillErrorInfo(errorInfo, state.LastResult, state.LastError);
 }
 
 void Shutdown() {

@@ -22,6 +22,9 @@ struct VirtualHeadsetState {
   int HudMode = 0;
   std::map<std::string, int, std::less<>>
       OtherProperties;  // integer properties besides the HUD mode
+  // Why the last ovr_Initialize failed; empty after one that succeeded.
+  ovrResult LastResult = ovrSuccess;
+  std::string LastError;
 };
 
 VirtualHeadsetState& HeadsetState();

@@ -4,21 +4,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "records/error_info.h"
 #include "runtime/ovr_api.h"
 #include "runtime/virtual/headset_state.h"
 #include "runtime/virtual/hmd_model.h"
 #include "runtime/virtual/virtual_ops.h"
 #include "text/printable_text.h"
-#include "text/report.h"
 
 namespace telvane {
 namespace {
 
-// One short line of printable text on standard error, whatever the path and
-// the problem hold.
-void ReportScenarioFileError(const std::string& path, const std::string& problem) {
-  Report("scenario file \"" + PrintableLine(path, 50) + "\": " + PrintableLine(problem, 120));
+// Why a start failed, kept for ovr_GetLastErrorInfo.
+ovrResult Refuse(VirtualHeadsetState& state, ovrResult result, std::string why) {
+  state.LastResult = result;
+  state.LastError = std::move(why);
+  return result;
+}
+
+// One short line of printable text, whatever the path and the problem hold.
+std::string ScenarioFileError(const std::string& path, const std::string& problem) {
+  return "scenario file \"" + PrintableLine(path, 50) + "\": " + PrintableLine(problem, 120);
 }
 
 // The scenario ovr_Initialize runs: the caller's, else the file named by the
@@ -31,7 +38,7 @@ bool ChooseScenario(VirtualHeadsetState& state) {
   VirtualHeadsetScenario loaded;
   std::string error;
   if (!LoadScenarioFile(path, loaded, error)) {
-    ReportScenarioFileError(path, error);
+    Refuse(state, ovrError_Initialize, ScenarioFileError(path, error));
     return false;
   }
   state.Scenario = loaded;
@@ -47,11 +54,12 @@ ovrResult Initialize(const ovrInitParams* params) {
   if (params == nullptr) return ovrError_InvalidParameter;
   state.Initialized = false;
   state.SessionOpen = false;
+  state.LastResult = ovrSuccess;
+  state.LastError.clear();
   if (!ChooseScenario(state)) return ovrError_Initialize;
   if (state.Scenario.InitializeFails) {
-    // Like every refusal to start, said in one line.
-    Report("the virtual headset refuses to start, as its scenario asks");
-    return ovrError_Initialize;
+    return Refuse(state, ovrError_Initialize,
+                  "the virtual headset refuses to start, as its scenario asks");
   }
   state.Initialized = true;
   state.ClockStart = std::chrono::steady_clock::now();
@@ -64,6 +72,11 @@ void Shutdown() {
   VirtualHeadsetState& state = HeadsetState();
   state.Initialized = false;
   state.SessionOpen = false;
+}
+
+void GetLastErrorInfo(ovrErrorInfo* errorInfo) {
+  const VirtualHeadsetState& state = HeadsetState();
+  FillErrorInfo(errorInfo, state.LastResult, state.LastError);
 }
 
 ovrResult Create(ovrSession* pSession, ovrGraphicsLuid* pLuid) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/runtime_failure.h"
 #include "tests/runtime/headset_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -176,14 +178,13 @@ TEST(ScenarioFiles, MissingAndUnreadableFiles) {
 }
 
 // Runs ovr_Initialize with the environment naming `path`; returns its result
-// and what it printed on standard error.
+// and the line the program prints for it (none after a success).
 ovrResult InitializeWithScenarioFile(const std::string& path, std::string& printed) {
   ResetVirtualHeadset();
   setenv(kScenarioEnvVar, path.c_str(), 1);
   const ovrInitParams params = RuntimeStartParams();
-  testing::internal::CaptureStderr();
   const ovrResult result = ovr_Initialize(&params);
-  printed = testing::internal::GetCapturedStderr();
+  printed = OVR_FAILURE(result) ? ReportLine(RuntimeFailure("")) : "";
   setenv(kScenarioEnvVar, "", 1);
   return result;
 }
@@ -329,15 +330,14 @@ TEST_F(ScenarioFileInitialize, InitializeAndCreateFailures) {
   scenario.InitializeFails = true;
   SetVirtualHeadsetScenario(scenario);
   const ovrInitParams params = RuntimeStartParams();
-  testing::internal::CaptureStderr();
   EXPECT_TRUE(OVR_FAILURE(ovr_Initialize(&params)));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "telvane: the virtual headset refuses to start, as its scenario asks\n");
+  EXPECT_EQ(RuntimeFailure(""), "the virtual headset refuses to start, as its scenario asks");
 
   scenario.InitializeFails = false;
   scenario.CreateFails = true;
   SetVirtualHeadsetScenario(scenario);
   ASSERT_EQ(ovr_Initialize(&params), ovrSuccess);
+  EXPECT_EQ(RuntimeFailure("none"), "none") << "a start that succeeds forgets the refusal";
   ovrGraphicsLuid luid;
   EXPECT_TRUE(OVR_FAILURE(ovr_Create(&session, &luid)));
   EXPECT_EQ(session, nullptr);

@@ -5,6 +5,7 @@
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
+#include "runtime/start_params.h"
 #include "text/report.h"
 
 namespace telvane {
@@ -12,9 +13,7 @@ namespace telvane {
 ovrSession OpenCommandSession(const CommandLine& line) {
   SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
                                                           : VirtualRuntimeLink());
-  ovrInitParams params{};
-  params.Flags = ovrInit_Invisible;
-  params.RequestedMinorVersion = 26;
+  const ovrInitParams params = RuntimeStartParams();
   if (OVR_FAILURE(ovr_Initialize(&params))) {
     Report(RuntimeFailure("cannot start the runtime link"));
     return nullptr;

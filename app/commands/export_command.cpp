@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands/stop_request.h"
 #include "app/jobs/export_destination.h"
+#include "app/shell/stop_request.h"
 #include "capture/recorder.h"
 #include "export/collada_export.h"
 #include "export/csv_export.h"

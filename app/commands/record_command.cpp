@@ -9,15 +9,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/commands/stop_request.h"
+#include "app/commands/command_session.h"
+#include "app/shell/stop_request.h"
 #include "app/shell/take_description.h"
 #include "capture/capture_grid.h"
 #include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"
-#include "runtime/openxr/openxr_link.h"
 #include "runtime/ovr_api.h"
-#include "runtime/runtime_failure.h"
-#include "runtime/runtime_link.h"
 #include "takes/take_database.h"
 #include "takes/take_writer.h"
 #include "text/report.h"
@@ -31,14 +29,6 @@ constexpr int64_t kRecordLeadNanoseconds = 20'000'000;
 std::atomic<bool> StopRequested{false};
 
 void RequestStop(int) { StopRequested = true; }
-
-// The runtime start the window makes: an invisible client.
-ovrInitParams RuntimeParams() {
-  ovrInitParams params{};
-  params.Flags = ovrInit_Invisible;
-  params.RequestedMinorVersion = 26;
-  return params;
-}
 
 }  // namespace
 
@@ -56,20 +46,8 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
     Report(Printable(line.OutPath) + " is a directory; --out names the take file to write");
     return 1;
   }
-  SelectRuntimeLink(line.Runtime == RuntimeChoice::OpenXr ? OpenXrRuntimeLink()
-                                                          : VirtualRuntimeLink());
-  const ovrInitParams params = RuntimeParams();
-  if (OVR_FAILURE(ovr_Initialize(&params))) {
-    Report(RuntimeFailure("cannot start the runtime link"));
-    return 1;
-  }
-  ovrSession session = nullptr;
-  ovrGraphicsLuid luid{};
-  if (OVR_FAILURE(ovr_Create(&session, &luid)) || session == nullptr) {
-    Report(RuntimeFailure("the runtime gave no session"));
-    ovr_Shutdown();
-    return 1;
-  }
+  const ovrSession session = OpenCommandSession(line);
+  if (session == nullptr) return 1;
 
   const double rate =
       line.Rate.value_or(DefaultCaptureRate(ovr_GetHmdDesc(session).DisplayRefreshRate));
@@ -119,8 +97,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
 
   FinishTake(*writer);
   WaitForTake(*writer);
-  ovr_Destroy(session);
-  ovr_Shutdown();
+  CloseCommandSession(session);
 
   const TakeWriterStatus status = TakeStatus(*writer);
   if (status.State != TakeWriterState::Saved) {

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/commands/stop_request.h"
+#include "app/shell/stop_request.h"
 #include "output/destination.h"
 #include "output/remote_feed.h"
 #include "output/take_pacing.h"

@@ -7,7 +7,7 @@
 
 #include "app/commands/command_session.h"
 #include "app/commands/record_command.h"
-#include "app/commands/stop_request.h"
+#include "app/shell/stop_request.h"
 #include "capture/capture_grid.h"
 #include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"

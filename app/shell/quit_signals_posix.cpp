@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 #include <csignal>
-#include <initializer_list>
+
+#include "app/shell/stop_request.h"
 
 namespace telvane {
 
@@ -19,17 +20,7 @@ void InstallQuitSignals() {
   // A closed standard output must not end the program: trace lines written
   // to it are then simply lost.
   std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = RequestQuit;
-  // Interrupted system calls resume: a signal never cuts short a write of an
-  // export or the wait for the save dialog.
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    struct sigaction inherited {};
-    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  InstallStopRequest(RequestQuit);
 
   struct sigaction childDefault {};
   sigemptyset(&childDefault.sa_mask);

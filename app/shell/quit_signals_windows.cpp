@@ -1,8 +1,8 @@
 #include "app/shell/quit_signals.h"
 
-#include <windows.h>
-
 #include <atomic>
+
+#include "app/shell/stop_request.h"
 
 namespace telvane {
 
@@ -11,20 +11,12 @@ namespace {
 std::atomic<bool> quitRequested{false};
 
 // Ctrl+C, Ctrl+Break, closing the console, logging off and shutting down all
-// ask the frame loop to quit after the frame in hand. For the last three
-// Windows ends the process once the handler returns, so the handler waits
-// (at most the system's few seconds) for the program to finish its exit.
-BOOL WINAPI RequestQuit(DWORD event) {
-  quitRequested = true;
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    Sleep(5000);
-  }
-  return TRUE;
-}
+// ask the frame loop to quit after the frame in hand.
+void RequestQuit(int) { quitRequested = true; }
 
 }  // namespace
 
-void InstallQuitSignals() { SetConsoleCtrlHandler(RequestQuit, TRUE); }
+void InstallQuitSignals() { InstallStopRequest(RequestQuit); }
 
 bool QuitSignalReceived() { return quitRequested; }
 

@@ -1,4 +1,4 @@
-#include "app/commands/stop_request.h"
+#include "app/shell/stop_request.h"
 
 #include <windows.h>
 

@@ -49,7 +49,7 @@ FilterText TextOf(DialogFilter filter) {
 }
 
 // Pairs of description and pattern, each ended by a zero, the list by two.
-std::wstring DialogFilter(DialogFilter filter) {
+std::wstring FilterList(DialogFilter filter) {
   std::wstring list = TextOf(filter).Dialog;
   for (wchar_t& c : list) {
     if (c == L'|') c = L'\0';
@@ -63,7 +63,7 @@ void RunDialog(FileDialogThread& state, DialogFilter filter, DialogStart start) 
     state.ThreadId = GetCurrentThreadId();
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const std::wstring filterList = DialogFilter(filter);
+  const std::wstring filterList = FilterList(filter);
   const std::wstring folder = WideFromUtf8(start.Folder);
   const std::string dotted = FilterExtension(filter);
   const std::wstring extension = WideFromUtf8(dotted.substr(1));

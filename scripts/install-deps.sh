@@ -8,7 +8,7 @@ packages=(
   libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick zenity
-  libxml2-utils opencollada-tools python3-collada assimp-utils locales
+  libxml2-utils opencollada-tools python3-collada python3-pandas assimp-utils locales
   clang libclang-rt-14-dev llvm
   libopenxr-dev libopenxr-loader1
   # Building the OpenXR runtime the tests run against (scripts/install-monado.sh)

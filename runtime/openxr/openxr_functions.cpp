@@ -1,5 +1,7 @@
 #include "runtime/openxr/openxr_functions.h"
 
+#include "runtime/openxr/openxr_clock.h"
+
 namespace telvane {
 
 namespace {
@@ -47,8 +49,7 @@ bool LoadOpenXrFunctions(XrInstance instance, bool refreshRate, OpenXrFunctions&
       Look(instance, "xrGetActionStateFloat", f.GetActionStateFloat) &&
       Look(instance, "xrGetActionStateVector2f", f.GetActionStateVector2f) &&
       Look(instance, "xrGetActionStatePose", f.GetActionStatePose) &&
-      Look(instance, "xrConvertTimespecTimeToTimeKHR", f.ConvertTimespecTimeToTimeKHR) &&
-      Look(instance, "xrConvertTimeToTimespecTimeKHR", f.ConvertTimeToTimespecTimeKHR);
+      Look(instance, OpenXrClockFunction(), f.ConvertClockToTime);
   if (!all) return false;
   if (refreshRate) Look(instance, "xrGetDisplayRefreshRateFB", f.GetDisplayRefreshRateFB);
   return true;

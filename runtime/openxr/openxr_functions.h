@@ -3,10 +3,7 @@
 // a faulty runtime (one that goes away mid-session) in front of a real one.
 #pragma once
 
-#include <time.h>
-#define XR_USE_TIMESPEC
 #include <openxr/openxr.h>
-#include <openxr/openxr_platform.h>
 
 namespace telvane {
 
@@ -41,13 +38,15 @@ struct OpenXrFunctions {
   PFN_xrGetActionStateFloat GetActionStateFloat = nullptr;
   PFN_xrGetActionStateVector2f GetActionStateVector2f = nullptr;
   PFN_xrGetActionStatePose GetActionStatePose = nullptr;
-  PFN_xrConvertTimespecTimeToTimeKHR ConvertTimespecTimeToTimeKHR = nullptr;
-  PFN_xrConvertTimeToTimespecTimeKHR ConvertTimeToTimespecTimeKHR = nullptr;
+  // The system's monotonic clock to XrTime, from the extension of
+  // openxr_clock.h (its type depends on the system: see there).
+  PFN_xrVoidFunction ConvertClockToTime = nullptr;
   PFN_xrGetDisplayRefreshRateFB GetDisplayRefreshRateFB = nullptr;  // null without the extension
 };
 
-// Looks every function up from `instance`. False when a required one is
-// missing; the refresh-rate function is looked up only when `refreshRate`.
+// Looks every function up from `instance`, the clock's conversion included.
+// False when a required one is missing; the refresh-rate function is looked
+// up only when `refreshRate`.
 bool LoadOpenXrFunctions(XrInstance instance, bool refreshRate, OpenXrFunctions& functions);
 
 }  // namespace telvane

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "records/error_info.h"
+#include "runtime/openxr/openxr_clock.h"
 #include "runtime/openxr/openxr_link_state.h"
 #include "runtime/openxr/openxr_ops.h"
 #include "text/report.h"
@@ -19,9 +21,6 @@
 namespace telvane {
 
 namespace {
-
-constexpr const char* kRequiredExtensions[] = {XR_MND_HEADLESS_EXTENSION_NAME,
-                                               XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
 
 // How long ovr_Create waits for the runtime to make the new session ready.
 constexpr auto kReadyWait = std::chrono::seconds(2);
@@ -232,16 +231,6 @@ void PumpOpenXrEvents(OpenXrLinkState& state) {
   }
 }
 
-XrTime OpenXrNow(OpenXrLinkState& state) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  XrTime time = 0;
-  if (state.Instance == XR_NULL_HANDLE ||
-      !CheckOpenXrResult(state, state.Xr.ConvertTimespecTimeToTimeKHR(state.Instance, &now, &time)))
-    return 0;
-  return time;
-}
-
 namespace {
 
 // Why a start failed, kept for ovr_GetLastErrorInfo.
@@ -266,7 +255,7 @@ ovrResult Initialize(const ovrInitParams* params) {
     return Refuse(state, "no OpenXR runtime could be reached (see XR_RUNTIME_JSON)");
   }
   std::vector<const char*> enabled;
-  for (const char* name : kRequiredExtensions) {
+  for (const char* name : {XR_MND_HEADLESS_EXTENSION_NAME, OpenXrClockExtension()}) {
     if (!Offers(offered, name)) {
       return Refuse(state, std::string("the OpenXR runtime lacks the extension ") + name);
     }

@@ -146,6 +146,21 @@ live_output_absent() {
 }
 check stream_and_replay_say_live_output_is_absent live_output_absent
 
+# The OpenXR link through the Windows loader: with no runtime to reach, one
+# line of ours (after the loader's own) and exit code 1, and no take left
+# behind.
+openxr_without_runtime() {
+  local status=0
+  XR_RUNTIME_JSON="Z:$work/no-runtime.json" "$wine" "$windows" record --runtime=openxr \
+    --seconds 1 --out "Z:$work/openxr.telvane" >"$work/xr.out" 2>"$work/xr.err" || status=$?
+  echo "exit status $status"
+  cat "$work/xr.out" "$work/xr.err"
+  [ "$status" -eq 1 ] && [ ! -e "$work/openxr.telvane" ] &&
+    [ "$(grep '^telvane:' "$work/xr.err" | tr -d '\r')" = \
+      "telvane: no OpenXR runtime could be reached (see XR_RUNTIME_JSON)" ]
+}
+check openxr_says_no_runtime_was_reached openxr_without_runtime
+
 # A replaced export (--force) and a failed one: the old file stays whole, no part is left.
 replace_and_fail() {
   echo old >"$work/kept.csv"

@@ -1,7 +1,5 @@
 #include "app/commands/command_session.h"
 
-#include <cstdio>
-
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"

@@ -1,8 +1,5 @@
 #include "app/commands/replay_command.h"
 
-#include <csignal>
-#include <cstdio>
-
 #include "app/shell/stop_request.h"
 #include "output/destination.h"
 #include "output/remote_feed.h"

@@ -1,8 +1,7 @@
 #include "app/commands/stream_command.h"
 
+#include <atomic>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
 #include <limits>
 
 #include "app/commands/command_session.h"

@@ -3,7 +3,6 @@
 // the runtime going away.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,5 @@
 // The virtual headset's operations about the link and the headset itself: initialise,
 // sessions, description, version, integer properties and render size.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

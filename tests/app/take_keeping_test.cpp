@@ -25,6 +25,7 @@
 #include "app/shell/frame_windows.h"
 #include "takes/record_codec.h"
 #include "takes/take_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"
@@ -35,11 +36,6 @@ namespace telvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct TakeKeepingTest : ::testing::Test {
   void SetUp() override {
@@ -225,7 +221,7 @@ TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
   const std::string huge = take("huge.telvane", 3.0e38f);
   const std::string damaged = take("damaged.telvane", 299.0f);
   {
-    std::string bytes = FileText(damaged);
+    std::string bytes = ReadFileBytes(damaged);
     std::vector<std::byte> record(SampleRecordSize());
     TrackingSample sample{};
     sample.Time = 10.0f;
@@ -300,15 +296,15 @@ TEST_F(TakeKeepingTest, HeadlessExportMatchesTheWindowsExportByteForByte) {
     std::FILE* errors = std::tmpfile();
     ASSERT_EQ(ExportTake(command, errors, false), 0);
     std::fclose(errors);
-    if (FileText(out / "fresh.dae") == FileText(out / "headless.dae")) break;
+    if (ReadFileBytes(out / "fresh.dae") == ReadFileBytes(out / "headless.dae")) break;
   }
-  const std::string csv = FileText(out / "fresh.csv");
-  const std::string dae = FileText(out / "fresh.dae");
+  const std::string csv = ReadFileBytes(out / "fresh.csv");
+  const std::string dae = ReadFileBytes(out / "fresh.dae");
   ASSERT_GT(csv.size(), 1000u);
-  EXPECT_EQ(FileText(out / "opened.csv"), csv);
-  EXPECT_EQ(FileText(out / "headless.csv"), csv);
-  EXPECT_EQ(FileText(out / "opened.dae"), dae);
-  EXPECT_EQ(FileText(out / "headless.dae"), dae);
+  EXPECT_EQ(ReadFileBytes(out / "opened.csv"), csv);
+  EXPECT_EQ(ReadFileBytes(out / "headless.csv"), csv);
+  EXPECT_EQ(ReadFileBytes(out / "opened.dae"), dae);
+  EXPECT_EQ(ReadFileBytes(out / "headless.dae"), dae);
 }
 
 TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
@@ -392,8 +388,8 @@ TEST(ExportCommand, NeverWritesOverATake) {
   fs::create_symlink(take, link);
   const std::string hardLink = (folder.Path / "hard.glb").string();
   fs::create_hard_link(take, hardLink);
-  const std::string takeBytes = FileText(take);
-  const std::string otherBytes = FileText(other);
+  const std::string takeBytes = ReadFileBytes(take);
+  const std::string otherBytes = ReadFileBytes(other);
 
   const std::string aTake = "it is a Telvane recording, which an export never replaces";
   const std::string itself = "it is the take being exported";
@@ -422,8 +418,8 @@ TEST(ExportCommand, NeverWritesOverATake) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text, c.Expected);
   }
-  EXPECT_EQ(FileText(take), takeBytes);
-  EXPECT_EQ(FileText(other), otherBytes);
+  EXPECT_EQ(ReadFileBytes(take), takeBytes);
+  EXPECT_EQ(ReadFileBytes(other), otherBytes);
   EXPECT_FALSE(fs::exists(folder.Path / "fine.csv"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 4);
 }
@@ -504,7 +500,7 @@ TEST(ExportCommand, QuotesNamesAndSaysWhatADamagedTakeLacks) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
   ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
   // One byte of the first row of samples changed.
-  std::string bytes = FileText(take);
+  std::string bytes = ReadFileBytes(take);
   std::vector<std::byte> record(SampleRecordSize());
   EncodeSample(samples[100], record.data());
   const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(record.data()), 16));

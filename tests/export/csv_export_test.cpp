@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/output_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -23,17 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 std::string Fixture(const std::string& name) {
   const fs::path path = fs::path(TELVANE_FIXTURES_DIR) / name;
   EXPECT_TRUE(fs::exists(path)) << path;
-  return ReadFile(path);
+  return ReadFileBytes(path);
 }
 
 // Every byte 0x44, so each float reads 785.067: a field the file must not
@@ -181,7 +175,7 @@ TEST(CsvExport, WritesFilesByteForByte) {
     const fs::path path = dir.Path / "out.csv";
     const ExportResult result = ExportCsv(RecorderOf(c.Samples), path.string());
     EXPECT_TRUE(result.Ok) << result.Reason;
-    EXPECT_EQ(ReadFile(path), Fixture(c.Fixture));
+    EXPECT_EQ(ReadFileBytes(path), Fixture(c.Fixture));
   }
 }
 
@@ -203,7 +197,7 @@ TEST(CsvExport, ReplacesALongerExistingFile) {
   }
   const ExportResult result = ExportCsv(RecorderOf({TrackingSample{}}), path.string());
   EXPECT_TRUE(result.Ok) << result.Reason;
-  EXPECT_EQ(ReadFile(path), Fixture("csv_zero_sample.csv"));
+  EXPECT_EQ(ReadFileBytes(path), Fixture("csv_zero_sample.csv"));
 }
 
 // A recording that fills the initial storage: 216,000 zero samples, every one
@@ -225,7 +219,7 @@ TEST(CsvExport, WritesEverySampleOfAFullSizeRecording) {
   for (std::size_t i = 0; i < kInitialRecordingSamples; ++i) {
     expected += zeroLine;
   }
-  EXPECT_TRUE(ReadFile(path) == expected);
+  EXPECT_TRUE(ReadFileBytes(path) == expected);
 }
 
 struct FailureCase {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -17,17 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 std::string Fixture(const std::string& name) {
   const fs::path path = fs::path(TELVANE_FIXTURES_DIR) / name;
   EXPECT_TRUE(fs::exists(path)) << path;
-  return ReadFile(path);
+  return ReadFileBytes(path);
 }
 
 DeviceLocation Location(float x, uint32_t flags, float radius = 0.0f) {
@@ -97,7 +91,7 @@ TEST(DevicesCsvExport, MatchesTheFixtures) {
     const ExportResult result = ExportDevicesCsv(c.Samples, c.Timing, *c.Devices, path);
     ASSERT_TRUE(result.Ok) << result.Reason;
     EXPECT_EQ(result.Samples, 3u);
-    EXPECT_EQ(ReadFile(path), Fixture(c.Fixture)) << c.Fixture;
+    EXPECT_EQ(ReadFileBytes(path), Fixture(c.Fixture)) << c.Fixture;
   }
 }
 

@@ -34,6 +34,7 @@
 #include "export/csv_export.h"
 #include "export/export_control.h"
 #include "export/output_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -59,13 +60,6 @@ const std::vector<Exporter>& Exporters() {
        }},
   };
   return exporters;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -197,7 +191,7 @@ TEST(ExportSafety, AFailedWriteRemovesItsFileAndKeepsTheExistingOne) {
     EXPECT_FALSE(result.Ok);
     EXPECT_FALSE(result.Cancelled);
     EXPECT_EQ(result.Reason, std::strerror(EFBIG));
-    EXPECT_EQ(ReadFile(path), "the previous export\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "the previous export\r\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"take.out"});
   }
 }
@@ -222,7 +216,7 @@ TEST(ExportSafety, AFullDiskRemovesTheFileAndKeepsTheExistingOne) {
       WriteFile(path, "the previous export\r\n");
       const ExportResult result = exporter.Run(recording, path.string(), nullptr);
       const bool kept = !result.Ok && result.Reason == std::strerror(ENOSPC) &&
-                        ReadFile(path) == "the previous export\r\n" &&
+                        ReadFileBytes(path) == "the previous export\r\n" &&
                         Names(dir.Path) == std::vector<std::string>{"take.out"};
       ::_exit(kept ? 0 : 1);
     }
@@ -256,7 +250,7 @@ TEST(ExportSafety, ACancelledExportLeavesNothingAndKeepsTheExistingFile) {
         EXPECT_EQ(result.Reason, kExportCancelledReason);
         EXPECT_LT(control.SamplesDone.load(), recording.size());
       }
-      EXPECT_EQ(ReadFile(existing), "keep me");
+      EXPECT_EQ(ReadFileBytes(existing), "keep me");
       EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"existing.out"});
     }
   }
@@ -322,9 +316,9 @@ TEST(ExportSafety, FormattingThreadsDoNotChangeTheBytes) {
           exporter.Run(recording, (dir.Path / "together").string(), nullptr);
       SetFormattingThreads(0);
       ASSERT_TRUE(alone.Ok && together.Ok);
-      const std::string text = ReadFile(dir.Path / "alone");
+      const std::string text = ReadFileBytes(dir.Path / "alone");
       EXPECT_GT(text.size(), samples * 100);
-      EXPECT_TRUE(text == ReadFile(dir.Path / "together"));
+      EXPECT_TRUE(text == ReadFileBytes(dir.Path / "together"));
     }
   }
 }

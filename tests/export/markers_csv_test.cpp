@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
 
 TEST(MarkersCsv, ExportsEqualTheirFixtures) {
   struct Case {
@@ -48,7 +42,7 @@ TEST(MarkersCsv, ExportsEqualTheirFixtures) {
     const ExportResult result = ExportMarkersCsv(c.Markers, path);
     ASSERT_TRUE(result.Ok) << result.Reason;
     EXPECT_EQ(result.Samples, c.Markers.size());
-    EXPECT_EQ(ReadFile(path), ReadFile(fs::path(TELVANE_FIXTURES_DIR) / c.Fixture));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(fs::path(TELVANE_FIXTURES_DIR) / c.Fixture));
   }
 }
 

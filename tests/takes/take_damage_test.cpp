@@ -25,6 +25,8 @@
 #include "takes/take_database.h"
 #include "takes/take_file.h"
 #include "takes/take_writer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/take_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -49,26 +51,12 @@ std::vector<TrackingSample> TimedSamples(int count) {
   return samples;
 }
 
-TakeInfo Info() {
-  TakeInfo info;
-  info.ProgramVersion = "1.0";
-  info.CreatedUtc = "2026-12-17T04:36:22Z";
-  info.RuntimeLink = "Virtual headset";
-  info.RuntimeVersion = "runtime-1.26.0";
-  return info;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void WriteGood(const std::string& path) {
-  ASSERT_EQ(WriteTake(path, Info(), TimedSamples(kGoodSamples)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), TimedSamples(kGoodSamples)), "");
 }
 
 // Runs sql on the file with a plain connection. With stamp, the metadata's
@@ -92,7 +80,7 @@ std::size_t RecordOffset(const std::string& bytes, int i) {
 }
 
 void FlipByte(const std::string& path, std::size_t offset) {
-  std::string bytes = Bytes(path);
+  std::string bytes = ReadFileBytes(path);
   ASSERT_LT(offset, bytes.size());
   bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5a);
   Put(path, bytes);
@@ -105,7 +93,8 @@ void FlipByte(const std::string& path, std::size_t offset) {
 void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool withLog) {
   TempFolder recording("telvane-recording");
   const std::string live = recording / "live.telvane";
-  TakeWriterHandle writer = StartTakeWriter({{}, live}, Info(), std::chrono::system_clock::now());
+  TakeWriterHandle writer =
+      StartTakeWriter({{}, live}, ExampleTakeInfo(), std::chrono::system_clock::now());
   const auto commitUpTo = [&](int from, int to) {
     for (int i = from; i < to; ++i) AppendToTake(*writer, TimedSample(i));
     Take take;
@@ -154,7 +143,7 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
     std::string& text = contents[entry.path().string()];
     if (!entry.is_regular_file()) continue;
     if (entry.file_size() < (std::uintmax_t{64} << 20)) {
-      text = Bytes(entry.path().string());
+      text = ReadFileBytes(entry.path().string());
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       text.resize(1 << 20);
@@ -258,39 +247,39 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"metadata-byte-flipped",
        [](const std::string& p) {
          WriteGood(p);
-         FlipByte(p, Bytes(p).find("runtime-1.26.0") + 3);
+         FlipByte(p, ReadFileBytes(p).find("runtime-1.26.0") + 3);
        },
        "% is a damaged recording (its metadata does not match its checksum)", 0, ""},
       {"truncated-by-half",
        [](const std::string& p) {
          WriteGood(p);
-         Put(p, Bytes(p).substr(0, Bytes(p).size() / 2));
+         Put(p, ReadFileBytes(p).substr(0, ReadFileBytes(p).size() / 2));
        },
        "% is a truncated recording", 0, ""},
       {"truncated-by-less-than-a-page",
        [](const std::string& p) {
          WriteGood(p);
-         Put(p, Bytes(p).substr(0, Bytes(p).size() - 100));
+         Put(p, ReadFileBytes(p).substr(0, ReadFileBytes(p).size() - 100));
        },
        "% is a truncated recording", 0, ""},
       {"nan-time",
        [](const std::string& p) {
          std::vector<TrackingSample> samples = TimedSamples(300);
          samples.back().Time = std::bit_cast<float>(0x7fc00000u);
-         ASSERT_EQ(WriteTake(p, Info(), samples), "");
+         ASSERT_EQ(WriteTake(p, ExampleTakeInfo(), samples), "");
        },
        nullptr, 300, ""},
       {"flipped-byte-in-a-row",
        [](const std::string& p) {
          WriteGood(p);
-         FlipByte(p, RecordOffset(Bytes(p), 300) + 40);
+         FlipByte(p, RecordOffset(ReadFileBytes(p), 300) + 40);
        },
        nullptr, kGoodSamples - 256,
        "samples 256 to 511 (from 2.83 s to 5.69 s) are damaged and left out"},
       {"flipped-byte-in-the-last-row",
        [](const std::string& p) {
          WriteGood(p);
-         FlipByte(p, RecordOffset(Bytes(p), 599) + 100);
+         FlipByte(p, RecordOffset(ReadFileBytes(p), 599) + 100);
        },
        nullptr, 512, "samples 512 to 599 (from 5.68 s to the end) are damaged and left out"},
       {"version-1", WriteVersion1, nullptr, kGoodSamples, ""},
@@ -377,12 +366,13 @@ TEST(TakeDamage, AFinishedTakeOpensReadOnlyAndLeavesNothingBesideIt) {
   const fs::path shelf = folder.Path / "shelf";
   fs::create_directory(shelf);
   const std::string path = (shelf / "take.telvane").string();
-  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+  TakeWriterHandle writer =
+      StartTakeWriter({{}, path}, ExampleTakeInfo(), std::chrono::system_clock::now());
   for (int i = 0; i < 300; ++i) AppendToTake(*writer, TimedSample(i));
   FinishTake(*writer);
   WaitForTake(*writer);
   ASSERT_EQ(TakeStatus(*writer).State, TakeWriterState::Saved) << TakeStatus(*writer).Reason;
-  const std::string bytes = Bytes(path);
+  const std::string bytes = ReadFileBytes(path);
   EXPECT_EQ(bytes[18], 1);  // rollback journal, not write-ahead log
   EXPECT_EQ(bytes[19], 1);
 
@@ -394,7 +384,7 @@ TEST(TakeDamage, AFinishedTakeOpensReadOnlyAndLeavesNothingBesideIt) {
   EXPECT_EQ(read.Warning, "");
   EXPECT_EQ(take.Samples.size(), 300u);
   EXPECT_EQ(std::distance(fs::directory_iterator(shelf), fs::directory_iterator{}), 1);
-  EXPECT_EQ(Bytes(path), bytes);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
   chmod(shelf.c_str(), 0755);
 }
 

@@ -12,25 +12,11 @@
 #include "takes/take_checksum.h"
 #include "takes/take_file.h"
 #include "takes/take_writer.h"
+#include "tests/support/take_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
-
-TakeInfo Info() {
-  TakeInfo info;
-  info.ProgramVersion = "1.0";
-  info.CreatedUtc = "2026-12-17T04:36:22Z";
-  info.RuntimeLink = "Virtual headset";
-  info.RuntimeVersion = "runtime-1.26.0";
-  return info;
-}
-
-std::vector<TrackingSample> Samples(int count) {
-  std::vector<TrackingSample> samples(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) samples[static_cast<std::size_t>(i)].Time = i / 100.0f;
-  return samples;
-}
 
 DeviceLocation Location(int sample, uint32_t device) {
   DeviceLocation l{};
@@ -93,7 +79,7 @@ TEST(TakeDevices, ReadBackBitForBitWithTheirGaps) {
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
   const DeviceTrack written = Devices(600);
-  ASSERT_EQ(WriteTake(path, Info(), Samples(600), {}, written), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, written), "");
   Take take;
   const TakeReadResult read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
@@ -114,9 +100,10 @@ TEST(TakeDevices, TheWriterKeepsThemAsTheyArrive) {
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
   const DeviceTrack all = Devices(700);
-  const std::vector<TrackingSample> samples = Samples(700);
+  const std::vector<TrackingSample> samples = EvenlyTimedSamples(700, 100.0f);
   {
-    TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+    TakeWriterHandle writer =
+        StartTakeWriter({{}, path}, ExampleTakeInfo(), std::chrono::system_clock::now());
     // The devices table grows as devices are met: the writer is handed a
     // track that grows with it.
     DeviceTrack growing;
@@ -163,7 +150,8 @@ TEST(TakeDevices, DamageIsSaidAndLeftOutNeverShifted) {
   for (const Case& c : cases) {
     TempFolder folder("telvane-devices");
     const std::string path = folder / "take.telvane";
-    ASSERT_EQ(WriteTake(path, Info(), Samples(600), {}, Devices(600)), "");
+    ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, Devices(600)),
+              "");
     Sql(path, c.Sql);
     Take take;
     const TakeReadResult read = ReadTake(path, take);
@@ -181,7 +169,7 @@ TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {
   // docs/recording-format.md describes it.
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, Info(), Samples(3), {}, Devices(3)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(3, 100.0f), {}, Devices(3)), "");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
@@ -207,7 +195,7 @@ TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {
 TEST(TakeDevices, ATakeWithoutDevicesReadsNone) {
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, Info(), Samples(300)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(300, 100.0f)), "");
   Take take;
   ASSERT_TRUE(ReadTake(path, take).Ok);
   EXPECT_TRUE(take.Devices.Devices.empty());

@@ -16,6 +16,7 @@
 #include "export/csv_export.h"
 #include "takes/record_codec.h"
 #include "takes/take_checksum.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
@@ -91,11 +92,6 @@ TakeInfo ExampleInfo() {
   return info;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(TakeRecord, CoversEveryFieldOfTheSample) {
   // Walking the fields in memory order, every gap must be padding (of a
   // field's or a record's alignment); a field left out would show as a gap.
@@ -153,11 +149,11 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
     ASSERT_TRUE(ExportCsv(std::span(*recording), base + ".csv").Ok);
     ASSERT_TRUE(ExportCollada(std::span(*recording), info.HmdDesc, base + ".dae", when).Ok);
   }
-  EXPECT_EQ(FileText(folder / "before.csv"), FileText(folder / "after.csv"));
-  EXPECT_EQ(FileText(folder / "before.dae"), FileText(folder / "after.dae"));
+  EXPECT_EQ(ReadFileBytes(folder / "before.csv"), ReadFileBytes(folder / "after.csv"));
+  EXPECT_EQ(ReadFileBytes(folder / "before.dae"), ReadFileBytes(folder / "after.dae"));
   // The head camera comes from the stored headset, not from any other.
   ASSERT_TRUE(ExportCollada(std::span(samples), ovrHmdDesc{}, folder / "other.dae", when).Ok);
-  EXPECT_NE(FileText(folder / "other.dae"), FileText(folder / "after.dae"));
+  EXPECT_NE(ReadFileBytes(folder / "other.dae"), ReadFileBytes(folder / "after.dae"));
 }
 
 TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
@@ -267,7 +263,7 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
   TempFolder folder("telvane-take");
   const std::string good = folder / "good.telvane";
   ASSERT_EQ(WriteTake(good, ExampleInfo(), AwkwardTake(600)), "");
-  const std::string goodBytes = FileText(good);
+  const std::string goodBytes = ReadFileBytes(good);
 
   struct Case {
     const char* Name;

@@ -18,25 +18,11 @@
 #include "takes/take_file.h"
 #include "takes/take_keeper.h"
 #include "takes/take_writer.h"
+#include "tests/support/take_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace telvane {
 namespace {
-
-TakeInfo Info() {
-  TakeInfo info;
-  info.ProgramVersion = "1.0";
-  info.CreatedUtc = "2026-12-17T04:36:22Z";
-  info.RuntimeLink = "Virtual headset";
-  info.RuntimeVersion = "runtime-1.26.0";
-  return info;
-}
-
-std::vector<TrackingSample> Samples(int count) {
-  std::vector<TrackingSample> samples(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) samples[static_cast<std::size_t>(i)].Time = i / 90.0f;
-  return samples;
-}
 
 // Names a reader must keep exactly as they were written, whatever their bytes.
 const std::vector<TakeMarker> kAwkwardMarkers = {
@@ -59,9 +45,9 @@ void Sql(const std::string& path, const std::string& sql) {
 TEST(TakeMarkers, AreReadBackExactlyAsWritten) {
   TempFolder folder("telvane-markers");
   const std::string path = folder / "take.telvane";
-  TakeInfo info = Info();
+  TakeInfo info = ExampleTakeInfo();
   info.Markers = kAwkwardMarkers;
-  ASSERT_EQ(WriteTake(path, info, Samples(300)), "");
+  ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(300, 90.0f)), "");
   Take take;
   const TakeReadResult read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
@@ -124,9 +110,9 @@ TEST(TakeMarkers, RowsThatDoNotAddUpAreLeftOutAndSaid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = folder / ("take" + std::to_string(n++) + ".telvane").c_str();
-    TakeInfo info = Info();
+    TakeInfo info = ExampleTakeInfo();
     info.Markers = three;
-    ASSERT_EQ(WriteTake(path, info, Samples(10)), "");
+    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)), "");
     if (!c.Sql.empty()) Sql(path, c.Sql);
     Take take;
     const TakeReadResult read = ReadTake(path, take);
@@ -155,9 +141,9 @@ TEST(TakeMarkers, AMarkersTableIsAcceptedOnlyAsThisProgramMakesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = folder / ("take" + std::to_string(n++) + ".telvane").c_str();
-    TakeInfo info = Info();
+    TakeInfo info = ExampleTakeInfo();
     info.Markers = {{0.5, "Marker 1"}};
-    ASSERT_EQ(WriteTake(path, info, Samples(10)), "");
+    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)), "");
     Sql(path, c.Sql);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -173,8 +159,9 @@ TEST(TakeMarkers, AMarkersTableIsAcceptedOnlyAsThisProgramMakesIt) {
 TEST(TakeMarkers, TheWriterKeepsTheLatestMarkersOfTheRecording) {
   TempFolder folder("telvane-markers");
   const std::string path = folder / "take.telvane";
-  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
-  for (const TrackingSample& sample : Samples(100)) AppendToTake(*writer, sample);
+  TakeWriterHandle writer =
+      StartTakeWriter({{}, path}, ExampleTakeInfo(), std::chrono::system_clock::now());
+  for (const TrackingSample& sample : EvenlyTimedSamples(100, 90.0f)) AppendToTake(*writer, sample);
   SetTakeMarkers(*writer, {{0.5, "Marker 1"}});
   // Renamed and another dropped before the next commit, or after it.
   SetTakeMarkers(*writer, {{0.5, "start"}, {0.9, "Marker 2"}});
@@ -193,13 +180,13 @@ TEST(TakeMarkers, TheKeeperHandsOnMarkersOfTheTakeBeingRecordedOnly) {
   TempFolder folder("telvane-markers");
   TakeKeeper keeper;
   keeper.Folder = folder.Path.string();
-  keeper.Describe = Info();
+  keeper.Describe = ExampleTakeInfo();
   Recorder recorder = CreateRecorder();
   recorder.Mode = RecorderMode::Recording;
   std::vector<TakeMarker> markers;
   TakeFeed feed;
   for (int i = 0; i < 20; ++i) {
-    AppendSample(recorder, Samples(20)[static_cast<std::size_t>(i)]);
+    AppendSample(recorder, EvenlyTimedSamples(20, 90.0f)[static_cast<std::size_t>(i)]);
     if (i == 5) markers.push_back({0.05, "Marker 1"});
     if (i == 12) markers[0].Name = "renamed";
     if (i == 19) recorder.Mode = RecorderMode::Live;  // ends with this frame's sample

@@ -418,9 +418,6 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   }
   Defend(take.Db);
   sqlite3_progress_handler(take.Db, kProgressInterval, CountProgress, &take.ProgressCalls);
-  // Rows are read straight from the mapped file rather than a page at a time
-  // through system calls: for a take of hours that is most of the reading.
-  sqlite3_exec(take.Db, "PRAGMA mmap_size = 1073741824;", nullptr, nullptr, nullptr);
 
   int64_t applicationId = 0;
   if (!ReadPragma(take.Db, "PRAGMA application_id", applicationId)) return Failure(path, take.Db);

@@ -145,9 +145,12 @@ std::string UtcTimeText(int64_t unixSeconds) {
 }
 
 std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
-  // auto_vacuum must be chosen before the first table: it lets the writer
-  // hand back the pages of rewritten rows when the take ends.
-  std::string error = ExecuteSql(db, "PRAGMA auto_vacuum = INCREMENTAL;");
+  // Both must be chosen before the first table. Each row of samples spans
+  // about 180 KiB: in pages of 64 KiB it is read with a few system calls
+  // rather than dozens, which makes reading a long take several times
+  // faster. auto_vacuum lets the writer hand back the pages of rewritten
+  // rows when the take ends.
+  std::string error = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
   if (!error.empty()) return error;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";

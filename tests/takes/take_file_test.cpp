@@ -183,12 +183,16 @@ TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
   EXPECT_FALSE(ScanTake(folder / "missing.telvane", untouched, [](auto, auto) {}).Ok);
 }
 
+// Beyond the pages every take has (one per table at least, whatever its
+// length), the samples cost at most a fifth more than their records.
 TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   TempFolder folder("telvane-take");
+  ASSERT_EQ(WriteTake(folder / "empty.telvane", ExampleInfo(), {}), "");
   const std::vector<TrackingSample> samples = AwkwardTake(900);  // ten seconds
   ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
   const double raw = static_cast<double>(samples.size() * SampleRecordSize());
-  EXPECT_LE(static_cast<double>(fs::file_size(folder / "take.telvane")), 1.2 * raw);
+  const auto empty = static_cast<double>(fs::file_size(folder / "empty.telvane"));
+  EXPECT_LE(static_cast<double>(fs::file_size(folder / "take.telvane")) - empty, 1.2 * raw);
 }
 
 // Runs sql on the file; the metadata's checksum is brought up to date, as a

@@ -1,11 +1,12 @@
 // OSC output at 1000 samples per second with head, both hands and five
-// trackers, through the output thread to a UDP receiver on loopback. For each
-// format, in interleaved rounds: the processor time of the output thread and
-// of the hand-over on the capturing side, as a share of one core, and the
-// latency from hand-over to sent (p50, p99, max). Prints min and median over
-// rounds. For scale, each round also measures the floor of any sender thread:
-// a thread that is woken for every sample through the same kind of lock and
-// condition variable and does nothing else.
+// trackers, handed over as the capture thread does, to a UDP receiver on
+// loopback. For each format, in interleaved rounds: the processor time of
+// the hand-over (which sends) and of the output thread, as a share of one
+// core, and the latency from hand-over to sent (p50, p99, max). Prints min
+// and median over rounds. For scale, each round also measures what handing
+// each sample to a thread of its own would cost before any sending: a thread
+// woken for every sample through a lock and a condition variable that does
+// nothing else.
 //   osc_output_bench [SECONDS_PER_ROUND]   (TELVANE_BENCH_ROUNDS, default 5)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -132,11 +133,7 @@ RoundResult RunRound(OscFormat format, double seconds) {
   const double outputSeconds = ThreadSeconds(outputClock) - outputStart;
   RoundResult result;
   const OutputStatus status = ReadOutputStatus(*output.Shared);
-  std::vector<int64_t> latencies;
-  {
-    std::lock_guard lock(output.Shared->Mutex);
-    latencies = output.Shared->Latencies;
-  }
+  std::vector<int64_t> latencies = TakeOscLatencies(*output.Shared);
   StopOutputThread(output);
   result.CoreShare = (outputSeconds + handOver) / wall;
   std::sort(latencies.begin(), latencies.end());

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <utility>
 
 #include "output/osc_sender.h"
 #include "output/remote_feed.h"
@@ -16,26 +17,50 @@ namespace {
 constexpr double kRemoteConnectSeconds = 1.0;
 constexpr int64_t kRemoteRetryNanoseconds = 1000000000;
 
+}  // namespace
+
+struct OscLink {
+  std::mutex Mutex;
+  OscSender Sender;
+  bool Open = false;
+  std::string Error;  // the last error, "" when none since on
+  std::vector<int64_t> Latencies;
+};
+
+namespace {
+
 // The thread's own state.
 struct OutputSide {
   OutputSettings Settings;
   uint64_t SettingsNumber = 0;
-  OscSender Osc;
-  bool OscOpen = false;
-  std::string OscError;
   RemoteFeed Remote;
   bool RemoteOpen = false;
   std::string RemoteError;
   int64_t NextRemoteTry = 0;
   std::vector<OutputFrame> Batch;
-  std::vector<int64_t> Latencies;
 };
 
 bool SameDestination(const Destination& a, const Destination& b) {
   return a.Host == b.Host && a.Port == b.Port;
 }
 
-void ApplySettings(OutputSide& side, const OutputSettings& settings) {
+// Opens the new sender apart and swaps it in, so that a sending thread never
+// waits on a name lookup; the old one is closed outside the lock.
+void ReplaceOscSender(OscLink& osc, const OutputSettings& settings) {
+  OscSender sender;
+  std::string error;
+  if (settings.OscOn) error = OpenOscSender(sender, settings.Osc, settings.Format);
+  const bool open = settings.OscOn && error.empty();
+  {
+    std::lock_guard lock(osc.Mutex);
+    std::swap(osc.Sender, sender);
+    osc.Open = open;
+    osc.Error = std::move(error);
+  }
+  CloseOscSender(sender);
+}
+
+void ApplySettings(OutputSide& side, OscLink& osc, const OutputSettings& settings) {
   const bool oscChanged = settings.OscOn != side.Settings.OscOn ||
                           !SameDestination(settings.Osc, side.Settings.Osc) ||
                           settings.Format != side.Settings.Format || side.SettingsNumber == 0;
@@ -43,15 +68,7 @@ void ApplySettings(OutputSide& side, const OutputSettings& settings) {
                              !SameDestination(settings.Remote, side.Settings.Remote) ||
                              side.SettingsNumber == 0;
   side.Settings = settings;
-  if (oscChanged) {
-    CloseOscSender(side.Osc);
-    side.OscOpen = false;
-    side.OscError.clear();
-    if (settings.OscOn) {
-      side.OscError = OpenOscSender(side.Osc, settings.Osc, settings.Format);
-      side.OscOpen = side.OscError.empty();
-    }
-  }
+  if (oscChanged) ReplaceOscSender(osc, settings);
   if (remoteChanged) {
     CloseRemoteFeed(side.Remote);
     side.RemoteOpen = false;
@@ -69,16 +86,8 @@ void TryRemote(OutputSide& side, int64_t now) {
   if (!error.empty()) side.RemoteError = error;
 }
 
-void SendBatch(OutputSide& side) {
+void FeedBatch(OutputSide& side) {
   for (const OutputFrame& frame : side.Batch) {
-    if (side.OscOpen) {
-      const std::string error = SendOscFrame(side.Osc, frame);
-      if (!error.empty()) {
-        side.OscError = error;
-      } else {
-        side.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
-      }
-    }
     if (side.Settings.RemoteOn) {
       TryRemote(side, SteadyNanoseconds());
       if (side.RemoteOpen) {
@@ -97,18 +106,22 @@ void SendBatch(OutputSide& side) {
 void Publish(OutputSide& side, OutputShared& shared) {
   OutputStatus& status = shared.Status;
   status.SettingsApplied = side.SettingsNumber;
-  status.OscReady = side.OscOpen;
-  status.SamplesSent = side.Osc.SamplesSent;
-  status.MessagesSent = side.Osc.MessagesSent;
   status.SamplesDropped = shared.Dropped;
-  status.OscError = side.OscError;
   status.RemoteConnected = side.RemoteOpen;
   status.RecordsFed = side.Remote.RecordsFed;
   status.RemoteError = side.RemoteError;
-  if (shared.KeepLatencies) {
-    shared.Latencies.insert(shared.Latencies.end(), side.Latencies.begin(), side.Latencies.end());
+}
+
+void SendOsc(OutputShared& shared, const OutputFrame& frame) {
+  OscLink& osc = *shared.Osc;
+  std::lock_guard lock(osc.Mutex);
+  if (!osc.Open) return;
+  std::string error = SendOscFrame(osc.Sender, frame);
+  if (!error.empty()) {
+    osc.Error = std::move(error);
+  } else if (shared.KeepLatencies.load(std::memory_order_relaxed)) {
+    osc.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
   }
-  side.Latencies.clear();
 }
 
 void RunOutput(OutputShared& shared) {
@@ -129,15 +142,15 @@ void RunOutput(OutputShared& shared) {
       --shared.Count;
     }
     lock.unlock();
-    if (newSettings) ApplySettings(side, settings);
+    if (newSettings) ApplySettings(side, *shared.Osc, settings);
     side.SettingsNumber = number;
-    SendBatch(side);
+    FeedBatch(side);
     lock.lock();
     Publish(side, shared);
     if (quit && shared.Count == 0) break;
   }
   lock.unlock();
-  CloseOscSender(side.Osc);
+  ReplaceOscSender(*shared.Osc, {});
   CloseRemoteFeed(side.Remote);
 }
 
@@ -145,6 +158,7 @@ void RunOutput(OutputShared& shared) {
 
 void StartOutputThread(OutputThread& output) {
   output.Shared = std::make_unique<OutputShared>();
+  output.Shared->Osc = std::make_shared<OscLink>();
   output.Thread = std::thread(RunOutput, std::ref(*output.Shared));
 }
 
@@ -166,6 +180,7 @@ uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings) {
     shared.Settings = settings;
     number = ++shared.SettingsNumber;
     shared.Accepting = settings.OscOn || settings.RemoteOn;
+    shared.Feeding = settings.RemoteOn;
   }
   shared.Wake.notify_one();
   return number;
@@ -174,6 +189,8 @@ uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings) {
 bool HandOver(OutputShared& shared, OutputFrame frame) {
   if (!shared.Accepting.load(std::memory_order_relaxed)) return false;
   if (frame.HandedOverAt == 0) frame.HandedOverAt = SteadyNanoseconds();
+  SendOsc(shared, frame);
+  if (!shared.Feeding.load(std::memory_order_relaxed)) return true;
   {
     std::lock_guard lock(shared.Mutex);
     if (shared.Count >= kOutputQueueCapacity) {
@@ -193,8 +210,26 @@ bool HandOverLive(OutputShared& shared, const OutputFrame& frame) {
 }
 
 OutputStatus ReadOutputStatus(OutputShared& shared) {
-  std::lock_guard lock(shared.Mutex);
-  return shared.Status;
+  // The settings' number first: the OSC link is swapped before it is
+  // published, so the link read after it is at least as new.
+  OutputStatus status;
+  {
+    std::lock_guard lock(shared.Mutex);
+    status = shared.Status;
+  }
+  OscLink& osc = *shared.Osc;
+  std::lock_guard lock(osc.Mutex);
+  status.OscReady = osc.Open;
+  status.SamplesSent = osc.Sender.SamplesSent;
+  status.MessagesSent = osc.Sender.MessagesSent;
+  status.OscError = osc.Error;
+  return status;
+}
+
+std::vector<int64_t> TakeOscLatencies(OutputShared& shared) {
+  OscLink& osc = *shared.Osc;
+  std::lock_guard lock(osc.Mutex);
+  return std::exchange(osc.Latencies, {});
 }
 
 bool LiveOutputBuilt() { return true; }

@@ -1,8 +1,11 @@
-// The output thread "telvane-output": sends every sample handed to it as OSC
-// and, when asked, feeds it to a Monado remote driver. The capture side hands
-// samples over without waiting (a short lock around a fixed ring); the
-// windows send settings and read the status the thread publishes. Resolving,
-// connecting and sending happen on this thread only.
+// Live output. OSC datagrams go out on the thread that hands a sample over,
+// without waiting: at a thousand samples a second, waking another thread for
+// each would cost more than sending it. The output thread "telvane-output"
+// resolves and opens the OSC link, and feeds a Monado remote driver, whose
+// stream may have to wait: the samples for it are handed over through a
+// short lock around a fixed ring. The windows send settings and read the
+// status the thread publishes. Resolving and connecting happen on the output
+// thread only.
 #pragma once
 
 #include <atomic>
@@ -48,6 +51,9 @@ struct OutputStatus {
   std::string RemoteError;
 };
 
+// The OSC link that handing-over threads send on (output_thread.cpp).
+struct OscLink;
+
 struct OutputShared {
   std::mutex Mutex;
   std::condition_variable Wake;
@@ -56,19 +62,22 @@ struct OutputShared {
   // Whether live samples go out (not while a take plays): set by the frame
   // loop, read by HandOverLive on the capture thread.
   std::atomic<bool> LiveWanted{true};
+  // Whether samples go to the output thread for a Monado remote driver.
+  std::atomic<bool> Feeding{false};
+  // Null in a build without live output.
+  std::shared_ptr<OscLink> Osc;
   OutputSettings Settings;
   uint64_t SettingsNumber = 0;
   bool Quit = false;
-  // The queue: a ring of kOutputQueueCapacity frames.
+  // The queue for the remote driver: a ring of kOutputQueueCapacity frames.
   std::vector<OutputFrame> Ring = std::vector<OutputFrame>(kOutputQueueCapacity);
   std::size_t Head = 0;
   std::size_t Count = 0;
   uint64_t Dropped = 0;
   OutputStatus Status;
-  // When set, the thread appends each sent sample's latency (nanoseconds
-  // from hand-over to sent) here; for measurements.
-  bool KeepLatencies = false;
-  std::vector<int64_t> Latencies;
+  // When set, each sample sent as OSC leaves its latency (nanoseconds from
+  // hand-over to sent) for TakeOscLatencies; for measurements.
+  std::atomic<bool> KeepLatencies{false};
 };
 
 struct OutputThread {
@@ -85,9 +94,11 @@ void StopOutputThread(OutputThread& output);
 // settings' number, which OutputStatus::SettingsApplied reaches once served.
 uint64_t RequestOutput(OutputShared& shared, const OutputSettings& settings);
 
-// Hands one sample over without waiting for the thread. Nothing happens while
-// output is off. Stamps frame's hand-over time when it has none. False when
-// the sample was not taken (off, or dropped because the queue is full).
+// Hands one sample over: sends it as OSC when that is on (never waiting on
+// the network, and not on a link being opened) and queues it for the remote
+// driver when that is on. Nothing happens while output is off. Stamps
+// frame's hand-over time when it has none. False when the sample was not
+// taken (off, or dropped because the remote driver's queue is full).
 bool HandOver(OutputShared& shared, OutputFrame frame);
 
 // HandOver for a live sample from the capture thread: nothing while a take
@@ -95,6 +106,9 @@ bool HandOver(OutputShared& shared, OutputFrame frame);
 bool HandOverLive(OutputShared& shared, const OutputFrame& frame);
 
 OutputStatus ReadOutputStatus(OutputShared& shared);
+
+// The latencies kept since the last call (KeepLatencies).
+std::vector<int64_t> TakeOscLatencies(OutputShared& shared);
 
 // Whether this build sends live output at all. Without it (the Windows build,
 // which has no liblo) the thread is a stand-in that sends nothing, and the

@@ -28,6 +28,8 @@ OutputStatus ReadOutputStatus(OutputShared& shared) {
   return shared.Status;
 }
 
+std::vector<int64_t> TakeOscLatencies(OutputShared&) { return {}; }
+
 bool LiveOutputBuilt() { return false; }
 
 }  // namespace telvane

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -183,6 +184,52 @@ TEST_F(OutputThreadTest, SendsEveryHandedOverSampleInEitherFormat) {
     EXPECT_EQ(status.OscError, "");
     Apply(OutputSettings{});
   }
+}
+
+// Samples are sent on the thread that hands them over while the output
+// thread opens and closes links beside it: every sample goes out whole on
+// the link in place, and the last settings win.
+TEST_F(OutputThreadTest, SamplesHandedOverWhileTheLinkChangesGoOutWhole) {
+  OscReceiver receiver;
+  OutputSettings settings;
+  settings.OscOn = true;
+  settings.Osc = {"127.0.0.1", receiver.Port()};
+  std::atomic<bool> stop{false};
+  std::atomic<int> taken{0};
+  std::thread capture([&] {
+    while (!stop) {
+      if (HandOver(*output_.Shared, FrameFromSample(MovingSample(0.0f)))) ++taken;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    settings.Format = i % 2 == 0 ? OscFormat::Telvane : OscFormat::Vmc;
+    settings.OscOn = i % 5 != 4;
+    Apply(settings);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  stop = true;
+  capture.join();
+  EXPECT_GT(taken.load(), 0);
+  settings.OscOn = true;
+  settings.Format = OscFormat::Vmc;
+  ASSERT_TRUE(Apply(settings).OscReady);
+  while (lo_server_recv_noblock(receiver.Server, 50) > 0) {
+  }  // whatever was on its way
+  receiver.Messages.clear();
+  constexpr int kSamples = 3;
+  for (int i = 0; i < kSamples; ++i) {
+    ASSERT_TRUE(HandOver(*output_.Shared, FrameFromSample(MovingSample(0.0f))));
+  }
+  receiver.ReceiveUntil(kSamples * 7);
+  ASSERT_EQ(receiver.Messages.size(), kSamples * 7u);
+  for (std::size_t i = 0; i < receiver.Messages.size(); i += 7) {
+    EXPECT_EQ(receiver.Messages[i].Path, "/VMC/Ext/Root/Pos") << "message " << i;
+    EXPECT_EQ(receiver.Messages[i + 6].Path, "/VMC/Ext/T") << "message " << i + 6;
+  }
+  const OutputStatus status = ReadOutputStatus(*output_.Shared);
+  EXPECT_EQ(status.SamplesSent, static_cast<uint64_t>(kSamples));
+  EXPECT_EQ(status.OscError, "");
 }
 
 TEST_F(OutputThreadTest, TheTelvaneMessagesCarryFlagsButtonsAndAxes) {

@@ -76,7 +76,7 @@ Round RecordRound(const VirtualHeadsetScenario& scenario, int seconds) {
   const std::string path = folder / "take.telvane";
   TakeInfo info;
   info.CaptureRate = kRate;
-  if (WriteTake(path, info, samples, capture.Shared->Timing, devices).empty()) {
+  if (WriteTake(path, info, samples, capture.Shared->Timing, devices).Error.empty()) {
     round.BytesPerMinute = static_cast<double>(std::filesystem::file_size(path)) * 60.0 * kRate /
                            static_cast<double>(round.Samples);
   }

@@ -184,7 +184,7 @@ namespace telvane::bench {
 // not report the cancel or left a file.
 inline void RegisterCancelRounds(
     const std::string& name, std::uint64_t samples,
-    std::function<ExportResult(const std::string& path, ExportControl* control)> run) {
+    std::function<Result<Exported>(const std::string& path, ExportControl* control)> run) {
   const std::string writer = name + " cancel latency";
   for (int round = 0; round < Rounds(); ++round) {
     const std::string title = writer + "/round:" + std::to_string(round);
@@ -194,7 +194,7 @@ inline void RegisterCancelRounds(
           const std::string path = (ScratchFolder() / "cancelled.out").string();
           for (auto _ : state) {
             ExportControl control;
-            ExportResult result;
+            Result<Exported> result = Exported{};
             const double processorBefore = ProcessorSeconds();
             std::thread exporter([&] { result = run(path, &control); });
             while (control.SamplesDone.load() < samples / 4) std::this_thread::yield();

@@ -48,8 +48,9 @@ void ApplySettings(OutputSide& side, const OutputSettings& settings) {
     side.OscOpen = false;
     side.OscError.clear();
     if (settings.OscOn) {
-      side.OscError = OpenOscSender(side.Osc, settings.Osc, settings.Format);
-      side.OscOpen = side.OscError.empty();
+      const Result<> opened = OpenOscSender(side.Osc, settings.Osc, settings.Format);
+      side.OscOpen = opened.Ok;
+      side.OscError = opened.Error;
     }
   }
   if (remoteChanged) {
@@ -63,18 +64,17 @@ void ApplySettings(OutputSide& side, const OutputSettings& settings) {
 void TryRemote(OutputSide& side, int64_t now) {
   if (side.RemoteOpen || now < side.NextRemoteTry) return;
   side.NextRemoteTry = now + kRemoteRetryNanoseconds;
-  const std::string error =
-      OpenRemoteFeed(side.Remote, side.Settings.Remote, kRemoteConnectSeconds);
-  side.RemoteOpen = error.empty();
-  if (!error.empty()) side.RemoteError = error;
+  const Result<> opened = OpenRemoteFeed(side.Remote, side.Settings.Remote, kRemoteConnectSeconds);
+  side.RemoteOpen = opened.Ok;
+  if (!opened.Ok) side.RemoteError = opened.Error;
 }
 
 void SendBatch(OutputSide& side) {
   for (const OutputFrame& frame : side.Batch) {
     if (side.OscOpen) {
-      const std::string error = SendOscFrame(side.Osc, frame);
-      if (!error.empty()) {
-        side.OscError = error;
+      const Result<> sent = SendOscFrame(side.Osc, frame);
+      if (!sent.Ok) {
+        side.OscError = sent.Error;
       } else {
         side.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
       }
@@ -82,9 +82,9 @@ void SendBatch(OutputSide& side) {
     if (side.Settings.RemoteOn) {
       TryRemote(side, SteadyNanoseconds());
       if (side.RemoteOpen) {
-        const std::string error = FeedRemoteFrame(side.Remote, frame);
-        if (!error.empty()) {
-          side.RemoteError = error;
+        const Result<> fed = FeedRemoteFrame(side.Remote, frame);
+        if (!fed.Ok) {
+          side.RemoteError = fed.Error;
           CloseRemoteFeed(side.Remote);
           side.RemoteOpen = false;
         }

@@ -88,13 +88,13 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   if (!allOk) return 1;
 
   Take take;
-  const TakeReadResult read = ReadTake(line.TakePath, take);
+  const Result<TakeRead> read = ReadTake(line.TakePath, take);
   if (!read.Ok) {
     Report(read.Error, errors);
     return 1;
   }
-  if (!read.Warning.empty()) {
-    Report(takeName + ": " + read.Warning, errors);
+  if (!read.Value.Warning.empty()) {
+    Report(takeName + ": " + read.Value.Warning, errors);
   }
   if (take.Samples.empty()) {
     Report(takeName + " holds no samples: nothing to export", errors);
@@ -124,7 +124,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   }
   const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 
-  const auto report = [&](const char* kind, const std::string& path, const ExportResult& result) {
+  const auto report = [&](const char* kind, const std::string& path,
+                          const Result<Exported>& result) {
     if (result.Cancelled) {
       allOk = false;
     } else if (result.Ok) {
@@ -134,9 +135,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
         std::fflush(results);
       }
     } else {
-      Report(std::string(kind) + " export failed: " + Printable(path) + ": " +
-                 Printable(result.Reason),
-             errors);
+      Report(
+          std::string(kind) + " export failed: " + Printable(path) + ": " + Printable(result.Error),
+          errors);
       allOk = false;
     }
   };
@@ -164,7 +165,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   }
   if (line.MarkersPath && !stopped()) {
     announce("markers", *line.MarkersPath);
-    const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
+    const Result<Exported> result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
     if (result.Ok && results != nullptr) {
       std::fprintf(results, "Exported %zu markers to %s\n", take.Info.Markers.size(),
                    Printable(*line.MarkersPath).c_str());

@@ -23,7 +23,7 @@ bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& pla
   TakeInfo info;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
-  const TakeReadResult read = LoadTakeInto(path, recorder, info, &timing, &devices);
+  const Result<TakeRead> read = LoadTakeInto(path, recorder, info, &timing, &devices);
   if (!read.Ok) {
     window.OpenLine = read.Error;
     return false;
@@ -35,7 +35,7 @@ bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& pla
   window.RecordingRate = info.CaptureRate;
   window.Markers = std::move(info.Markers);
   window.OpenLine = "Opened " + Printable(path);
-  if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
+  if (!read.Value.Warning.empty()) window.OpenLine += ": " + read.Value.Warning;
   window.RecordingName =
       info.Name.empty() ? std::filesystem::path(path).stem().string() : FileNameOf(info.Name);
   window.TakeLine.clear();

@@ -35,7 +35,7 @@ TEST(RecordCommand, TakesEveryGridPointUpToTheLastSecond) {
   EXPECT_EQ(std::string(said), "Recorded 51 samples (0.20 s) to " + line.OutPath + "\n");
 
   Take take;
-  const TakeReadResult read = ReadTake(line.OutPath, take);
+  const Result<TakeRead> read = ReadTake(line.OutPath, take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ASSERT_EQ(take.Samples.size(), 51u);
   ASSERT_EQ(take.Timing.size(), 51u);

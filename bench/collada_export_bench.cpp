@@ -313,16 +313,16 @@ int main(int argc, char** argv) {
   const std::uintmax_t size = CheckSameOutput();
 
   bench::RegisterRounds({{"ExportCollada",
-                          [&](const std::string& path, std::string& reason) {
+                          [&](const std::string& path) -> Result<> {
                             const Result<Exported> r =
                                 ExportCollada(recording, desc, path, kExportTime);
-                            reason = r.Error;
-                            return r.Ok;
+                            if (!r.Ok) return FailureOf(r);
+                            return Done{};
                           }},
                          {"std::ofstream baseline",
-                          [&](const std::string& path, std::string&) {
+                          [&](const std::string& path) -> Result<> {
                             ExportPlain(recording, Session(), path);
-                            return true;
+                            return Done{};
                           }}},
                         size);
   bench::RegisterCancelRounds("ExportCollada", recording.size(),

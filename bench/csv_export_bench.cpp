@@ -142,15 +142,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   bench::RegisterRounds({{"ExportCsv",
-                          [&](const std::string& path, std::string& reason) {
+                          [&](const std::string& path) -> Result<> {
                             const Result<Exported> r = ExportCsv(recorder, path);
-                            reason = r.Error;
-                            return r.Ok;
+                            if (!r.Ok) return FailureOf(r);
+                            return Done{};
                           }},
                          {"std::ofstream baseline",
-                          [&](const std::string& path, std::string&) {
+                          [&](const std::string& path) -> Result<> {
                             StreamExportCsv(recorder, path);
-                            return true;
+                            return Done{};
                           }}},
                         written.size());
   bench::RegisterCancelRounds("ExportCsv", recorder.Samples.size(),

@@ -211,7 +211,7 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
       return Fail("export needs at least one of --csv, --dae, --gltf, --markers, --devices-csv");
     }
     if (line.From && line.To && *line.From > *line.To) {
-      return Fail(TrimRangeProblem({*line.From, *line.To}, 0.0, *line.To));
+      return FailureOf(CheckTrimRange({*line.From, *line.To}, 0.0, *line.To));
     }
   }
   if (line.Command == CommandKind::Info && line.TakePath.empty()) {

@@ -37,10 +37,10 @@ std::string FolderOf(const std::string& path) {
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequestKind kind,
                  const std::string& path, const Recorder& recorder,
                  const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
-  const std::string refused =
-      RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
-  if (!refused.empty()) {
-    window.ExportLine = ExportOutcomeLine(Fail(refused), path, std::nullopt);
+  const Result<> allowed =
+      CheckExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
+  if (!allowed.Ok) {
+    window.ExportLine = ExportOutcomeLine(FailureOf(allowed), path, std::nullopt);
     return;
   }
   requests.Job = std::make_unique<ExportJob>();

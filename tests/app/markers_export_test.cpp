@@ -93,7 +93,7 @@ TEST(MarkersExport, OpeningATakeShowsItsMarkersAndTheWindowExportsThem) {
   float clock = 0.0f;
   PlaybackWindowState window;
   window.Markers = {{9.0, "of the last recording"}};
-  ASSERT_TRUE(OpenTakeForPlayback(take, recorder, clock, window)) << window.OpenLine;
+  ASSERT_TRUE(OpenTakeForPlayback(take, recorder, clock, window).Ok) << window.OpenLine;
   EXPECT_EQ(window.Markers, kMarkers);
 
   const struct {

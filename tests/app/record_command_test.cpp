@@ -83,12 +83,10 @@ TEST(RecordCommand, RecordedLineGivesSamplesSecondsAndAPrintableName) {
 // CSV: one row per device per sample, in the take's order of devices.
 TEST(RecordCommand, KeepsEveryDeviceAndExportsItsRows) {
   TempFolder folder("telvane-record");
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  ASSERT_TRUE(LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json",
-                               scenario, error))
-      << error;
-  SetVirtualHeadsetScenario(scenario);
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  ASSERT_TRUE(loaded.Ok) << loaded.Error;
+  SetVirtualHeadsetScenario(loaded.Value);
   CommandLine line;
   line.Command = CommandKind::Record;
   line.Rate = 100.0;

@@ -284,7 +284,7 @@ std::string ReadFile(const std::string& path) {
 std::uintmax_t CheckSameOutput() {
   const std::string ours = OutputPath("collada-bench-check");
   const std::string plain = OutputPath("collada-bench-plain-check");
-  const ExportResult result =
+  const Result<Exported> result =
       ExportCollada(Recording(), ovr_GetHmdDesc(Session()), ours, kExportTime);
   ExportPlain(Recording(), Session(), plain);
   const std::string written = ReadFile(ours);
@@ -293,7 +293,7 @@ std::uintmax_t CheckSameOutput() {
   std::filesystem::remove(plain);
   if (!same) {
     std::fprintf(stderr, "the export and the plain writer differ (%s)\n",
-                 result.Ok ? "different bytes" : result.Reason.c_str());
+                 result.Ok ? "different bytes" : result.Error.c_str());
     std::abort();
   }
   std::printf("both writers wrote the same %zu bytes\n", written.size());
@@ -313,16 +313,16 @@ int main(int argc, char** argv) {
   const std::uintmax_t size = CheckSameOutput();
 
   bench::RegisterRounds({{"ExportCollada",
-                          [&](const std::string& path, std::string& reason) {
-                            const ExportResult r =
+                          [&](const std::string& path) -> Result<> {
+                            const Result<Exported> r =
                                 ExportCollada(recording, desc, path, kExportTime);
-                            reason = r.Reason;
-                            return r.Ok;
+                            if (!r.Ok) return FailureOf(r);
+                            return Done{};
                           }},
                          {"std::ofstream baseline",
-                          [&](const std::string& path, std::string&) {
+                          [&](const std::string& path) -> Result<> {
                             ExportPlain(recording, Session(), path);
-                            return true;
+                            return Done{};
                           }}},
                         size);
   bench::RegisterCancelRounds("ExportCollada", recording.size(),

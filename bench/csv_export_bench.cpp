@@ -127,12 +127,12 @@ int main(int argc, char** argv) {
   // Both writers must write the same bytes, or the comparison means nothing.
   const fs::path ours = bench::ScratchFolder() / "check-writer.csv";
   const fs::path plain = bench::ScratchFolder() / "check-stream.csv";
-  const ExportResult result = ExportCsv(recorder, ours.string());
+  const Result<Exported> result = ExportCsv(recorder, ours.string());
   StreamExportCsv(recorder, plain.string());
   const std::string written = ReadFile(ours);
   if (!result.Ok || written != ReadFile(plain)) {
     std::fprintf(stderr, "the CSV writer and the stream baseline wrote different files (%s)\n",
-                 result.Ok ? "compare them in the scratch folder" : result.Reason.c_str());
+                 result.Ok ? "compare them in the scratch folder" : result.Error.c_str());
     std::fprintf(stderr, "scratch folder: %s\n", bench::ScratchFolder().c_str());
     return 1;
   }
@@ -142,15 +142,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   bench::RegisterRounds({{"ExportCsv",
-                          [&](const std::string& path, std::string& reason) {
-                            const ExportResult r = ExportCsv(recorder, path);
-                            reason = r.Reason;
-                            return r.Ok;
+                          [&](const std::string& path) -> Result<> {
+                            const Result<Exported> r = ExportCsv(recorder, path);
+                            if (!r.Ok) return FailureOf(r);
+                            return Done{};
                           }},
                          {"std::ofstream baseline",
-                          [&](const std::string& path, std::string&) {
+                          [&](const std::string& path) -> Result<> {
                             StreamExportCsv(recorder, path);
-                            return true;
+                            return Done{};
                           }}},
                         written.size());
   bench::RegisterCancelRounds("ExportCsv", recorder.Samples.size(),

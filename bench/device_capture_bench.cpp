@@ -76,7 +76,7 @@ Round RecordRound(const VirtualHeadsetScenario& scenario, int seconds) {
   const std::string path = folder / "take.telvane";
   TakeInfo info;
   info.CaptureRate = kRate;
-  if (WriteTake(path, info, samples, capture.Shared->Timing, devices).empty()) {
+  if (WriteTake(path, info, samples, capture.Shared->Timing, devices).Error.empty()) {
     round.BytesPerMinute = static_cast<double>(std::filesystem::file_size(path)) * 60.0 * kRate /
                            static_cast<double>(round.Samples);
   }
@@ -107,13 +107,13 @@ int main() {
   using namespace telvane;
   const int rounds = EnvInt("TELVANE_BENCH_ROUNDS", 5);
   const int seconds = EnvInt("TELVANE_CAPTURE_SECONDS", 2);
-  VirtualHeadsetScenario fullBody;
-  std::string error;
-  if (!LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json", fullBody,
-                        error)) {
-    std::fprintf(stderr, "full-body.json: %s\n", error.c_str());
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  if (!loaded.Ok) {
+    std::fprintf(stderr, "full-body.json: %s\n", loaded.Error.c_str());
     return 1;
   }
+  const VirtualHeadsetScenario& fullBody = loaded.Value;
   std::vector<Round> plain;
   std::vector<Round> body;
   for (int i = 0; i < rounds; ++i) {

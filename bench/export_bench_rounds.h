@@ -65,8 +65,8 @@ inline void WarmPageCache(std::uintmax_t size) {
 
 struct TimedWriter {
   std::string Name;
-  // Writes the output to path; false (with a reason) on failure.
-  std::function<bool(const std::string& path, std::string& reason)> Write;
+  // Writes the output to path.
+  std::function<Result<>(const std::string& path)> Write;
 };
 
 struct Sample {
@@ -105,14 +105,13 @@ inline void RegisterRounds(const std::vector<TimedWriter>& writers, std::uintmax
             for (auto _ : state) {
               fs::remove(path);
               WarmPageCache(outputSize);
-              std::string reason;
               const double processorBefore = ProcessorSeconds();
               const auto start = std::chrono::steady_clock::now();
-              const bool ok = writer.Write(path, reason);
+              const Result<> written = writer.Write(path);
               const auto end = std::chrono::steady_clock::now();
               const double processor = ProcessorSeconds() - processorBefore;
-              if (!ok) {
-                state.SkipWithError(reason.c_str());
+              if (!written.Ok) {
+                state.SkipWithError(written.Error.c_str());
                 break;
               }
               const double wall = std::chrono::duration<double>(end - start).count();
@@ -184,7 +183,7 @@ namespace telvane::bench {
 // not report the cancel or left a file.
 inline void RegisterCancelRounds(
     const std::string& name, std::uint64_t samples,
-    std::function<ExportResult(const std::string& path, ExportControl* control)> run) {
+    std::function<Result<Exported>(const std::string& path, ExportControl* control)> run) {
   const std::string writer = name + " cancel latency";
   for (int round = 0; round < Rounds(); ++round) {
     const std::string title = writer + "/round:" + std::to_string(round);
@@ -194,7 +193,7 @@ inline void RegisterCancelRounds(
           const std::string path = (ScratchFolder() / "cancelled.out").string();
           for (auto _ : state) {
             ExportControl control;
-            ExportResult result;
+            Result<Exported> result = Exported{};
             const double processorBefore = ProcessorSeconds();
             std::thread exporter([&] { result = run(path, &control); });
             while (control.SamplesDone.load() < samples / 4) std::this_thread::yield();

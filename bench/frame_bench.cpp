@@ -191,13 +191,13 @@ void WholeFrameWhileExporting(benchmark::State& state) {
   RunFrames(state, kInitialRecordingSamples, true);
 }
 void WholeFrameFullBody(benchmark::State& state) {
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  if (!LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json", scenario,
-                        error)) {
-    state.SkipWithError(error.c_str());
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  if (!loaded.Ok) {
+    state.SkipWithError(loaded.Error.c_str());
     return;
   }
+  const VirtualHeadsetScenario& scenario = loaded.Value;
   RunFrames(state, 0, false, scenario, state.range(0) != 0);
 }
 

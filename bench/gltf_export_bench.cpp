@@ -45,9 +45,9 @@ std::string OutputPath(const char* name) {
 size_t ExportSize() {
   static const size_t size = [] {
     const std::string path = OutputPath("gltf-bench-size");
-    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr);
-    if (!result.Ok || result.DroppedKeys != 0) {
-      std::fprintf(stderr, "the export failed or dropped keys: %s\n", result.Reason.c_str());
+    const Result<Exported> result = ExportGltf(Recording(), Headset(), path, nullptr);
+    if (!result.Ok || result.Value.DroppedKeys != 0) {
+      std::fprintf(stderr, "the export failed or dropped keys: %s\n", result.Error.c_str());
       std::abort();
     }
     const size_t bytes = std::filesystem::file_size(path);
@@ -95,7 +95,7 @@ const DeviceTrack& Devices() {
 size_t DevicesExportSize() {
   static const size_t size = [] {
     const std::string path = OutputPath("gltf-bench-devices-size");
-    const GltfExportResult result =
+    const Result<Exported> result =
         ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
     if (!result.Ok) std::abort();
     const size_t bytes = std::filesystem::file_size(path);
@@ -112,11 +112,21 @@ double Min(const std::vector<double>& values) {
 void BM_ExportGltf(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench");
   for (auto _ : state) {
-    const GltfExportResult result = ExportGltf(Recording(), Headset(), path, nullptr);
-    if (!result.Ok) state.SkipWithError(result.Reason.c_str());
+    const Result<Exported> result = ExportGltf(Recording(), Headset(), path, nullptr);
+    if (!result.Ok) state.SkipWithError(result.Error.c_str());
   }
   state.counters["MB"] = ExportSize() / 1e6;
   std::filesystem::remove(path);
+}
+
+// Writes bytes to path in one call through the exports' own output file.
+Result<> WriteWhole(const std::string& path, const std::vector<char>& bytes) {
+  OutputFile file;
+  if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return opened;
+  if (Result<> written = WriteOutput(file, bytes.data(), bytes.size()); !written.Ok) {
+    return written;
+  }
+  return FinishOutputFile(file);
 }
 
 // The floor: a file of the same size written in one call from a buffer that
@@ -125,12 +135,8 @@ void BM_OneLargeWrite(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench-write");
   const std::vector<char> bytes(ExportSize(), 'x');
   for (auto _ : state) {
-    std::string reason;
-    OutputFile file;
-    if (!OpenOutputFile(file, path, reason) ||
-        !WriteOutput(file, bytes.data(), bytes.size(), reason) || !FinishOutputFile(file, reason)) {
-      state.SkipWithError(reason.c_str());
-    }
+    const Result<> written = WriteWhole(path, bytes);
+    if (!written.Ok) state.SkipWithError(written.Error.c_str());
   }
   state.counters["MB"] = bytes.size() / 1e6;
   std::filesystem::remove(path);
@@ -139,9 +145,9 @@ void BM_OneLargeWrite(benchmark::State& state) {
 void BM_ExportGltfWithDevices(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench-devices");
   for (auto _ : state) {
-    const GltfExportResult result =
+    const Result<Exported> result =
         ExportGltf(Recording(), Headset(), path, nullptr, {}, &Devices());
-    if (!result.Ok) state.SkipWithError(result.Reason.c_str());
+    if (!result.Ok) state.SkipWithError(result.Error.c_str());
   }
   state.counters["MB"] = DevicesExportSize() / 1e6;
   std::filesystem::remove(path);
@@ -151,12 +157,8 @@ void BM_OneLargeWriteWithDevices(benchmark::State& state) {
   const std::string path = OutputPath("gltf-bench-devices-write");
   const std::vector<char> bytes(DevicesExportSize(), 'x');
   for (auto _ : state) {
-    std::string reason;
-    OutputFile file;
-    if (!OpenOutputFile(file, path, reason) ||
-        !WriteOutput(file, bytes.data(), bytes.size(), reason) || !FinishOutputFile(file, reason)) {
-      state.SkipWithError(reason.c_str());
-    }
+    const Result<> written = WriteWhole(path, bytes);
+    if (!written.Ok) state.SkipWithError(written.Error.c_str());
   }
   state.counters["MB"] = bytes.size() / 1e6;
   std::filesystem::remove(path);
@@ -201,9 +203,9 @@ int main(int argc, char** argv) {
   const std::string writeTake = "--write-take=";
   if (argc == 2 && std::string(argv[1]).starts_with(writeTake)) {
     const std::string path = std::string(argv[1]).substr(writeTake.size());
-    const telvane::GltfExportResult result =
+    const telvane::Result<telvane::Exported> result =
         telvane::ExportGltf(telvane::Recording(), telvane::Headset(), path, nullptr);
-    if (!result.Ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), result.Reason.c_str());
+    if (!result.Ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), result.Error.c_str());
     return result.Ok ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

@@ -44,7 +44,7 @@ int Main() {
   {
     TakeInfo info;
     info.ProgramVersion = "bench";
-    const std::string error = WriteTake(take.string(), info, SixHourTake());
+    const std::string error = WriteTake(take.string(), info, SixHourTake()).Error;
     if (!error.empty()) {
       std::fprintf(stderr, "cannot write the take: %s\n", error.c_str());
       return 1;

@@ -114,7 +114,7 @@ Round RunRound(const std::vector<TrackingSample>& take, bool timely) {
   });
 
   RemoteFeed feed;
-  if (!OpenRemoteFeed(feed, {"127.0.0.1", port}, 2.0).empty()) {
+  if (!OpenRemoteFeed(feed, {"127.0.0.1", port}, 2.0).Ok) {
     std::fprintf(stderr, "cannot connect to the stand-in driver\n");
     std::exit(1);
   }
@@ -125,10 +125,10 @@ Round RunRound(const std::vector<TrackingSample>& take, bool timely) {
     if (timely && !RequestTimelyScheduling()) {
       std::fprintf(stderr, "real-time priority not allowed here\n");
     }
-    PlayAtTakeTiming(take, false, std::nullopt, stop, [&](const TrackingSample& sample) {
-      std::string error = FeedRemoteFrame(feed, FrameFromSample(sample));
+    (void)PlayAtTakeTiming(take, false, std::nullopt, stop, [&](const TrackingSample& sample) {
+      Result<> fed = FeedRemoteFrame(feed, FrameFromSample(sample));
       sent.push_back(Now());
-      return error;
+      return fed;
     });
   });
   feeder.join();

@@ -75,25 +75,25 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
   sqlite3_open(path.c_str(), &db);
   TakeInfo info;
   info.ProgramVersion = "bench";
-  std::string error = CreateTakeSchema(db, info);
+  std::string error = CreateTakeSchema(db, info).Error;
   int lastEnd = 0;
   std::vector<std::byte> row;
   std::vector<std::byte> timing;
   ForEachCommittedRow(
       records, [&](int chunk, int first, std::span<const std::byte> bytes, int end) {
         if (end != lastEnd) {
-          if (lastEnd != 0) ExecuteSql(db, "COMMIT;");
-          ExecuteSql(db, "BEGIN;");
+          if (lastEnd != 0) (void)ExecuteSql(db, "COMMIT;");
+          (void)ExecuteSql(db, "BEGIN;");
           lastEnd = end;
         }
         row.assign(bytes.begin(), bytes.end());
         // The samples' timing, as the writer stores it beside them.
         timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize, std::byte{0});
-        const std::string failed = WriteTakeChunk(db, chunk, first, row, timing, end, 0.0);
+        const std::string failed = WriteTakeChunk(db, chunk, first, row, timing, end, 0.0).Error;
         if (error.empty()) error = failed;
       });
-  ExecuteSql(db, "COMMIT;");
-  if (error.empty()) error = FinishTakeFile(db);
+  (void)ExecuteSql(db, "COMMIT;");
+  if (error.empty()) error = FinishTakeFile(db).Error;
   sqlite3_close(db);
   const double seconds = ProcessorSeconds() - start;
   if (!error.empty()) {

@@ -30,7 +30,7 @@ std::string WriteLongTake(const TempFolder& folder) {
   }
   TakeInfo info;
   info.ProgramVersion = "bench";
-  if (!WriteTake(path, info, samples).empty()) return {};
+  if (!WriteTake(path, info, samples).Error.empty()) return {};
   return path;
 }
 
@@ -48,7 +48,7 @@ void BM_OpenTake(benchmark::State& state) {
   for (auto _ : state) {
     Recorder recorder = CreateRecorder();
     TakeInfo info;
-    const TakeReadResult read = LoadTakeInto(path, recorder, info);
+    const Result<TakeRead> read = LoadTakeInto(path, recorder, info);
     if (!read.Ok || recorder.Samples.size() != kTakeSamples) {
       state.SkipWithError(read.Error.c_str());
       break;

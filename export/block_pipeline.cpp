@@ -45,32 +45,27 @@ struct Progress {
   }
 };
 
-bool WriteBlock(OutputFile& file, const TextBlock& block, std::string& reason) {
+Result<> WriteBlock(OutputFile& file, const TextBlock& block) {
   for (const TextPiece& piece : block.Pieces) {
-    const bool written =
-        piece.Shared != nullptr
-            ? WriteOutput(file, piece.Shared->data(), piece.Shared->size(), reason)
-            : WriteOutput(file, block.Bytes.get() + piece.Offset, piece.Size, reason);
-    if (!written) return false;
+    Result<> written = piece.Shared != nullptr
+                           ? WriteOutput(file, piece.Shared->data(), piece.Shared->size())
+                           : WriteOutput(file, block.Bytes.get() + piece.Offset, piece.Size);
+    if (!written.Ok) return written;
   }
-  return true;
+  return Done{};
 }
 
-ExportResult Failure(std::string reason) { return {false, false, std::move(reason), 0}; }
-ExportResult Cancellation() { return {false, true, kExportCancelledReason, 0}; }
-
-ExportResult WriteOnOneThread(OutputFile& file, std::size_t count, Progress& progress,
-                              ExportControl* control, const FormatBlockFunction& format) {
+Result<Exported> WriteOnOneThread(OutputFile& file, std::size_t count, Progress& progress,
+                                  ExportControl* control, const FormatBlockFunction& format) {
   TextBlock block;
-  std::string reason;
   for (std::size_t index = 0; index < count; ++index) {
-    if (Cancelled(control)) return Cancellation();
+    if (Cancelled(control)) return Cancel();
     ClearBlock(block);
     format(index, block);
-    if (!WriteBlock(file, block, reason)) return Failure(reason);
+    if (Result<> written = WriteBlock(file, block); !written.Ok) return FailureOf(written);
     progress.Add(block);
   }
-  return {};
+  return Exported{};
 }
 
 // The blocks in flight: block b is formatted into slot b % depth once block
@@ -118,9 +113,8 @@ void HelpFormat(Pipeline& pipeline, const FormatBlockFunction& format) {
   }
 }
 
-ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress& progress,
-                                  ExportControl* control, const FormatBlockFunction& format) {
-  std::string reason;
+Result<Exported> WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress& progress,
+                                      ExportControl* control, const FormatBlockFunction& format) {
   for (std::size_t index = 0; index < pipeline.Count; ++index) {
     const std::size_t slot = index % kBlockPipelineDepth;
     {
@@ -130,9 +124,11 @@ ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress
         if (!FormatNextBlock(pipeline, lock, format)) pipeline.Formatted.wait(lock);
       }
     }
-    if (Cancelled(control)) return Cancellation();
+    if (Cancelled(control)) return Cancel();
     // The slot is not touched by a formatter until it is handed back below.
-    if (!WriteBlock(file, pipeline.Slots[slot], reason)) return Failure(reason);
+    if (Result<> written = WriteBlock(file, pipeline.Slots[slot]); !written.Ok) {
+      return FailureOf(written);
+    }
     progress.Add(pipeline.Slots[slot]);
     {
       std::lock_guard lock(pipeline.Mutex);
@@ -141,13 +137,13 @@ ExportResult WriteFormattedBlocks(OutputFile& file, Pipeline& pipeline, Progress
     }
     pipeline.Written.notify_all();
   }
-  return {};
+  return Exported{};
 }
 
 }  // namespace
 
-ExportResult WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
-                         ExportControl* control, const FormatBlockFunction& format) {
+Result<Exported> WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
+                             ExportControl* control, const FormatBlockFunction& format) {
   Progress progress{control, std::max<std::uint64_t>(unitsPerSample, 1)};
   const int helpers = HelpersToUse(count);
   if (helpers <= 0) return WriteOnOneThread(file, count, progress, control, format);
@@ -162,7 +158,7 @@ ExportResult WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unit
       break;  // fewer threads than asked for still finish the work
     }
   }
-  ExportResult result = WriteFormattedBlocks(file, pipeline, progress, control, format);
+  Result<Exported> result = WriteFormattedBlocks(file, pipeline, progress, control, format);
   {
     std::lock_guard lock(pipeline.Mutex);
     pipeline.Stop = true;

@@ -27,8 +27,8 @@ using FormatBlockFunction = std::function<void(std::size_t index, TextBlock& blo
 // polled between blocks; SamplesDone advances by the sum of the written
 // blocks' Progress divided by unitsPerSample. Returns Ok, Cancelled or the
 // system's reason for a failed write; the file is left open either way.
-ExportResult WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
-                         ExportControl* control, const FormatBlockFunction& format);
+Result<Exported> WriteBlocks(OutputFile& file, std::size_t count, std::uint64_t unitsPerSample,
+                             ExportControl* control, const FormatBlockFunction& format);
 
 // How many threads format blocks: 0 (the default) uses every core; 1 formats
 // on the writing thread alone. For tests that compare the two.

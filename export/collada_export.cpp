@@ -155,18 +155,14 @@ void FormatBlock(ColladaDocument& doc, std::size_t index, TextBlock& block) {
 
 }  // namespace
 
-ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
-                           const std::string& path, std::time_t exportTime,
-                           ExportControl* control) {
+Result<Exported> ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
+                               const std::string& path, std::time_t exportTime,
+                               ExportControl* control) {
   char utcTime[32];
-  if (!FormatUtcTime(exportTime, utcTime)) return {false, false, "The export time is out of range"};
+  if (!FormatUtcTime(exportTime, utcTime)) return Fail("The export time is out of range");
 
-  ExportResult result;
   OutputFile file;
-  if (!OpenOutputFile(file, path, result.Reason)) {
-    result.Ok = false;
-    return result;
-  }
+  if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return FailureOf(opened);
 
   ColladaDocument doc{recording, desc, utcTime};
   doc.SensorCount = SensorCount(recording);
@@ -176,12 +172,12 @@ ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrH
   for (NodeKeys& keys : doc.Keys) keys = MakeNodeKeys(recording.size());
 
   const std::uint64_t unitsPerSample = static_cast<std::uint64_t>(doc.Nodes()) * kColladaChannels;
-  result =
+  Result<Exported> result =
       WriteBlocks(file, doc.BlockCount(), unitsPerSample, control,
                   [&doc](std::size_t index, TextBlock& block) { FormatBlock(doc, index, block); });
-  if (result.Ok && !FinishOutputFile(file, result.Reason)) result.Ok = false;
-  if (result.Ok) result.Samples = recording.size();
-  return result;
+  if (!result.Ok) return result;
+  if (Result<> finished = FinishOutputFile(file); !finished.Ok) return FailureOf(finished);
+  return Exported{recording.size()};
 }
 
 }  // namespace telvane

@@ -17,8 +17,8 @@ namespace telvane {
 // session: ovr_GetHmdDesc(session)). exportTime is written, in UTC, as the
 // document's created and modified time. control may be null. The file
 // appears at path only once it is complete.
-ExportResult ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
-                           const std::string& path, std::time_t exportTime,
-                           ExportControl* control = nullptr);
+Result<Exported> ExportCollada(std::span<const TrackingSample> recording, const ovrHmdDesc& desc,
+                               const std::string& path, std::time_t exportTime,
+                               ExportControl* control = nullptr);
 
 }  // namespace telvane

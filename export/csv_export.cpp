@@ -96,18 +96,14 @@ char* FormatLine(const TrackingSample& sample, char* first) {
 
 }  // namespace
 
-ExportResult ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
-                       ExportControl* control) {
-  ExportResult result;
+Result<Exported> ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
+                           ExportControl* control) {
   OutputFile file;
-  if (!OpenOutputFile(file, path, result.Reason)) {
-    result.Ok = false;
-    return result;
-  }
+  if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return FailureOf(opened);
 
   // Block 0 is the header, each later block a run of samples.
   const std::size_t runs = (recording.size() + kSamplesPerBlock - 1) / kSamplesPerBlock;
-  result =
+  Result<Exported> result =
       WriteBlocks(file, 1 + runs, 1, control, [recording](std::size_t index, TextBlock& block) {
         if (index == 0) {
           AppendText(block, kHeader);
@@ -123,12 +119,13 @@ ExportResult ExportCsv(std::span<const TrackingSample> recording, const std::str
         CommitBytes(block, end);
         block.Progress = count;
       });
-  if (result.Ok && !FinishOutputFile(file, result.Reason)) result.Ok = false;
-  if (result.Ok) result.Samples = recording.size();
-  return result;
+  if (!result.Ok) return result;
+  if (Result<> finished = FinishOutputFile(file); !finished.Ok) return FailureOf(finished);
+  return Exported{recording.size()};
 }
 
-ExportResult ExportCsv(const Recorder& recorder, const std::string& path, ExportControl* control) {
+Result<Exported> ExportCsv(const Recorder& recorder, const std::string& path,
+                           ExportControl* control) {
   return ExportCsv(std::span(recorder.Samples.data(), recorder.Samples.size()), path, control);
 }
 

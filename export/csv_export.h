@@ -12,10 +12,10 @@
 namespace telvane {
 
 // control may be null. The file appears at path only once it is complete.
-ExportResult ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
-                       ExportControl* control = nullptr);
+Result<Exported> ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
+                           ExportControl* control = nullptr);
 
-ExportResult ExportCsv(const Recorder& recorder, const std::string& path,
-                       ExportControl* control = nullptr);
+Result<Exported> ExportCsv(const Recorder& recorder, const std::string& path,
+                           ExportControl* control = nullptr);
 
 }  // namespace telvane

@@ -51,15 +51,11 @@ void AppendFlag(std::string& out, bool set) { out += set ? ",1" : ",0"; }
 
 }  // namespace
 
-ExportResult ExportDevicesCsv(std::span<const TrackingSample> samples,
-                              std::span<const SampleTiming> timing, const DeviceTrack& devices,
-                              const std::string& path, ExportControl* control) {
-  ExportResult result;
+Result<Exported> ExportDevicesCsv(std::span<const TrackingSample> samples,
+                                  std::span<const SampleTiming> timing, const DeviceTrack& devices,
+                                  const std::string& path, ExportControl* control) {
   OutputFile file;
-  if (!OpenOutputFile(file, path, result.Reason)) {
-    result.Ok = false;
-    return result;
-  }
+  if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return FailureOf(opened);
   // Each device's name and role once, as written.
   std::vector<std::string> names;
   names.reserve(devices.Devices.size());
@@ -75,10 +71,7 @@ ExportResult ExportDevicesCsv(std::span<const TrackingSample> samples,
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (control != nullptr && control->Cancel.load(std::memory_order_relaxed)) {
       DiscardOutputFile(file);
-      result.Ok = false;
-      result.Cancelled = true;
-      result.Reason = kExportCancelledReason;
-      return result;
+      return Cancel();
     }
     std::fill(present.begin(), present.end(), nullptr);
     for (const DeviceState& state : FrameStates(devices, i)) {
@@ -113,21 +106,18 @@ ExportResult ExportDevicesCsv(std::span<const TrackingSample> samples,
       out += "\r\n";
     }
     if (out.size() >= kFlushBytes) {
-      if (!WriteOutput(file, out.data(), out.size(), result.Reason)) {
-        result.Ok = false;
-        return result;
+      if (Result<> written = WriteOutput(file, out.data(), out.size()); !written.Ok) {
+        return FailureOf(written);
       }
       out.clear();
     }
     if (control != nullptr) control->SamplesDone.fetch_add(1, std::memory_order_relaxed);
   }
-  if (!WriteOutput(file, out.data(), out.size(), result.Reason) ||
-      !FinishOutputFile(file, result.Reason)) {
-    result.Ok = false;
-    return result;
+  if (Result<> written = WriteOutput(file, out.data(), out.size()); !written.Ok) {
+    return FailureOf(written);
   }
-  result.Samples = samples.size();
-  return result;
+  if (Result<> finished = FinishOutputFile(file); !finished.Ok) return FailureOf(finished);
+  return Exported{samples.size()};
 }
 
 }  // namespace telvane

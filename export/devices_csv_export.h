@@ -17,8 +17,8 @@ namespace telvane {
 // timing may be empty (runtime_time then stays empty); devices holds one
 // frame per sample (samples without a frame have every device missing).
 // control may be null. The file appears at path only once it is complete.
-ExportResult ExportDevicesCsv(std::span<const TrackingSample> samples,
-                              std::span<const SampleTiming> timing, const DeviceTrack& devices,
-                              const std::string& path, ExportControl* control = nullptr);
+Result<Exported> ExportDevicesCsv(std::span<const TrackingSample> samples,
+                                  std::span<const SampleTiming> timing, const DeviceTrack& devices,
+                                  const std::string& path, ExportControl* control = nullptr);
 
 }  // namespace telvane

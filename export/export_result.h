@@ -1,20 +1,16 @@
-// What an export reports back: success with the number of samples written,
-// a cancellation, or the system's reason for failing.
+// What an export gives back when it succeeds; a failure or a cancellation
+// (ExportControl::Cancel) comes as the Result's reason.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "text/result.h"
 
 namespace telvane {
 
-struct ExportResult {
-  bool Ok = true;
-  bool Cancelled = false;     // stopped through ExportControl::Cancel; Ok is false then
-  std::string Reason;         // the system's text, set when Ok is false
-  std::uint64_t Samples = 0;  // samples written, set when Ok is true
+struct Exported {
+  std::uint64_t Samples = 0;      // samples (or rows) written
+  std::uint64_t DroppedKeys = 0;  // glTF: the keys left out
 };
-
-// The Reason of a cancelled export.
-inline constexpr const char* kExportCancelledReason = "Cancelled";
 
 }  // namespace telvane

@@ -360,73 +360,60 @@ class FileBuffer {
   int error_ = 0;
 };
 
-GltfExportResult Failure(std::string reason) {
-  GltfExportResult result;
-  result.Ok = false;
-  result.Reason = std::move(reason);
-  return result;
-}
-
-GltfExportResult Cancellation() {
-  GltfExportResult result = Failure(kExportCancelledReason);
-  result.Cancelled = true;
-  return result;
-}
-
 }  // namespace
 
-GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
+Result<Exported> ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control,
                             std::span<const TakeMarker> markers, const DeviceTrack* devices) {
   if (samples.size() > std::numeric_limits<uint32_t>::max()) {
-    return Failure("The recording is too long for a glTF file");
+    return Fail("The recording is too long for a glTF file");
   }
-  std::string reason;
   OutputFile out;
-  if (!OpenOutputFile(out, path, reason)) return Failure(reason);
+  if (Result<> opened = OpenOutputFile(out, path); !opened.Ok) return FailureOf(opened);
 
   const int sensorCount = SensorCount(samples);
   const int nodeCount = kFirstSensorNode + sensorCount;
   const float origin = KeyTimeOrigin(samples);
   std::vector<KeyMask> keys;
-  if (!SelectKeys(samples, nodeCount, origin, control, keys)) return Cancellation();
+  if (!SelectKeys(samples, nodeCount, origin, control, keys)) return Cancel();
   Layout layout = PlanTracks(samples, keys, nodeCount, origin);
   if (devices != nullptr && !devices->Devices.empty()) {
     PlanDeviceTracks(layout, PlanDeviceNodes(samples, *devices, origin));
   }
 
-  GltfExportResult result;
-  for (const NodeTrack& track : layout.Nodes) result.DroppedKeys += samples.size() - track.KeyCount;
-  result.DroppedKeys += layout.Devices.DroppedKeys;
+  Exported exported;
+  for (const NodeTrack& track : layout.Nodes) {
+    exported.DroppedKeys += samples.size() - track.KeyCount;
+  }
+  exported.DroppedKeys += layout.Devices.DroppedKeys;
 
   const std::string json = DocumentJson(layout, samples, hmd, sensorCount, markers, origin).dump();
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
-  if (!fileSize) return Failure("The recording is too long for a glTF file");
+  if (!fileSize) return Fail("The recording is too long for a glTF file");
 
   // The whole file is assembled in memory, then written in large pieces.
   const FileBuffer file(*fileSize);
-  if (file.Data() == nullptr) return Failure(std::strerror(file.Error()));
+  if (file.Data() == nullptr) return Fail(std::strerror(file.Error()));
   std::byte* binary = WriteGlbFrame(file.Data(), json, layout.BinarySize);
   if (!FillBinary(binary, layout, samples, keys, origin, control, devices)) {
-    return Cancellation();
+    return Cancel();
   }
 
   const char* bytes = reinterpret_cast<const char*>(file.Data());
   for (size_t done = 0; done < *fileSize; done += kBytesPerWrite) {
-    if (CancelRequested(control)) return Cancellation();
-    if (!WriteOutput(out, bytes + done, std::min(kBytesPerWrite, *fileSize - done), reason)) {
-      return Failure(reason);
-    }
+    if (CancelRequested(control)) return Cancel();
+    Result<> written = WriteOutput(out, bytes + done, std::min(kBytesPerWrite, *fileSize - done));
+    if (!written.Ok) return FailureOf(written);
   }
-  if (!FinishOutputFile(out, reason)) return Failure(reason);
+  if (Result<> finished = FinishOutputFile(out); !finished.Ok) return FailureOf(finished);
   if (control != nullptr) {
     const uint64_t counted =
         samples.empty() ? 0
                         : (samples.size() - 1) / kSamplesPerControlCheck * kSamplesPerControlCheck;
     control->SamplesDone.fetch_add(samples.size() - counted);
   }
-  result.Samples = samples.size();
-  return result;
+  exported.Samples = samples.size();
+  return exported;
 }
 
 }  // namespace telvane

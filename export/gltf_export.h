@@ -16,20 +16,15 @@
 
 namespace telvane {
 
-struct GltfExportResult : ExportResult {
-  // Keys left out, summed over the nodes: samples whose pose for a node was
-  // not finite or not a unit rotation, or whose time was not after the
-  // node's previous key.
-  uint64_t DroppedKeys = 0;
-};
-
 // The headset's camera comes from hmd, the description the recording was
 // made with. control may be null. The file appears at path only once it is
 // complete. Markers, when there are any, go in the animation's extras as
 // "markers": [{"time": seconds on the keys' clock, "name": text}, ...].
 // devices, when given, adds the trackers, the hands' joints and the gaze
-// (see gltf_devices.h).
-GltfExportResult ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
+// (see gltf_devices.h). Exported::DroppedKeys counts the keys left out, summed
+// over the nodes: samples whose pose for a node was not finite or not a unit
+// rotation, or whose time was not after the node's previous key.
+Result<Exported> ExportGltf(std::span<const TrackingSample> samples, const ovrHmdDesc& hmd,
                             const std::string& path, ExportControl* control = nullptr,
                             std::span<const TakeMarker> markers = {},
                             const DeviceTrack* devices = nullptr);

@@ -23,18 +23,15 @@ std::string MarkersCsvText(std::span<const TakeMarker> markers) {
   return text;
 }
 
-ExportResult ExportMarkersCsv(std::span<const TakeMarker> markers, const std::string& path) {
-  ExportResult result;
+Result<Exported> ExportMarkersCsv(std::span<const TakeMarker> markers, const std::string& path) {
   OutputFile out;
   const std::string text = MarkersCsvText(markers);
-  if (!OpenOutputFile(out, path, result.Reason) ||
-      !WriteOutput(out, text.data(), text.size(), result.Reason) ||
-      !FinishOutputFile(out, result.Reason)) {
-    result.Ok = false;
-    return result;
+  if (Result<> opened = OpenOutputFile(out, path); !opened.Ok) return FailureOf(opened);
+  if (Result<> written = WriteOutput(out, text.data(), text.size()); !written.Ok) {
+    return FailureOf(written);
   }
-  result.Samples = markers.size();
-  return result;
+  if (Result<> finished = FinishOutputFile(out); !finished.Ok) return FailureOf(finished);
+  return Exported{markers.size()};
 }
 
 }  // namespace telvane

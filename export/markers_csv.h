@@ -16,6 +16,6 @@ std::string MarkersCsvText(std::span<const TakeMarker> markers);
 
 // Writes MarkersCsvText to path; the file appears there only once complete.
 // Samples in the result counts the markers written.
-ExportResult ExportMarkersCsv(std::span<const TakeMarker> markers, const std::string& path);
+Result<Exported> ExportMarkersCsv(std::span<const TakeMarker> markers, const std::string& path);
 
 }  // namespace telvane

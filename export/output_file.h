@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string>
 
+#include "text/result.h"
+
 namespace telvane {
 
 // The reason given for a destination that exists but is not a regular file
@@ -33,14 +35,14 @@ struct OutputFile {
 // Checks the destination and creates the temporary file beside it. The
 // temporary files that killed exports left in that folder (their process is
 // gone) are removed first.
-bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reason);
+Result<> OpenOutputFile(OutputFile& file, const std::string& path);
 
 // Writes all size bytes, going on after partial writes and interruptions.
-bool WriteOutput(OutputFile& file, const char* data, std::size_t size, std::string& reason);
+Result<> WriteOutput(OutputFile& file, const char* data, std::size_t size);
 
 // Closes the temporary file and renames it to the destination. On failure
 // the temporary is removed and the destination is as it was.
-bool FinishOutputFile(OutputFile& file, std::string& reason);
+Result<> FinishOutputFile(OutputFile& file);
 
 // Closes and removes the temporary file; the destination is as it was.
 void DiscardOutputFile(OutputFile& file);

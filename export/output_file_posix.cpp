@@ -18,10 +18,7 @@ namespace telvane {
 
 namespace {
 
-bool Fail(std::string& reason, int error) {
-  reason = std::strerror(error);
-  return false;
-}
+Failure SystemFailure(int error) { return Fail(std::strerror(error)); }
 
 // The folder part of path, with its final separator ("" for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -109,20 +106,19 @@ std::string ResolveLink(const std::string& path) {
 
 OutputFile::~OutputFile() { DiscardOutputFile(*this); }
 
-bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reason) {
-  if (path.empty()) return Fail(reason, ENOENT);
+Result<> OpenOutputFile(OutputFile& file, const std::string& path) {
+  if (path.empty()) return SystemFailure(ENOENT);
   if (path.back() == '/') {
     // A folder's name, whether it exists or not.
     struct stat info {};
-    return Fail(reason, ::stat(path.c_str(), &info) == 0 ? EISDIR : ENOENT);
+    return SystemFailure(::stat(path.c_str(), &info) == 0 ? EISDIR : ENOENT);
   }
   const std::string destination = ResolveLink(path);
   struct stat existing {};
   const bool exists = ::stat(destination.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Fail(reason, EISDIR);
+  if (exists && S_ISDIR(existing.st_mode)) return SystemFailure(EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
-    reason = kNotARegularFileReason;
-    return false;
+    return Fail(kNotARegularFileReason);
   }
 
   RemoveLeftovers(destination);
@@ -137,28 +133,28 @@ bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reas
       file.Descriptor = descriptor;
       file.Destination = destination;
       file.Temporary = temporary;
-      return true;
+      return Done{};
     }
-    if (errno != EEXIST && errno != EINTR) return Fail(reason, errno);
+    if (errno != EEXIST && errno != EINTR) return SystemFailure(errno);
   }
-  return Fail(reason, EEXIST);
+  return SystemFailure(EEXIST);
 }
 
-bool WriteOutput(OutputFile& file, const char* data, std::size_t size, std::string& reason) {
+Result<> WriteOutput(OutputFile& file, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(file.Descriptor, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return Fail(reason, errno);
+      return SystemFailure(errno);
     }
-    if (written == 0) return Fail(reason, EIO);  // never from a regular file: do not spin
+    if (written == 0) return SystemFailure(EIO);  // never from a regular file: do not spin
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return Done{};
 }
 
-bool FinishOutputFile(OutputFile& file, std::string& reason) {
+Result<> FinishOutputFile(OutputFile& file) {
   const int descriptor = file.Descriptor;
   file.Descriptor = -1;
   // The descriptor is released even when close reports an error (delayed
@@ -166,15 +162,15 @@ bool FinishOutputFile(OutputFile& file, std::string& reason) {
   if (::close(descriptor) != 0) {
     const int error = errno;
     DiscardOutputFile(file);
-    return Fail(reason, error);
+    return SystemFailure(error);
   }
   if (::rename(file.Temporary.c_str(), file.Destination.c_str()) != 0) {
     const int error = errno;
     DiscardOutputFile(file);
-    return Fail(reason, error);
+    return SystemFailure(error);
   }
   file.Temporary.clear();
-  return true;
+  return Done{};
 }
 
 void DiscardOutputFile(OutputFile& file) {

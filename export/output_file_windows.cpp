@@ -14,15 +14,9 @@ namespace telvane {
 
 namespace {
 
-bool Fail(std::string& reason, int error) {
-  reason = std::strerror(error);
-  return false;
-}
+Failure SystemFailure(int error) { return Fail(std::strerror(error)); }
 
-bool FailWindows(std::string& reason, DWORD error) {
-  reason = SystemReason(error);
-  return false;
-}
+Failure WindowsFailure(DWORD error) { return Fail(SystemReason(error)); }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -49,18 +43,17 @@ std::string TemporaryName(const std::string& destination) {
 
 OutputFile::~OutputFile() { DiscardOutputFile(*this); }
 
-bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reason) {
-  if (path.empty()) return Fail(reason, ENOENT);
+Result<> OpenOutputFile(OutputFile& file, const std::string& path) {
+  if (path.empty()) return SystemFailure(ENOENT);
   const std::wstring wide = WideFromUtf8(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (IsSeparator(path.back())) {
-    return Fail(reason, attributes != INVALID_FILE_ATTRIBUTES ? EISDIR : ENOENT);
+    return SystemFailure(attributes != INVALID_FILE_ATTRIBUTES ? EISDIR : ENOENT);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(reason, EISDIR);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return SystemFailure(EISDIR);
     if (attributes & FILE_ATTRIBUTE_DEVICE) {
-      reason = kNotARegularFileReason;
-      return false;
+      return Fail(kNotARegularFileReason);
     }
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -72,43 +65,43 @@ bool OpenOutputFile(OutputFile& file, const std::string& path, std::string& reas
       if (descriptor < 0) {
         CloseHandle(handle);
         DeleteFileW(WideFromUtf8(temporary).c_str());
-        return Fail(reason, EMFILE);
+        return SystemFailure(EMFILE);
       }
       file.Descriptor = descriptor;
       file.Destination = path;
       file.Temporary = temporary;
-      return true;
+      return Done{};
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return FailWindows(reason, error);
+      return WindowsFailure(error);
     }
   }
-  return Fail(reason, EEXIST);
+  return SystemFailure(EEXIST);
 }
 
-bool WriteOutput(OutputFile& file, const char* data, std::size_t size, std::string& reason) {
+Result<> WriteOutput(OutputFile& file, const char* data, std::size_t size) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.Descriptor));
   while (size > 0) {
     const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(handle, data, chunk, &written, nullptr)) {
-      return FailWindows(reason, GetLastError());
+      return WindowsFailure(GetLastError());
     }
-    if (written == 0) return Fail(reason, EIO);
+    if (written == 0) return SystemFailure(EIO);
     data += written;
     size -= written;
   }
-  return true;
+  return Done{};
 }
 
-bool FinishOutputFile(OutputFile& file, std::string& reason) {
+Result<> FinishOutputFile(OutputFile& file) {
   const int descriptor = file.Descriptor;
   file.Descriptor = -1;
   if (_close(descriptor) != 0) {
     const int error = errno;
     DiscardOutputFile(file);
-    return Fail(reason, error);
+    return SystemFailure(error);
   }
   const std::wstring temporary = WideFromUtf8(file.Temporary);
   const std::wstring destination = WideFromUtf8(file.Destination);
@@ -118,10 +111,10 @@ bool FinishOutputFile(OutputFile& file, std::string& reason) {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     DiscardOutputFile(file);
-    return FailWindows(reason, error);
+    return WindowsFailure(error);
   }
   file.Temporary.clear();
-  return true;
+  return Done{};
 }
 
 void DiscardOutputFile(OutputFile& file) {

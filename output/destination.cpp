@@ -15,15 +15,9 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-DestinationResult Fail(std::string error) {
-  DestinationResult result;
-  result.Error = std::move(error);
-  return result;
-}
-
 }  // namespace
 
-DestinationResult CheckDestination(std::string_view host, int port) {
+Result<Destination> CheckDestination(std::string_view host, int port) {
   if (host.empty()) return Fail("no host given");
   if (host.find_first_of(" \t/") != std::string_view::npos) {
     return Fail(Join({"\"", host, "\" is not a host name or address"}));
@@ -31,14 +25,10 @@ DestinationResult CheckDestination(std::string_view host, int port) {
   if (port < 1 || port > 65535) {
     return Fail(Join({"port ", std::to_string(port), " is out of range (1 to 65535)"}));
   }
-  DestinationResult result;
-  result.Ok = true;
-  result.Where.Host = std::string(host);
-  result.Where.Port = static_cast<uint16_t>(port);
-  return result;
+  return Destination{std::string(host), static_cast<uint16_t>(port)};
 }
 
-DestinationResult ParseDestination(std::string_view text, std::string_view scheme) {
+Result<Destination> ParseDestination(std::string_view text, std::string_view scheme) {
   const std::string expected = Join({scheme, "HOST:PORT"});
   if (text.substr(0, scheme.size()) != scheme) {
     return Fail(Join({"\"", text, "\" is not of the form ", expected}));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace telvane {
 
 inline constexpr std::string_view kOscScheme = "osc://";
@@ -16,18 +18,12 @@ struct Destination {
   uint16_t Port = 0;
 };
 
-struct DestinationResult {
-  bool Ok = false;
-  Destination Where;
-  std::string Error;  // one line, when not Ok
-};
-
 // Parses "<scheme>HOST:PORT"; HOST may be an IPv6 address in brackets.
 // The port must be 1 to 65535. Names are not resolved here.
-DestinationResult ParseDestination(std::string_view text, std::string_view scheme);
+Result<Destination> ParseDestination(std::string_view text, std::string_view scheme);
 
 // Checks a host and a port typed apart (as in the Output window).
-DestinationResult CheckDestination(std::string_view host, int port);
+Result<Destination> CheckDestination(std::string_view host, int port);
 
 // "HOST:PORT" ("[HOST]:PORT" for an IPv6 address).
 std::string DestinationText(const Destination& where);

@@ -2,7 +2,7 @@
 
 namespace telvane {
 
-std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat format) {
+Result<> OpenOscSender(OscSender& sender, const Destination& where, OscFormat format) {
   FreeOscEncoder(sender.Encoder);
   sender.Encoder.Format = format;
   sender.SamplesSent = 0;
@@ -10,14 +10,13 @@ std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat
   return OpenSocketLink(sender.Link, where, LinkKind::Udp, 0.0);
 }
 
-std::string SendOscFrame(OscSender& sender, const OutputFrame& frame) {
-  if (!EncodeFrame(sender.Encoder, frame)) return "cannot encode the OSC messages";
-  std::string error =
-      SendOnLink(sender.Link, sender.Encoder.Bytes.data(), sender.Encoder.Bytes.size());
-  if (!error.empty()) return error;
+Result<> SendOscFrame(OscSender& sender, const OutputFrame& frame) {
+  if (!EncodeFrame(sender.Encoder, frame)) return Fail("cannot encode the OSC messages");
+  Result<> sent = SendOnLink(sender.Link, sender.Encoder.Bytes.data(), sender.Encoder.Bytes.size());
+  if (!sent.Ok) return sent;
   ++sender.SamplesSent;
   sender.MessagesSent += sender.Encoder.Messages;
-  return "";
+  return Done{};
 }
 
 void CloseOscSender(OscSender& sender) {

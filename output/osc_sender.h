@@ -7,6 +7,7 @@
 #include "output/destination.h"
 #include "output/osc_formats.h"
 #include "output/socket_link.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -17,13 +18,12 @@ struct OscSender {
   uint64_t MessagesSent = 0;
 };
 
-// Resolves the host and opens the link, counting from zero again. "" on
-// success, else one line.
-std::string OpenOscSender(OscSender& sender, const Destination& where, OscFormat format);
+// Resolves the host and opens the link, counting from zero again.
+Result<> OpenOscSender(OscSender& sender, const Destination& where, OscFormat format);
 
-// Encodes and sends one sample. "" on success, else one line; a receiver
-// that refused earlier datagrams is reported here.
-std::string SendOscFrame(OscSender& sender, const OutputFrame& frame);
+// Encodes and sends one sample; a receiver that refused earlier datagrams is
+// reported here.
+Result<> SendOscFrame(OscSender& sender, const OutputFrame& frame);
 
 void CloseOscSender(OscSender& sender);
 

@@ -48,14 +48,13 @@ bool SameDestination(const Destination& a, const Destination& b) {
 // waits on a name lookup; the old one is closed outside the lock.
 void ReplaceOscSender(OscLink& osc, const OutputSettings& settings) {
   OscSender sender;
-  std::string error;
-  if (settings.OscOn) error = OpenOscSender(sender, settings.Osc, settings.Format);
-  const bool open = settings.OscOn && error.empty();
+  Result<> opened = Done{};
+  if (settings.OscOn) opened = OpenOscSender(sender, settings.Osc, settings.Format);
   {
     std::lock_guard lock(osc.Mutex);
     std::swap(osc.Sender, sender);
-    osc.Open = open;
-    osc.Error = std::move(error);
+    osc.Open = settings.OscOn && opened.Ok;
+    osc.Error = std::move(opened.Error);
   }
   CloseOscSender(sender);
 }
@@ -80,10 +79,9 @@ void ApplySettings(OutputSide& side, OscLink& osc, const OutputSettings& setting
 void TryRemote(OutputSide& side, int64_t now) {
   if (side.RemoteOpen || now < side.NextRemoteTry) return;
   side.NextRemoteTry = now + kRemoteRetryNanoseconds;
-  const std::string error =
-      OpenRemoteFeed(side.Remote, side.Settings.Remote, kRemoteConnectSeconds);
-  side.RemoteOpen = error.empty();
-  if (!error.empty()) side.RemoteError = error;
+  const Result<> opened = OpenRemoteFeed(side.Remote, side.Settings.Remote, kRemoteConnectSeconds);
+  side.RemoteOpen = opened.Ok;
+  if (!opened.Ok) side.RemoteError = opened.Error;
 }
 
 void FeedBatch(OutputSide& side) {
@@ -91,9 +89,9 @@ void FeedBatch(OutputSide& side) {
     if (side.Settings.RemoteOn) {
       TryRemote(side, SteadyNanoseconds());
       if (side.RemoteOpen) {
-        const std::string error = FeedRemoteFrame(side.Remote, frame);
-        if (!error.empty()) {
-          side.RemoteError = error;
+        const Result<> fed = FeedRemoteFrame(side.Remote, frame);
+        if (!fed.Ok) {
+          side.RemoteError = fed.Error;
           CloseRemoteFeed(side.Remote);
           side.RemoteOpen = false;
         }
@@ -116,9 +114,9 @@ void SendOsc(OutputShared& shared, const OutputFrame& frame) {
   OscLink& osc = *shared.Osc;
   std::lock_guard lock(osc.Mutex);
   if (!osc.Open) return;
-  std::string error = SendOscFrame(osc.Sender, frame);
-  if (!error.empty()) {
-    osc.Error = std::move(error);
+  Result<> sent = SendOscFrame(osc.Sender, frame);
+  if (!sent.Ok) {
+    osc.Error = std::move(sent.Error);
   } else if (shared.KeepLatencies.load(std::memory_order_relaxed)) {
     osc.Latencies.push_back(SteadyNanoseconds() - frame.HandedOverAt);
   }

@@ -7,6 +7,7 @@
 #include "output/destination.h"
 #include "output/output_frame.h"
 #include "output/socket_link.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -15,12 +16,12 @@ struct RemoteFeed {
   uint64_t RecordsFed = 0;
 };
 
-// Connects, waiting up to connectSeconds. "" on success, else one line.
-std::string OpenRemoteFeed(RemoteFeed& feed, const Destination& where, double connectSeconds);
+// Connects, waiting up to connectSeconds.
+Result<> OpenRemoteFeed(RemoteFeed& feed, const Destination& where, double connectSeconds);
 
 // Sends the record of one sample; reads and drops what the driver sends
-// back. "" on success, else one line (the driver went away).
-std::string FeedRemoteFrame(RemoteFeed& feed, const OutputFrame& frame);
+// back. Fails when the driver went away.
+Result<> FeedRemoteFrame(RemoteFeed& feed, const OutputFrame& frame);
 
 void CloseRemoteFeed(RemoteFeed& feed);
 

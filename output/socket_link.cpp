@@ -45,8 +45,8 @@ int ConnectWithin(int fd, const addrinfo& address, double seconds) {
 
 }  // namespace
 
-std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind kind,
-                           double connectSeconds) {
+Result<> OpenSocketLink(SocketLink& link, const Destination& where, LinkKind kind,
+                        double connectSeconds) {
   CloseSocketLink(link);
   link.Kind = kind;
   link.Where = DestinationText(where);
@@ -57,7 +57,7 @@ std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind 
   const std::string port = std::to_string(where.Port);
   const int resolved = getaddrinfo(where.Host.c_str(), port.c_str(), &hints, &found);
   if (resolved != 0) {
-    return "cannot resolve host \"" + where.Host + "\": " + gai_strerror(resolved);
+    return Fail("cannot resolve host \"" + where.Host + "\": " + gai_strerror(resolved));
   }
   // IPv4 first: most OSC receivers listen on IPv4 only, and a datagram to a
   // name's IPv6 address would find nobody there.
@@ -88,13 +88,13 @@ std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind 
     close(fd);
   }
   freeaddrinfo(found);
-  if (link.Fd >= 0) return "";
-  if (lastError == ETIMEDOUT) return "nothing answered at " + link.Where + " (timed out)";
-  return FailureLine(link, lastError);
+  if (link.Fd >= 0) return Done{};
+  if (lastError == ETIMEDOUT) return Fail("nothing answered at " + link.Where + " (timed out)");
+  return Fail(FailureLine(link, lastError));
 }
 
-std::string SendOnLink(SocketLink& link, const void* bytes, std::size_t size) {
-  if (link.Fd < 0) return "not connected to " + link.Where;
+Result<> SendOnLink(SocketLink& link, const void* bytes, std::size_t size) {
+  if (link.Fd < 0) return Fail("not connected to " + link.Where);
   const auto* data = static_cast<const unsigned char*>(bytes);
   std::size_t sent = 0;
   while (sent < size) {
@@ -107,11 +107,11 @@ std::string SendOnLink(SocketLink& link, const void* bytes, std::size_t size) {
         pollfd waiting{link.Fd, POLLOUT, 0};
         if (poll(&waiting, 1, 100) > 0) continue;
       }
-      return FailureLine(link, errno);
+      return Fail(FailureLine(link, errno));
     }
     sent += static_cast<std::size_t>(n);
   }
-  return "";
+  return Done{};
 }
 
 bool DrainLink(SocketLink& link) {

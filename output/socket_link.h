@@ -7,6 +7,7 @@
 #include <string>
 
 #include "output/destination.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -19,13 +20,12 @@ struct SocketLink {
 };
 
 // Resolves the host and connects; for TCP waits up to connectSeconds for the
-// connection. Returns "" on success, else one line saying why (the link is
-// then closed).
-std::string OpenSocketLink(SocketLink& link, const Destination& where, LinkKind kind,
-                           double connectSeconds);
+// connection. On failure the link is closed.
+Result<> OpenSocketLink(SocketLink& link, const Destination& where, LinkKind kind,
+                        double connectSeconds);
 
-// Sends the bytes whole. Returns "" on success, else one line saying why.
-std::string SendOnLink(SocketLink& link, const void* bytes, std::size_t size);
+// Sends the bytes whole.
+Result<> SendOnLink(SocketLink& link, const void* bytes, std::size_t size);
 
 // Reads and discards whatever the peer has sent, without waiting. False when
 // the peer has closed the connection.

@@ -5,12 +5,12 @@
 
 namespace telvane {
 
-PacingResult PlayAtTakeTiming(std::span<const TrackingSample> samples, bool loop,
-                              std::optional<double> seconds, const std::atomic<bool>& stop,
-                              const std::function<std::string(const TrackingSample&)>& send) {
+Result<uint64_t> PlayAtTakeTiming(std::span<const TrackingSample> samples, bool loop,
+                                  std::optional<double> seconds, const std::atomic<bool>& stop,
+                                  const std::function<Result<>(const TrackingSample&)>& send) {
   using Clock = std::chrono::steady_clock;
-  PacingResult result;
-  if (samples.empty()) return result;
+  uint64_t sent = 0;
+  if (samples.empty()) return sent;
   const double first = samples.front().Time;
   const double last = samples.back().Time;
   const double lap = samples.size() > 1 ? (last - first) * static_cast<double>(samples.size()) /
@@ -27,14 +27,13 @@ PacingResult PlayAtTakeTiming(std::span<const TrackingSample> samples, bool loop
       double offset = roundStart + (static_cast<double>(sample.Time) - first);
       // A time that goes backwards or is not a number is sent at once.
       if (!(offset >= 0.0)) offset = 0.0;
-      if (seconds && offset > *seconds) return result;
+      if (seconds && offset > *seconds) return sent;
       std::this_thread::sleep_until(at(offset));
-      if (stop) return result;
-      result.Error = send(sample);
-      if (!result.Error.empty()) return result;
-      ++result.Sent;
+      if (stop) return sent;
+      if (Result<> one = send(sample); !one.Ok) return FailureOf(one);
+      ++sent;
     }
-    if (!loop || !(lap > 0.0)) return result;
+    if (!loop || !(lap > 0.0)) return sent;
   }
 }
 

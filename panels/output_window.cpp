@@ -66,19 +66,19 @@ OutputSettings OutputSettingsOf(OutputWindowState& state, bool remoteOn) {
   settings.Format = state.Format == 1 ? OscFormat::Telvane : OscFormat::Vmc;
   state.InputError.clear();
   if (state.On) {
-    const DestinationResult osc = CheckDestination(state.Host, state.Port);
+    const Result<Destination> osc = CheckDestination(state.Host, state.Port);
     if (osc.Ok) {
       settings.OscOn = true;
-      settings.Osc = osc.Where;
+      settings.Osc = osc.Value;
     } else {
       state.InputError = osc.Error;
     }
   }
   if (remoteOn) {
-    const DestinationResult remote = CheckDestination(state.RemoteHost, state.RemotePort);
+    const Result<Destination> remote = CheckDestination(state.RemoteHost, state.RemotePort);
     if (remote.Ok) {
       settings.RemoteOn = true;
-      settings.Remote = remote.Where;
+      settings.Remote = remote.Value;
     } else {
       state.InputError = "Monado: " + remote.Error;
     }

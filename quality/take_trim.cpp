@@ -54,23 +54,23 @@ std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRan
   return trimmed;
 }
 
-std::string TrimRangeProblem(TimeRange range, double first, double last) {
+Result<> CheckTrimRange(TimeRange range, double first, double last) {
   char text[160];
   if (!std::isfinite(range.From) || !std::isfinite(range.To)) {
-    return "--from and --to need numbers of seconds";
+    return Fail("--from and --to need numbers of seconds");
   }
   if (range.From > range.To) {
     std::snprintf(text, sizeof text, "--from %g is after --to %g", range.From, range.To);
-    return text;
+    return Fail(text);
   }
   // A little slack for times printed with fewer digits than they have.
   const double slack = 5e-4;
   if (range.From < first - slack || range.To > last + slack || !(first <= last)) {
     std::snprintf(text, sizeof text, "--from %g --to %g lies outside the take (%g to %g s)",
                   range.From, range.To, first, last);
-    return text;
+    return Fail(text);
   }
-  return {};
+  return Done{};
 }
 
 }  // namespace telvane

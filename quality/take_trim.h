@@ -10,6 +10,7 @@
 #include "capture/sample_timing.h"
 #include "capture/take_marker.h"
 #include "capture/tracking_sample.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -32,8 +33,8 @@ DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTra
 // The markers whose Time lies in [From, To], in order, each Time less From.
 std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range);
 
-// Why range cannot be cut from a take whose samples run from first to last
-// seconds, as one line ("--from 5 is after --to 2", ...); empty when it can.
-std::string TrimRangeProblem(TimeRange range, double first, double last);
+// Whether range can be cut from a take whose samples run from first to last
+// seconds; when not, the failure says why ("--from 5 is after --to 2", ...).
+Result<> CheckTrimRange(TimeRange range, double first, double last);
 
 }  // namespace telvane

@@ -37,7 +37,7 @@ std::vector<TakeEntry> ListTakes(const std::string& folder) {
     entry.FileName = path.filename().string();
     entry.Bytes = FileBytes(entry.Path) + FileBytes(entry.Path + "-wal");
     TakeInfo info;
-    const TakeReadResult read = ReadTakeInfo(entry.Path, info);
+    const Result<TakeRead> read = ReadTakeInfo(entry.Path, info);
     if (read.Ok) {
       entry.Name = info.Name;
       entry.CreatedUtc = info.CreatedUtc;
@@ -62,11 +62,11 @@ std::string ShownTakeName(const TakeEntry& entry) {
   return std::filesystem::path(entry.FileName).stem().string();
 }
 
-std::string DeleteTake(const std::string& path) {
+Result<> DeleteTake(const std::string& path) {
   if (::unlink(path.c_str()) != 0)
-    return "cannot delete " + Printable(path) + ": " + std::strerror(errno);
+    return Fail("cannot delete " + Printable(path) + ": " + std::strerror(errno));
   for (const char* beside : {"-wal", "-shm"}) ::unlink((path + beside).c_str());
-  return {};
+  return Done{};
 }
 
 }  // namespace telvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/result.h"
+
 namespace telvane {
 
 struct TakeEntry {
@@ -28,7 +30,6 @@ std::vector<TakeEntry> ListTakes(const std::string& folder);
 std::string ShownTakeName(const TakeEntry& entry);
 
 // Removes the take's file and any log or shared-memory file beside it.
-// Returns why not, empty on success.
-std::string DeleteTake(const std::string& path);
+Result<> DeleteTake(const std::string& path);
 
 }  // namespace telvane

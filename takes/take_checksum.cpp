@@ -86,11 +86,11 @@ bool MetadataChecksumCovers(std::string_view key) {
   return key != "metadata_checksum" && key != "sample_count" && key != "duration";
 }
 
-std::string UpdateMetadataChecksum(sqlite3* db) {
+Result<> UpdateMetadataChecksum(sqlite3* db) {
   sqlite3_stmt* entries = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT key, value FROM metadata ORDER BY key", -1, &entries,
                          nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(db);
+    return Fail(sqlite3_errmsg(db));
   }
   uint32_t checksum = 0;
   int step = SQLITE_ROW;
@@ -103,18 +103,19 @@ std::string UpdateMetadataChecksum(sqlite3* db) {
                                 sqlite3_column_value(entries, 1));
   }
   sqlite3_finalize(entries);
-  if (step != SQLITE_DONE) return sqlite3_errmsg(db);
+  if (step != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   sqlite3_stmt* store = nullptr;
   if (sqlite3_prepare_v2(db,
                          "INSERT OR REPLACE INTO metadata(key, value) VALUES "
                          "('metadata_checksum', ?1)",
                          -1, &store, nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(db);
+    return Fail(sqlite3_errmsg(db));
   }
   sqlite3_bind_int64(store, 1, checksum);
   const int stored = sqlite3_step(store);
   sqlite3_finalize(store);
-  return stored == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+  if (stored != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
 }  // namespace telvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 struct sqlite3;
 struct sqlite3_value;
 
@@ -42,7 +44,7 @@ uint32_t AddMetadataEntry(uint32_t checksum, std::span<const std::byte> key, sql
 bool MetadataChecksumCovers(std::string_view key);
 
 // Recomputes the metadata's checksum from the table and stores it as
-// metadata_checksum; returns SQLite's error text, empty on success.
-std::string UpdateMetadataChecksum(sqlite3* db);
+// metadata_checksum; a failure carries SQLite's error text.
+Result<> UpdateMetadataChecksum(sqlite3* db);
 
 }  // namespace telvane

@@ -274,7 +274,7 @@ std::string Damaged(const std::string& path, const std::string& why) {
   return Printable(path) + " is a damaged recording (" + why + ")";
 }
 
-std::string Failure(const std::string& path, sqlite3* db) {
+std::string SqliteFailure(const std::string& path, sqlite3* db) {
   const int code = sqlite3_errcode(db) & 0xff;
   if (code == SQLITE_NOTADB) return NotATake(path);
   if (code == SQLITE_INTERRUPT) return Damaged(path, "it asks for more work than a take needs");
@@ -368,12 +368,12 @@ bool LooksLikeTake(const std::string& path) {
   return unfinished && Exists(path + "-wal");
 }
 
-std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
+Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   FileHeader header;
   const int error = ReadHeader(path, header);
-  if (error == EINVAL) return NotATake(path);
-  if (error == EISDIR) return Printable(path) + " is a directory, not a take file";
-  if (error != 0) return "Cannot open " + Printable(path) + ": " + std::strerror(error);
+  if (error == EINVAL) return Fail(NotATake(path));
+  if (error == EISDIR) return Fail(Printable(path) + " is a directory, not a take file");
+  if (error != 0) return Fail("Cannot open " + Printable(path) + ": " + std::strerror(error));
 
   const bool hasLog = Exists(path + "-wal");
   const bool ours =
@@ -384,15 +384,15 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
       header.FileBytes == 0 || (header.Sqlite && header.Wal && header.ApplicationId == 0);
   if (!ours && !(hasLog && unfinished)) {
     if (unfinished) {
-      return Printable(path) +
-             " is not a Telvane recording, or one whose write-ahead log is "
-             "missing";
+      return Fail(Printable(path) +
+                  " is not a Telvane recording, or one whose write-ahead log is "
+                  "missing");
     }
-    return NotATake(path);
+    return Fail(NotATake(path));
   }
   if (header.ExpectedBytes > header.FileBytes) {
-    return Printable(path) + " is a truncated recording (" + std::to_string(header.FileBytes) +
-           " of its " + std::to_string(header.ExpectedBytes) + " bytes)";
+    return Fail(Printable(path) + " is a truncated recording (" + std::to_string(header.FileBytes) +
+                " of its " + std::to_string(header.ExpectedBytes) + " bytes)");
   }
 
   std::string opened;
@@ -402,8 +402,8 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
     take.Log =
         LogIsDamaged(path + "-wal", usableLog) ? TakeLogState::Damaged : TakeLogState::Replayed;
     if (const int copied = CopyWithLog(path, header, usableLog, take, opened); copied != 0) {
-      return "Cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
-             std::strerror(copied) + ")";
+      return Fail("Cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
+                  std::strerror(copied) + ")");
     }
   } else {
     take.Log = header.Wal ? TakeLogState::Missing : TakeLogState::None;
@@ -413,30 +413,32 @@ std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
 
   if (sqlite3_hard_heap_limit64(-1) == 0) sqlite3_hard_heap_limit64(kSqliteHeapLimit);
   if (sqlite3_open_v2(opened.c_str(), &take.Db, flags, nullptr) != SQLITE_OK) {
-    return take.Db != nullptr ? Failure(path, take.Db)
-                              : "Cannot open " + Printable(path) + ": out of memory";
+    return Fail(take.Db != nullptr ? SqliteFailure(path, take.Db)
+                                   : "Cannot open " + Printable(path) + ": out of memory");
   }
   Defend(take.Db);
   sqlite3_progress_handler(take.Db, kProgressInterval, CountProgress, &take.ProgressCalls);
 
   int64_t applicationId = 0;
-  if (!ReadPragma(take.Db, "PRAGMA application_id", applicationId)) return Failure(path, take.Db);
-  if (applicationId != kTakeApplicationId) return NotATake(path);
+  if (!ReadPragma(take.Db, "PRAGMA application_id", applicationId))
+    return Fail(SqliteFailure(path, take.Db));
+  if (applicationId != kTakeApplicationId) return Fail(NotATake(path));
   if (!ReadPragma(take.Db, "PRAGMA user_version", take.FormatVersion))
-    return Failure(path, take.Db);
+    return Fail(SqliteFailure(path, take.Db));
   if (take.FormatVersion > kTakeFormatVersion) {
-    return Printable(path) + " was recorded in format version " +
-           std::to_string(take.FormatVersion) + ", newer than this program reads (" +
-           std::to_string(kTakeFormatVersion) + "); open it with a newer Telvane";
+    return Fail(Printable(path) + " was recorded in format version " +
+                std::to_string(take.FormatVersion) + ", newer than this program reads (" +
+                std::to_string(kTakeFormatVersion) + "); open it with a newer Telvane");
   }
   if (take.FormatVersion < 1)
-    return Damaged(path, "format version " + std::to_string(take.FormatVersion));
+    return Fail(Damaged(path, "format version " + std::to_string(take.FormatVersion)));
   bool ok = false;
   if (!SchemaIsATake(take.Db, take.FormatVersion, ok, take.HasMarkers)) {
-    if (!ok) return Failure(path, take.Db);
-    return Printable(path) + " is not a Telvane recording (it holds other tables than a take's)";
+    if (!ok) return Fail(SqliteFailure(path, take.Db));
+    return Fail(Printable(path) +
+                " is not a Telvane recording (it holds other tables than a take's)");
   }
-  return {};
+  return Done{};
 }
 
 }  // namespace telvane

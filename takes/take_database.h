@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/result.h"
+
 struct sqlite3;
 
 namespace telvane {
@@ -35,10 +37,10 @@ struct TakeDatabase {
   ~TakeDatabase();
 };
 
-// Opens the take at path for reading. On failure returns the line saying why
+// Opens the take at path for reading. A failure carries the line saying why
 // ("<file> is not a Telvane recording", "... is a truncated recording ...",
 // ...); the path in it is escaped to printable text.
-std::string OpenTakeDatabase(const std::string& path, TakeDatabase& take);
+Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take);
 
 // Text from outside (a path, a file's own bytes, an SQLite message quoting
 // them) made fit for one printable line.

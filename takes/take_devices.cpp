@@ -60,16 +60,13 @@ void BindBlob(sqlite3_stmt* s, int index, const void* data, std::size_t bytes) {
 
 // Reads the devices table: every intact row, and for every device number the
 // index it has in track.Devices (or -1 when its row is damaged).
-bool ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index, int64_t& damaged,
-                 std::string& error) {
+Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index,
+                     int64_t& damaged) {
   Statement statement =
       Prepare(db,
               "SELECT device, kind, hand, joint, name, role, path, checksum FROM devices "
               "ORDER BY device");
-  if (!statement) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
+  if (!statement) return Fail(sqlite3_errmsg(db));
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = statement.get();
@@ -80,13 +77,9 @@ bool ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index, i
     const std::span<const std::byte> name = Column(s, 4);
     const std::span<const std::byte> role = Column(s, 5);
     const std::span<const std::byte> path = Column(s, 6);
-    if (sqlite3_errcode(db) == SQLITE_NOMEM) {
-      error = "out of memory";
-      return false;
-    }
+    if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail("out of memory");
     if (device != static_cast<int64_t>(index.size()) || device >= kMaxTakeDevices) {
-      error = "devices out of order";
-      return false;
+      return Fail("devices out of order");
     }
     const bool intact = sqlite3_column_int64(s, 7) ==
                         int64_t{RowChecksum({device, kind, hand, joint}, {name, role, path})};
@@ -110,11 +103,8 @@ bool ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index, i
     index.push_back(static_cast<int64_t>(track.Devices.size()));
     track.Devices.push_back(std::move(entry));
   }
-  if (step != SQLITE_DONE) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
-  return true;
+  if (step != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
 // Decodes one row of states into frames, or returns false when it does not
@@ -184,11 +174,11 @@ void DecodeDeviceState(const std::byte* in, DeviceState& state) {
   }
 }
 
-std::string WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry) {
+Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO devices(device, kind, hand, joint, name, "
                                 "role, path, checksum) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   sqlite3_stmt* s = statement.get();
   const auto kind = static_cast<int64_t>(entry.Kind);
   sqlite3_bind_int64(s, 1, device);
@@ -203,18 +193,18 @@ std::string WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entr
       RowChecksum({device, kind, entry.Hand, entry.Joint},
                   {std::as_bytes(std::span(entry.Name)), std::as_bytes(std::span(entry.Role)),
                    std::as_bytes(std::span(entry.Path))}));
-  if (sqlite3_step(s) != SQLITE_DONE) return sqlite3_errmsg(db);
-  return {};
+  if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
-std::string WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                             const std::vector<std::byte>& counts,
-                             const std::vector<std::byte>& states) {
+Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                          const std::vector<std::byte>& counts,
+                          const std::vector<std::byte>& states) {
   Statement statement =
       Prepare(db,
               "INSERT OR REPLACE INTO device_samples(chunk, first_sample, sample_count, "
               "state_count, counts, states, checksum) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   sqlite3_stmt* s = statement.get();
   const auto sampleCount = static_cast<int64_t>(counts.size() / 2);
   const auto stateCount = static_cast<int64_t>(states.size() / kDeviceStateRecordSize);
@@ -227,8 +217,8 @@ std::string WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_int64(s, 7,
                      RowChecksum({chunk, firstSample, sampleCount, stateCount},
                                  {std::span(counts), std::span(states)}));
-  if (sqlite3_step(s) != SQLITE_DONE) return sqlite3_errmsg(db);
-  return {};
+  if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
 void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,
@@ -244,18 +234,17 @@ void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::by
   }
 }
 
-bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTrack& track,
-                     std::string& warning, std::string& error) {
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+                                    DeviceTrack& track) {
   std::vector<int64_t> index;
   int64_t damagedDevices = 0;
-  if (!ReadDevices(db, track, index, damagedDevices, error)) return false;
+  if (Result<> read = ReadDevices(db, track, index, damagedDevices); !read.Ok) {
+    return FailureOf(read);
+  }
   Statement statement = Prepare(db,
                                 "SELECT chunk, first_sample, sample_count, state_count, counts, "
                                 "states, checksum FROM device_samples ORDER BY chunk");
-  if (!statement) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
+  if (!statement) return Fail(sqlite3_errmsg(db));
   int64_t damagedSamples = 0;
   int64_t unknown = 0;
   bool more = sqlite3_step(statement.get()) == SQLITE_ROW;
@@ -271,10 +260,7 @@ bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTra
       const int64_t stateCount = sqlite3_column_int64(s, 3);
       const std::span<const std::byte> counts = Column(s, 4);
       const std::span<const std::byte> states = Column(s, 5);
-      if (sqlite3_errcode(db) == SQLITE_NOMEM) {
-        error = "out of memory";
-        return false;
-      }
+      if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail("out of memory");
       const bool intact =
           sqlite3_column_int64(s, 6) ==
           int64_t{RowChecksum({row.Chunk, first, sampleCount, stateCount}, {counts, states})};
@@ -295,9 +281,9 @@ bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTra
   }
   const int step = sqlite3_errcode(db);
   if (step != SQLITE_OK && step != SQLITE_DONE && step != SQLITE_ROW) {
-    error = sqlite3_errmsg(db);
-    return false;
+    return Fail(sqlite3_errmsg(db));
   }
+  std::string warning;
   const auto add = [&warning](const std::string& line) {
     warning += warning.empty() ? line : "; " + line;
   };
@@ -307,7 +293,7 @@ bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTra
   if (damagedSamples > 0) {
     add("the devices of " + std::to_string(damagedSamples) + " samples are damaged and left out");
   }
-  return true;
+  return warning;
 }
 
 }  // namespace telvane

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/device_track.h"
+#include "text/result.h"
 
 struct sqlite3;
 
@@ -27,13 +28,13 @@ void EncodeDeviceState(const DeviceState& state, std::byte* out);
 void DecodeDeviceState(const std::byte* in, DeviceState& state);
 
 // Writes row `device` of the devices table. Inside the caller's transaction.
-std::string WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
+Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
 
 // Writes (or rewrites) row `chunk` of device_samples: counts holds one 16-bit
 // count per sample, states the encoded states one after the other.
-std::string WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                             const std::vector<std::byte>& counts,
-                             const std::vector<std::byte>& states);
+Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                          const std::vector<std::byte>& counts,
+                          const std::vector<std::byte>& states);
 
 // The rows of samples as the reader met them: kept (their samples read, in
 // order) or left out as damaged.
@@ -47,10 +48,10 @@ struct SampleRowRead {
 // Reads the devices and their states for the kept rows, one frame per kept
 // sample. Damaged device rows, and rows of states that fail their checksum
 // or do not fit their samples, leave those samples without states (a gap);
-// warning then says so. Returns false with error set when the tables cannot
-// be read at all.
-bool ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, DeviceTrack& track,
-                     std::string& warning, std::string& error);
+// the value (empty when none) then says so. Fails when the tables cannot be
+// read at all.
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+                                    DeviceTrack& track);
 
 // Encodes one sample's states for a row of device_samples.
 void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,

@@ -43,13 +43,13 @@ Statement Prepare(sqlite3* db, const char* sql) {
   return Statement(statement);
 }
 
-std::string SetMetadata(sqlite3* db, const char* key, auto bindValue) {
+Result<> SetMetadata(sqlite3* db, const char* key, auto bindValue) {
   Statement statement = Prepare(db, "INSERT OR REPLACE INTO metadata(key, value) VALUES (?1, ?2)");
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   sqlite3_bind_text(statement.get(), 1, key, -1, SQLITE_STATIC);
   bindValue(statement.get(), 2);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
-  return {};
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
 auto Text(const std::string& text) {
@@ -82,15 +82,15 @@ auto Duration(double value) {
 }
 
 // The message kinds of a failed read, each one printable line.
-TakeReadResult CannotOpen(const std::string& path, const std::string& why) {
-  return {false, "Cannot open " + Printable(path) + ": " + why, {}};
+Failure CannotOpen(const std::string& path, const std::string& why) {
+  return Fail("Cannot open " + Printable(path) + ": " + why);
 }
-TakeReadResult Damaged(const std::string& path, const std::string& why) {
-  return {false, Printable(path) + " is a damaged recording (" + why + ")", {}};
+Failure Damaged(const std::string& path, const std::string& why) {
+  return Fail(Printable(path) + " is a damaged recording (" + why + ")");
 }
 
 // Classifies a SQLite failure while reading.
-TakeReadResult ReadFailure(const std::string& path, sqlite3* db) {
+Failure ReadFailure(const std::string& path, sqlite3* db) {
   const int code = sqlite3_errcode(db) & 0xff;
   if (code == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
   if (code == SQLITE_INTERRUPT) return Damaged(path, "it asks for more work than a take needs");
@@ -119,7 +119,7 @@ std::string TextOf(const sqlite3_value* value) {
 
 }  // namespace
 
-std::string FinishTakeFile(sqlite3* db) {
+Result<> FinishTakeFile(sqlite3* db) {
   // The log's commits go into the file, and the file leaves write-ahead-log
   // mode: a finished take is one file that reads from read-only media.
   return ExecuteSql(db,
@@ -127,12 +127,12 @@ std::string FinishTakeFile(sqlite3* db) {
                     "PRAGMA journal_mode = DELETE;");
 }
 
-std::string ExecuteSql(sqlite3* db, const char* sql) {
+Result<> ExecuteSql(sqlite3* db, const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return {};
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return Done{};
   std::string text = error != nullptr ? error : sqlite3_errmsg(db);
   sqlite3_free(error);
-  return text;
+  return Fail(std::move(text));
 }
 
 std::string UtcTimeText(int64_t unixSeconds) {
@@ -144,30 +144,30 @@ std::string UtcTimeText(int64_t unixSeconds) {
   return text;
 }
 
-std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
+Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   // Both must be chosen before the first table. Each row of samples spans
   // about 180 KiB: in pages of 64 KiB it is read with a few system calls
   // rather than dozens, which makes reading a long take several times
   // faster. auto_vacuum lets the writer hand back the pages of rewritten
   // rows when the take ends.
-  std::string error = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
-  if (!error.empty()) return error;
+  Result<> done = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
+  if (!done.Ok) return done;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";
-  error = ExecuteSql(db, header.c_str());
-  if (!error.empty()) return error;
+  done = ExecuteSql(db, header.c_str());
+  if (!done.Ok) return done;
   const std::string tables = std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql +
                              ";" + kMarkersTableSql + ";" + kDevicesTableSql + ";" +
                              kDeviceSamplesTableSql + ";";
-  error = ExecuteSql(db, tables.c_str());
-  if (!error.empty()) return error;
+  done = ExecuteSql(db, tables.c_str());
+  if (!done.Ok) return done;
 
   std::vector<std::byte> hmd(HmdDescRecordSize());
   EncodeHmdDesc(info.HmdDesc, hmd.data());
   const auto hmdBlob = [&hmd](sqlite3_stmt* s, int i) {
     sqlite3_bind_blob(s, i, hmd.data(), static_cast<int>(hmd.size()), SQLITE_TRANSIENT);
   };
-  for (std::string failed :
+  for (const Result<>& set :
        {SetMetadata(db, "format_version", Integer(info.FormatVersion)),
         SetMetadata(db, "program_version", Text(info.ProgramVersion)),
         SetMetadata(db, "created_utc", Text(info.CreatedUtc)),
@@ -181,26 +181,25 @@ std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
         SetMetadata(db, "capture_rate", OptionalReal(info.CaptureRate)),
         SetMetadata(db, "clock_origin", OptionalReal(info.ClockOrigin)),
         WriteTakeMarkers(db, info.Markers), UpdateMetadataChecksum(db)}) {
-    if (!failed.empty()) {
-      ExecuteSql(db, "ROLLBACK;");
-      return failed;
+    if (!set.Ok) {
+      (void)ExecuteSql(db, "ROLLBACK;");
+      return set;
     }
   }
-  error = ExecuteSql(db, "COMMIT;");
-  if (!error.empty()) return error;
+  done = ExecuteSql(db, "COMMIT;");
+  if (!done.Ok) return done;
   // The file itself holds the whole empty take before the samples go to the
   // write-ahead log: a take whose log is lost still opens.
   return ExecuteSql(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
 }
 
-std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                           const std::vector<std::byte>& records,
-                           const std::vector<std::byte>& timing, int64_t sampleCount,
-                           double duration) {
+Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                        const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
+                        int64_t sampleCount, double duration) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
                                 "records, checksum, timing) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   const auto rowSamples = static_cast<int64_t>(records.size() / SampleRecordSize());
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
@@ -213,36 +212,36 @@ std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_blob64(statement.get(), 6,
                       timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),
                       SQLITE_STATIC);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) return sqlite3_errmsg(db);
-  std::string error = SetMetadata(db, "sample_count", Integer(sampleCount));
-  if (error.empty()) error = SetMetadata(db, "duration", Duration(duration));
-  return error;
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  Result<> done = SetMetadata(db, "sample_count", Integer(sampleCount));
+  if (done.Ok) done = SetMetadata(db, "duration", Duration(duration));
+  return done;
 }
 
-std::string WriteTake(const std::string& path, const TakeInfo& info,
-                      const std::vector<TrackingSample>& samples,
-                      const std::vector<SampleTiming>& timing, const DeviceTrack& devices) {
+Result<> WriteTake(const std::string& path, const TakeInfo& info,
+                   const std::vector<TrackingSample>& samples,
+                   const std::vector<SampleTiming>& timing, const DeviceTrack& devices) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Fail(std::strerror(errno));
   ::close(fd);
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   Database db(raw);
-  if (opened != SQLITE_OK) return raw != nullptr ? sqlite3_errmsg(raw) : "out of memory";
+  if (opened != SQLITE_OK) return Fail(raw != nullptr ? sqlite3_errmsg(raw) : "out of memory");
   TakeInfo header = info;
   header.SampleCount = 0;
-  std::string error = CreateTakeSchema(db.get(), header);
-  if (!error.empty()) return error;
-  error = ExecuteSql(db.get(), "BEGIN;");
+  Result<> done = CreateTakeSchema(db.get(), header);
+  if (!done.Ok) return done;
+  done = ExecuteSql(db.get(), "BEGIN;");
   const std::size_t recordSize = SampleRecordSize();
   std::vector<std::byte> records;
   std::vector<std::byte> timingRecords;
   std::vector<std::byte> counts;
   std::vector<std::byte> states;
-  for (uint32_t d = 0; error.empty() && d < devices.Devices.size(); ++d) {
-    error = WriteDeviceRow(db.get(), d, devices.Devices[d]);
+  for (uint32_t d = 0; done.Ok && d < devices.Devices.size(); ++d) {
+    done = WriteDeviceRow(db.get(), d, devices.Devices[d]);
   }
-  for (std::size_t first = 0; error.empty() && first < samples.size();
+  for (std::size_t first = 0; done.Ok && first < samples.size();
        first += static_cast<std::size_t>(kSamplesPerChunk)) {
     const std::size_t count =
         std::min(samples.size() - first, static_cast<std::size_t>(kSamplesPerChunk));
@@ -256,26 +255,26 @@ std::string WriteTake(const std::string& path, const TakeInfo& info,
       if (first + i < timing.size())
         EncodeTiming(timing[first + i], timingRecords.data() + i * kTimingRecordSize);
     }
-    error = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                           static_cast<int64_t>(first), records, timingRecords,
-                           static_cast<int64_t>(first + count),
-                           static_cast<double>(samples[first + count - 1].Time));
-    if (error.empty()) {
-      error = WriteDeviceChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                               static_cast<int64_t>(first), counts, states);
+    done = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                          static_cast<int64_t>(first), records, timingRecords,
+                          static_cast<int64_t>(first + count),
+                          static_cast<double>(samples[first + count - 1].Time));
+    if (done.Ok) {
+      done = WriteDeviceChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
+                              static_cast<int64_t>(first), counts, states);
     }
   }
-  if (error.empty()) error = ExecuteSql(db.get(), "COMMIT;");
-  if (error.empty()) error = FinishTakeFile(db.get());
-  return error;
+  if (done.Ok) done = ExecuteSql(db.get(), "COMMIT;");
+  if (done.Ok) done = FinishTakeFile(db.get());
+  return done;
 }
 
-TakeReadResult ReadTake(const std::string& path, Take& take) {
+Result<TakeRead> ReadTake(const std::string& path, Take& take) {
   TakeInfo info;
   std::vector<TrackingSample> samples;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
-  const TakeReadResult read = ReadTakeInto(
+  Result<TakeRead> read = ReadTakeInto(
       path, info,
       [&](std::size_t count) {
         samples.resize(count);
@@ -295,7 +294,7 @@ namespace {
 
 // Reads the metadata table into metadata; its checksum (format 2 on) must
 // agree with the entries.
-TakeReadResult ReadMetadata(const std::string& path, const TakeDatabase& take, Metadata& metadata) {
+Result<> ReadMetadata(const std::string& path, const TakeDatabase& take, Metadata& metadata) {
   Statement statement = Prepare(take.Db, "SELECT key, value FROM metadata ORDER BY key");
   if (!statement) return ReadFailure(path, take.Db);
   uint32_t checksum = 0;
@@ -320,7 +319,7 @@ TakeReadResult ReadMetadata(const std::string& path, const TakeDatabase& take, M
       return Damaged(path, "its metadata does not match its checksum");
     }
   }
-  return {true, {}, {}};
+  return Done{};
 }
 
 // A run of samples left out because their row failed its checksum.
@@ -373,16 +372,14 @@ struct SampleSink {
   DeviceTrack* Devices = nullptr;  // receives the extra devices of every sample kept
 };
 
-TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
-                                 const SampleSink& sink) {
+Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
+                                   const SampleSink& sink) {
   TakeDatabase take;
-  const std::string refused = OpenTakeDatabase(path, take);
-  if (!refused.empty()) return {false, refused, {}};
+  if (Result<> opened = OpenTakeDatabase(path, take); !opened.Ok) return FailureOf(opened);
   sqlite3* db = take.Db;
 
   Metadata metadata;
-  TakeReadResult read = ReadMetadata(path, take, metadata);
-  if (!read.Ok) return read;
+  if (Result<> read = ReadMetadata(path, take, metadata); !read.Ok) return FailureOf(read);
 
   const sqlite3_value* version = metadata.Find("format_version", SQLITE_INTEGER);
   if (version == nullptr) return Damaged(path, "no format version");
@@ -444,7 +441,7 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   }
   if (!sink.Allocate && !sink.Visit) {
     result = std::move(info);
-    return {true, {}, {}};
+    return TakeRead{};
   }
   TrackingSample* samples =
       sink.Allocate ? sink.Allocate(static_cast<std::size_t>(info.SampleCount)) : nullptr;
@@ -555,20 +552,18 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
   statement.reset();
 
   MarkersRead markers;
-  if (take.HasMarkers && !ReadTakeMarkers(db, markers).empty()) return ReadFailure(path, db);
+  if (take.HasMarkers && !ReadTakeMarkers(db, markers).Ok) return ReadFailure(path, db);
   info.Markers = std::move(markers.Markers);
 
   // What was read, and what may be missing from it.
-  read = {true, {}, {}};
+  TakeRead read;
   if (!damaged.empty()) read.Warning = DamageLine(damaged);
   DeviceTrack track;
   if (sink.Devices != nullptr && take.FormatVersion >= 4) {
-    std::string deviceWarning;
-    std::string deviceError;
     statement.reset();
-    if (!ReadTakeDevices(db, rows, track, deviceWarning, deviceError)) {
-      return Damaged(path, "its devices cannot be read: " + deviceError);
-    }
+    const Result<std::string> deviceRead = ReadTakeDevices(db, rows, track);
+    if (!deviceRead.Ok) return Damaged(path, "its devices cannot be read: " + deviceRead.Error);
+    const std::string& deviceWarning = deviceRead.Value;
     if (!deviceWarning.empty()) {
       read.Warning = read.Warning.empty() ? deviceWarning : read.Warning + "; " + deviceWarning;
     }
@@ -593,9 +588,9 @@ TakeReadResult ReadUntrustedTake(const std::string& path, TakeInfo& result,
 
 }  // namespace
 
-TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate,
-                            std::vector<SampleTiming>* timing, DeviceTrack* devices) {
+Result<TakeRead> ReadTakeInto(const std::string& path, TakeInfo& result,
+                              const std::function<TrackingSample*(std::size_t count)>& allocate,
+                              std::vector<SampleTiming>* timing, DeviceTrack* devices) {
   // Nothing read from the file may make the reader fail other than by a
   // line: not even memory it cannot have.
   try {
@@ -605,9 +600,9 @@ TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& result,
   }
 }
 
-TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
-                        const std::function<void(std::span<const TrackingSample> samples,
-                                                 std::span<const SampleTiming> timing)>& visit) {
+Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
+                          const std::function<void(std::span<const TrackingSample> samples,
+                                                   std::span<const SampleTiming> timing)>& visit) {
   try {
     return ReadUntrustedTake(path, info, {nullptr, visit, nullptr});
   } catch (const std::bad_alloc&) {
@@ -615,7 +610,7 @@ TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
   }
 }
 
-TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info) {
+Result<TakeRead> ReadTakeInfo(const std::string& path, TakeInfo& info) {
   try {
     return ReadUntrustedTake(path, info, {nullptr, nullptr, nullptr});
   } catch (const std::bad_alloc&) {
@@ -623,23 +618,22 @@ TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info) {
   }
 }
 
-std::string NameTake(const std::string& path, const std::string& name) {
-  if (!LooksLikeTake(path)) return Printable(path) + " is not a Telvane recording";
+Result<> NameTake(const std::string& path, const std::string& name) {
+  if (!LooksLikeTake(path)) return Fail(Printable(path) + " is not a Telvane recording");
   TakeInfo info;
-  const TakeReadResult read = ReadTakeInfo(path, info);
-  if (!read.Ok) return read.Error;
+  if (Result<TakeRead> read = ReadTakeInfo(path, info); !read.Ok) return FailureOf(read);
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   Database db(raw);
-  if (opened != SQLITE_OK) return raw != nullptr ? sqlite3_errmsg(raw) : "out of memory";
+  if (opened != SQLITE_OK) return Fail(raw != nullptr ? sqlite3_errmsg(raw) : "out of memory");
   sqlite3_busy_timeout(db.get(), 1000);
-  std::string error = ExecuteSql(db.get(), "BEGIN IMMEDIATE;");
-  if (error.empty()) error = SetMetadata(db.get(), "name", Text(name));
+  Result<> done = ExecuteSql(db.get(), "BEGIN IMMEDIATE;");
+  if (done.Ok) done = SetMetadata(db.get(), "name", Text(name));
   // Versions 2 on vouch for their metadata; version 1 has no checksum to keep.
-  if (error.empty() && info.FormatVersion >= 2) error = UpdateMetadataChecksum(db.get());
-  if (error.empty()) return ExecuteSql(db.get(), "COMMIT;");
-  ExecuteSql(db.get(), "ROLLBACK;");
-  return error;
+  if (done.Ok && info.FormatVersion >= 2) done = UpdateMetadataChecksum(db.get());
+  if (done.Ok) return ExecuteSql(db.get(), "COMMIT;");
+  (void)ExecuteSql(db.get(), "ROLLBACK;");
+  return done;
 }
 
 }  // namespace telvane

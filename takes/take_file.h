@@ -15,6 +15,7 @@
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
 #include "takes/take_markers.h"
+#include "text/result.h"
 
 struct sqlite3;
 
@@ -84,9 +85,8 @@ struct Take {
   DeviceTrack Devices;  // one frame per sample, or none (format versions 1 to 3)
 };
 
-struct TakeReadResult {
-  bool Ok = false;
-  std::string Error;  // one line, when not Ok
+// What a read gives besides the take itself.
+struct TakeRead {
   // When the take was read but not all of it, what is missing, to follow
   // "<file>: " on one line: rows of samples that fail their checksums (left
   // out), a write-ahead log that is missing or damaged.
@@ -104,63 +104,60 @@ struct TakeReadResult {
 // without timing (format versions 1 and 2, and "Every frame").
 // The extra devices go to devices when given: one frame per sample kept, or
 // none for a take without them (format versions 1 to 3).
-TakeReadResult ReadTakeInto(const std::string& path, TakeInfo& info,
-                            const std::function<TrackingSample*(std::size_t count)>& allocate,
-                            std::vector<SampleTiming>* timing = nullptr,
-                            DeviceTrack* devices = nullptr);
+Result<TakeRead> ReadTakeInto(const std::string& path, TakeInfo& info,
+                              const std::function<TrackingSample*(std::size_t count)>& allocate,
+                              std::vector<SampleTiming>* timing = nullptr,
+                              DeviceTrack* devices = nullptr);
 
 // Reads only the description of the take at path, checked as ReadTakeInto
 // checks it.
-TakeReadResult ReadTakeInfo(const std::string& path, TakeInfo& info);
+Result<TakeRead> ReadTakeInfo(const std::string& path, TakeInfo& info);
 
 // Gives the take at path a name, kept in its metadata (and its checksum).
-// Returns why not, empty on success.
-std::string NameTake(const std::string& path, const std::string& name);
+Result<> NameTake(const std::string& path, const std::string& name);
 // Reads the take at path as ReadTakeInto does, handing its samples to visit a
 // row at a time, in order, with their timing (empty for a take without it),
 // instead of keeping them: for a pass over a take
 // of hours without the memory to hold it. A failure may come after some rows
 // were visited.
-TakeReadResult ScanTake(const std::string& path, TakeInfo& info,
-                        const std::function<void(std::span<const TrackingSample> samples,
-                                                 std::span<const SampleTiming> timing)>& visit);
+Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
+                          const std::function<void(std::span<const TrackingSample> samples,
+                                                   std::span<const SampleTiming> timing)>& visit);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a
 // newer format, or is damaged.
-TakeReadResult ReadTake(const std::string& path, Take& take);
+Result<TakeRead> ReadTake(const std::string& path, Take& take);
 
-// The writing side, used by the take writer; every call returns the SQLite
-// error text, empty on success.
+// The writing side, used by the take writer; every failure carries the
+// SQLite error text.
 
 // Creates the schema, the metadata and info's markers in db, an empty
 // database just opened.
-std::string CreateTakeSchema(sqlite3* db, const TakeInfo& info);
+Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 
 // Writes (or rewrites) row `chunk` of the samples table with the encoded
 // records of the samples from firstSample on and their encoded timing, and
 // sets the metadata's sample count and duration. Runs inside the caller's
 // transaction.
-std::string WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
-                           const std::vector<std::byte>& records,
-                           const std::vector<std::byte>& timing, int64_t sampleCount,
-                           double duration);
+Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
+                        const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
+                        int64_t sampleCount, double duration);
 
 // Completes a take whose samples are all committed: moves the write-ahead
 // log into the file and leaves write-ahead-log mode, so that the take is a
 // single file.
-std::string FinishTakeFile(sqlite3* db);
+Result<> FinishTakeFile(sqlite3* db);
 
 // Runs one statement with no result rows.
-std::string ExecuteSql(sqlite3* db, const char* sql);
+Result<> ExecuteSql(sqlite3* db, const char* sql);
 
 // Writes a whole take at once (tests and tools): the file must not exist.
 // timing holds one entry per sample; when empty, every sample's timing is
 // zero. devices holds one frame per sample, or none: no device states.
-std::string WriteTake(const std::string& path, const TakeInfo& info,
-                      const std::vector<TrackingSample>& samples,
-                      const std::vector<SampleTiming>& timing = {},
-                      const DeviceTrack& devices = {});
+Result<> WriteTake(const std::string& path, const TakeInfo& info,
+                   const std::vector<TrackingSample>& samples,
+                   const std::vector<SampleTiming>& timing = {}, const DeviceTrack& devices = {});
 
 // The current UTC time as ISO 8601 text with seconds.
 std::string UtcTimeText(int64_t unixSeconds);

@@ -7,11 +7,11 @@
 
 namespace telvane {
 
-TakeReadResult LoadTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
-                            std::vector<SampleTiming>* timing, DeviceTrack* devices) {
+Result<TakeRead> LoadTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
+                              std::vector<SampleTiming>* timing, DeviceTrack* devices) {
   TakeInfo read;
   SampleStorage samples;
-  const TakeReadResult result = ReadTakeInto(
+  const Result<TakeRead> result = ReadTakeInto(
       path, read,
       [&](std::size_t count) {
         // The storage a recording starts with stays, so a later recording grows

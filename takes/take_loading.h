@@ -14,8 +14,8 @@ namespace telvane {
 // failure nothing changes and the result says why.
 // The samples' timing goes to timing when given (none for a take without),
 // their extra devices to devices.
-TakeReadResult LoadTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
-                            std::vector<SampleTiming>* timing = nullptr,
-                            DeviceTrack* devices = nullptr);
+Result<TakeRead> LoadTakeInto(const std::string& path, Recorder& recorder, TakeInfo& info,
+                              std::vector<SampleTiming>* timing = nullptr,
+                              DeviceTrack* devices = nullptr);
 
 }  // namespace telvane

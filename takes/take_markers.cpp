@@ -24,12 +24,12 @@ Statement Prepare(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-std::string WriteTakeMarkers(sqlite3* db, std::span<const TakeMarker> markers) {
+Result<> WriteTakeMarkers(sqlite3* db, std::span<const TakeMarker> markers) {
   if (sqlite3_exec(db, "DELETE FROM markers;", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return sqlite3_errmsg(db);
+    return Fail(sqlite3_errmsg(db));
   Statement statement =
       Prepare(db, "INSERT INTO markers(marker, time, name, checksum) VALUES (?1, ?2, ?3, ?4)");
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   int64_t number = 0;
   for (const TakeMarker& marker : markers) {
     sqlite3_stmt* s = statement.get();
@@ -40,19 +40,19 @@ std::string WriteTakeMarkers(sqlite3* db, std::span<const TakeMarker> markers) {
                       SQLITE_TRANSIENT);
     sqlite3_bind_int64(s, 4,
                        MarkerChecksum(number, marker.Time, std::as_bytes(std::span(marker.Name))));
-    if (sqlite3_step(s) != SQLITE_DONE) return sqlite3_errmsg(db);
+    if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
     ++number;
   }
-  return {};
+  return Done{};
 }
 
-std::string ReadTakeMarkers(sqlite3* db, MarkersRead& read) {
+Result<> ReadTakeMarkers(sqlite3* db, MarkersRead& read) {
   // One row more than a take may hold tells that there are too many.
   const std::string sql =
       "SELECT marker, time, name, checksum FROM markers ORDER BY marker LIMIT " +
       std::to_string(kMaxTakeMarkers + 1);
   Statement statement = Prepare(db, sql.c_str());
-  if (!statement) return sqlite3_errmsg(db);
+  if (!statement) return Fail(sqlite3_errmsg(db));
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = statement.get();
@@ -63,7 +63,7 @@ std::string ReadTakeMarkers(sqlite3* db, MarkersRead& read) {
     // The name's bytes as stored, whatever its declared type.
     const auto* name = static_cast<const char*>(sqlite3_column_blob(s, 2));
     const auto nameBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
-    if (sqlite3_errcode(db) == SQLITE_NOMEM) return sqlite3_errmsg(db);
+    if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail(sqlite3_errmsg(db));
     const double time = sqlite3_column_double(s, 1);
     const bool intact = sqlite3_column_type(s, 1) == SQLITE_FLOAT && std::isfinite(time) &&
                         sqlite3_column_type(s, 2) == SQLITE_TEXT &&
@@ -79,8 +79,8 @@ std::string ReadTakeMarkers(sqlite3* db, MarkersRead& read) {
     }
     read.Markers.push_back({time, std::string(name != nullptr ? name : "", nameBytes)});
   }
-  if (step != SQLITE_ROW && step != SQLITE_DONE) return sqlite3_errmsg(db);
-  return {};
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
+  return Done{};
 }
 
 std::string MarkersWarning(const MarkersRead& read) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/take_marker.h"
+#include "text/result.h"
 
 struct sqlite3;
 
@@ -19,9 +20,9 @@ inline constexpr const char* kMarkersTableSql =
     "checksum INTEGER NOT NULL)";
 
 // Replaces the rows of the markers table with markers, numbered from 0 in
-// their order. Runs inside the caller's transaction; returns SQLite's error
-// text, empty on success.
-std::string WriteTakeMarkers(sqlite3* db, std::span<const TakeMarker> markers);
+// their order. Runs inside the caller's transaction; a failure carries
+// SQLite's error text.
+Result<> WriteTakeMarkers(sqlite3* db, std::span<const TakeMarker> markers);
 
 struct MarkersRead {
   std::vector<TakeMarker> Markers;  // the intact rows, in their order
@@ -29,9 +30,9 @@ struct MarkersRead {
   bool TooMany = false;             // rows after the first kMaxTakeMarkers left out
 };
 
-// Reads the markers table of an untrusted take. Returns SQLite's error text
-// (the statement failed), empty otherwise.
-std::string ReadTakeMarkers(sqlite3* db, MarkersRead& read);
+// Reads the markers table of an untrusted take. Fails with SQLite's error
+// text when the statement failed.
+Result<> ReadTakeMarkers(sqlite3* db, MarkersRead& read);
 
 // What read left out, to follow "<file>: " (empty when nothing).
 std::string MarkersWarning(const MarkersRead& read);

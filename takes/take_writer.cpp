@@ -82,12 +82,12 @@ namespace {
 
 constexpr int kMaxNameAttempts = 1000;
 
-std::string SystemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+Failure SystemError(const std::string& what, const std::string& path) {
+  return Fail(what + " " + path + ": " + std::strerror(errno));
 }
 
 // mkdir -p
-std::string MakeFolders(const std::string& folder) {
+Result<> MakeFolders(const std::string& folder) {
   std::string partial;
   std::size_t from = 0;
   while (from <= folder.size()) {
@@ -102,41 +102,40 @@ std::string MakeFolders(const std::string& folder) {
   }
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) return SystemError("cannot use the folder", folder);
-  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
-  return {};
+  if (!S_ISDIR(status.st_mode)) return Fail(folder + " is not a folder");
+  return Done{};
 }
 
-// Creates the take's file (never replacing one) and sets path to it.
-std::string CreateTakeFile(const TakeWriter& writer, std::string& path) {
+// Creates the take's file (never replacing one) and gives its path.
+Result<std::string> CreateTakeFile(const TakeWriter& writer) {
   const auto create = [](const std::string& candidate) {
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) ::close(fd);
     return fd >= 0;
   };
   if (!writer.Destination.Path.empty()) {
-    path = writer.Destination.Path;
-    if (create(path)) return {};
+    const std::string& path = writer.Destination.Path;
+    if (create(path)) return path;
     struct stat named {};
     if (errno == EEXIST && ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
-      return "cannot create " + path + ": it is a directory";
+      return Fail("cannot create " + path + ": it is a directory");
     }
     return SystemError("cannot create", path);
   }
   const std::string& folder = writer.Destination.Folder;
-  std::string error = MakeFolders(folder);
-  if (!error.empty()) return error;
+  if (Result<> made = MakeFolders(folder); !made.Ok) return FailureOf(made);
   const std::string stem = folder + "/" + TakeFileStem(writer.Start);
   for (int n = 1; n <= kMaxNameAttempts; ++n) {
-    path = stem;
+    std::string path = stem;
     if (n > 1) {
       path += '-';
       path += std::to_string(n);
     }
     path += kTakeExtension;
-    if (create(path)) return {};
+    if (create(path)) return path;
     if (errno != EEXIST) return SystemError("cannot create", path);
   }
-  return "cannot create a new file in " + folder + ": too many takes started in one second";
+  return Fail("cannot create a new file in " + folder + ": too many takes started in one second");
 }
 
 // The bytes the take's file and its log hold.
@@ -166,17 +165,17 @@ void SetStatus(TakeWriter& writer, TakeWriterState state, const std::string& rea
   writer.Status.Reason = reason;
 }
 
-std::string StartTakeFile(TakeWriter& writer) {
-  std::string path;
-  std::string error = CreateTakeFile(writer, path);
-  if (!error.empty()) return error;
+Result<> StartTakeFile(TakeWriter& writer) {
+  const Result<std::string> created = CreateTakeFile(writer);
+  if (!created.Ok) return FailureOf(created);
+  const std::string& path = created.Value;
   {
     std::lock_guard lock(writer.Lock);
     writer.Status.Path = path;
   }
   const int opened = sqlite3_open_v2(path.c_str(), &writer.Db, SQLITE_OPEN_READWRITE, nullptr);
   if (opened != SQLITE_OK) {
-    return writer.Db != nullptr ? sqlite3_errmsg(writer.Db) : "out of memory";
+    return Fail(writer.Db != nullptr ? sqlite3_errmsg(writer.Db) : "out of memory");
   }
   sqlite3_extended_result_codes(writer.Db, 1);
   // Another program holding the file (a backup, a reader) is waited for.
@@ -222,20 +221,20 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
 // When it fails, nothing of the batch is kept (locked says whether another
 // connection held the file), so that it can be written again.
 // Markers, when set, replace the stored ones in the same transaction.
-std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
-                       const std::optional<std::vector<TakeMarker>>& markers, bool& locked) {
+Result<> WriteBatch(TakeWriter& writer, const SampleBatch& batch,
+                    const std::optional<std::vector<TakeMarker>>& markers, bool& locked) {
   locked = false;
-  if (batch.Samples.empty() && batch.Devices.empty() && !markers) return {};
+  if (batch.Samples.empty() && batch.Devices.empty() && !markers) return Done{};
   ChunkState before = SaveChunkState(writer);
   const std::size_t recordSize = SampleRecordSize();
-  std::string error = ExecuteSql(writer.Db, "BEGIN;");
-  for (std::size_t i = 0; error.empty() && i < batch.Devices.size(); ++i) {
-    error = WriteDeviceRow(writer.Db, writer.DevicesWritten, batch.Devices[i]);
+  Result<> done = ExecuteSql(writer.Db, "BEGIN;");
+  for (std::size_t i = 0; done.Ok && i < batch.Devices.size(); ++i) {
+    done = WriteDeviceRow(writer.Db, writer.DevicesWritten, batch.Devices[i]);
     ++writer.DevicesWritten;
   }
   std::size_t stateAt = 0;
   for (const auto& [sample, timing, stateCount] : batch.Samples) {
-    if (!error.empty()) break;
+    if (!done.Ok) break;
     const std::size_t states = std::min<std::size_t>(stateCount, batch.States.size() - stateAt);
     AppendEncodedFrame(std::span(batch.States).subspan(stateAt, states), writer.ChunkCounts,
                        writer.ChunkStates);
@@ -248,11 +247,11 @@ std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
     EncodeTiming(timing, writer.ChunkTiming.data() + timingAt);
     ++writer.Written;
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
-      error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                             writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
-      if (error.empty()) {
-        error = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst,
-                                 writer.ChunkCounts, writer.ChunkStates);
+      done = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                            writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
+      if (done.Ok) {
+        done = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
+                                writer.ChunkStates);
       }
       writer.Chunk.clear();
       writer.ChunkTiming.clear();
@@ -262,23 +261,23 @@ std::string WriteBatch(TakeWriter& writer, const SampleBatch& batch,
       writer.ChunkFirst = writer.Written;
     }
   }
-  if (error.empty() && !batch.Samples.empty() && !writer.Chunk.empty()) {
-    error = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                           writer.ChunkTiming, writer.Written,
-                           static_cast<double>(batch.Samples.back().Sample.Time));
-    if (error.empty()) {
-      error = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
-                               writer.ChunkStates);
+  if (done.Ok && !batch.Samples.empty() && !writer.Chunk.empty()) {
+    done = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
+                          writer.ChunkTiming, writer.Written,
+                          static_cast<double>(batch.Samples.back().Sample.Time));
+    if (done.Ok) {
+      done = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
+                              writer.ChunkStates);
     }
   }
-  if (error.empty() && markers) error = WriteTakeMarkers(writer.Db, *markers);
-  if (error.empty()) error = ExecuteSql(writer.Db, "COMMIT;");
-  if (!error.empty()) {
+  if (done.Ok && markers) done = WriteTakeMarkers(writer.Db, *markers);
+  if (done.Ok) done = ExecuteSql(writer.Db, "COMMIT;");
+  if (!done.Ok) {
     locked = Locked(writer.Db);
-    ExecuteSql(writer.Db, "ROLLBACK;");
+    (void)ExecuteSql(writer.Db, "ROLLBACK;");
     RestoreChunkState(writer, before);
   }
-  return error;
+  return done;
 }
 
 void CloseTake(TakeWriter& writer) {
@@ -293,11 +292,10 @@ std::string GaveUpLine(const std::string& error) {
 
 void RunWriter(TakeWriter& writer) {
   bool kept = true;
-  std::string error = StartTakeFile(writer);
-  if (!error.empty()) {
+  if (Result<> started = StartTakeFile(writer); !started.Ok) {
     kept = false;
     CloseTake(writer);
-    SetStatus(writer, TakeWriterState::NotKept, error);
+    SetStatus(writer, TakeWriterState::NotKept, started.Error);
   }
   // Samples not yet in the file: while another program holds the file they
   // gather here and go in together once it is free again.
@@ -325,9 +323,9 @@ void RunWriter(TakeWriter& writer) {
       continue;
     }
     bool locked = false;
-    error = WriteBatch(writer, batch, markers, locked);
+    const Result<> written = WriteBatch(writer, batch, markers, locked);
     const auto now = std::chrono::steady_clock::now();
-    if (error.empty()) {
+    if (written.Ok) {
       if (!batch.Samples.empty()) NoteBytes(writer);
       batch.Clear();
       markers.reset();
@@ -339,7 +337,8 @@ void RunWriter(TakeWriter& writer) {
     } else {
       kept = false;
       CloseTake(writer);
-      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
+      SetStatus(writer, TakeWriterState::NotKept,
+                locked ? GaveUpLine(written.Error) : written.Error);
       batch.Clear();
       markers.reset();
     }
@@ -349,16 +348,19 @@ void RunWriter(TakeWriter& writer) {
     // Hand back the pages of rows rewritten while they filled, and make the
     // take one file again.
     const auto start = std::chrono::steady_clock::now();
-    while (!(error = FinishTakeFile(writer.Db)).empty() && Locked(writer.Db) &&
+    Result<> finished = FinishTakeFile(writer.Db);
+    while (!finished.Ok && Locked(writer.Db) &&
            std::chrono::steady_clock::now() - start < kTakeLockPatience) {
+      finished = FinishTakeFile(writer.Db);
     }
-    const bool locked = !error.empty() && Locked(writer.Db);
+    const bool locked = !finished.Ok && Locked(writer.Db);
     CloseTake(writer);
-    if (error.empty()) {
+    if (finished.Ok) {
       NoteBytes(writer);
       SetStatus(writer, TakeWriterState::Saved, {});
     } else {
-      SetStatus(writer, TakeWriterState::NotKept, locked ? GaveUpLine(error) : error);
+      SetStatus(writer, TakeWriterState::NotKept,
+                locked ? GaveUpLine(finished.Error) : finished.Error);
     }
   }
   writer.Done = true;

@@ -70,15 +70,9 @@ struct ArgumentWalk {
 // An argument quoted in an error line: printable, and short.
 std::string Quoted(std::string_view text) { return PrintableLine(text, 200); }
 
-CommandLineResult Fail(std::string error) {
-  CommandLineResult result;
-  result.Error = std::move(error);
-  return result;
-}
-
 }  // namespace
 
-CommandLineResult ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv) {
+Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv) {
   CommandLine line;
   if (runtimeEnv != nullptr && runtimeEnv[0] != '\0' && !ParseRuntime(runtimeEnv, line.Runtime)) {
     return Fail(std::string("unknown runtime \"") + Quoted(runtimeEnv) + "\" in " + kRuntimeEnvVar +
@@ -203,9 +197,8 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
   }
 
   if (line.Command == CommandKind::Help || line.Command == CommandKind::Version) {
-    CommandLineResult asked;
-    asked.Ok = true;
-    asked.Line.Command = line.Command;
+    CommandLine asked;
+    asked.Command = line.Command;
     return asked;
   }
   if (line.Command == CommandKind::Record && line.OutPath.empty()) {
@@ -218,7 +211,7 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
       return Fail("export needs at least one of --csv, --dae, --gltf, --markers, --devices-csv");
     }
     if (line.From && line.To && *line.From > *line.To) {
-      return Fail(TrimRangeProblem({*line.From, *line.To}, 0.0, *line.To));
+      return FailureOf(CheckTrimRange({*line.From, *line.To}, 0.0, *line.To));
     }
   }
   if (line.Command == CommandKind::Info && line.TakePath.empty()) {
@@ -231,10 +224,7 @@ CommandLineResult ParseCommandLine(std::span<const char* const> args, const char
     if (line.TakePath.empty()) return Fail("replay needs a take file");
     if (line.Destination.empty()) return Fail("replay needs --to monado-remote://HOST:PORT");
   }
-  CommandLineResult result;
-  result.Ok = true;
-  result.Line = std::move(line);
-  return result;
+  return line;
 }
 
 std::string HelpText() {

@@ -8,6 +8,7 @@
 
 #include "app/shell/shell_options.h"
 #include "output/osc_format.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -48,15 +49,10 @@ struct CommandLine {
   std::optional<double> To;    // --to S: export up to S seconds
 };
 
-struct CommandLineResult {
-  bool Ok = false;
-  CommandLine Line;
-  std::string Error;  // one line naming the problem, when not Ok
-};
-
 // Parses the arguments after the program name. runtimeEnv is the value of
 // kRuntimeEnvVar (null when unset); --runtime overrides it.
-CommandLineResult ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv);
+// Error is one line naming the problem.
+Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const char* runtimeEnv);
 
 // The text "--help" prints.
 std::string HelpText();

@@ -54,16 +54,16 @@ void StopExport(int signal) {
 
 void InstallStopSignals() { InstallStopRequest(StopExport); }
 
-// Why an export must not go to path because something is there already, or
-// empty when it may. A folder is never a destination; a file is replaced only
-// when asked to.
-std::string ExistingDestination(const std::string& path, bool force) {
+// Whether an export may go to path with regard to what is there already; when
+// not, the failure says why. A folder is never a destination; a file is
+// replaced only when asked to.
+Result<> CheckNoExistingDestination(const std::string& path, bool force) {
   std::error_code error;
   // Anything there counts, a link to nothing too.
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
-  if (std::filesystem::is_directory(path, error)) return "it is a directory";
-  if (force) return {};
-  return "the file exists (--force replaces it)";
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return Done{};
+  if (std::filesystem::is_directory(path, error)) return Fail("it is a directory");
+  if (force) return Done{};
+  return Fail("the file exists (--force replaces it)");
 }
 
 }  // namespace
@@ -79,22 +79,23 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
         std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath},
         std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
     if (!*path) continue;
-    std::string refused = RefusedExportDestination(**path, inUse);
-    if (refused.empty()) refused = ExistingDestination(**path, line.Force);
-    if (refused.empty()) continue;
-    Report(std::string(kind) + " export refused: " + Printable(**path) + ": " + refused, errors);
+    Result<> allowed = CheckExportDestination(**path, inUse);
+    if (allowed.Ok) allowed = CheckNoExistingDestination(**path, line.Force);
+    if (allowed.Ok) continue;
+    Report(std::string(kind) + " export refused: " + Printable(**path) + ": " + allowed.Error,
+           errors);
     allOk = false;
   }
   if (!allOk) return 1;
 
   Take take;
-  const TakeReadResult read = ReadTake(line.TakePath, take);
+  const Result<TakeRead> read = ReadTake(line.TakePath, take);
   if (!read.Ok) {
     Report(read.Error, errors);
     return 1;
   }
-  if (!read.Warning.empty()) {
-    Report(takeName + ": " + read.Warning, errors);
+  if (!read.Value.Warning.empty()) {
+    Report(takeName + ": " + read.Value.Warning, errors);
   }
   if (take.Samples.empty()) {
     Report(takeName + " holds no samples: nothing to export", errors);
@@ -106,9 +107,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     const double first = std::min(0.0, static_cast<double>(take.Samples.front().Time));
     const double last = static_cast<double>(take.Samples.back().Time);
     const TimeRange range{line.From.value_or(first), line.To.value_or(last)};
-    const std::string problem = TrimRangeProblem(range, first, last);
-    if (!problem.empty()) {
-      Report(problem, errors);
+    if (const Result<> cut = CheckTrimRange(range, first, last); !cut.Ok) {
+      Report(cut.Error, errors);
       return kUsageExitCode;
     }
     take.Timing = TrimTiming(take.Samples, take.Timing, range);
@@ -124,7 +124,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   }
   const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 
-  const auto report = [&](const char* kind, const std::string& path, const ExportResult& result) {
+  const auto report = [&](const char* kind, const std::string& path,
+                          const Result<Exported>& result) {
     if (result.Cancelled) {
       allOk = false;
     } else if (result.Ok) {
@@ -134,9 +135,9 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
         std::fflush(results);
       }
     } else {
-      Report(std::string(kind) + " export failed: " + Printable(path) + ": " +
-                 Printable(result.Reason),
-             errors);
+      Report(
+          std::string(kind) + " export failed: " + Printable(path) + ": " + Printable(result.Error),
+          errors);
       allOk = false;
     }
   };
@@ -164,7 +165,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   }
   if (line.MarkersPath && !stopped()) {
     announce("markers", *line.MarkersPath);
-    const ExportResult result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
+    const Result<Exported> result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
     if (result.Ok && results != nullptr) {
       std::fprintf(results, "Exported %zu markers to %s\n", take.Info.Markers.size(),
                    Printable(*line.MarkersPath).c_str());

@@ -61,7 +61,7 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   // The reader hands on timing only for takes that kept it (recorded at a
   // stated rate); the late, filled and missing counts come from its flags.
   StatisticsAccumulator accumulator = StartStatistics(std::nullopt, false);
-  const TakeReadResult read =
+  const Result<TakeRead> read =
       ScanTake(line.TakePath, info,
                [&](std::span<const TrackingSample> samples, std::span<const SampleTiming> timing) {
                  AddSamples(accumulator, samples, timing);
@@ -71,8 +71,8 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
     return 1;
   }
   // Rows left out for damage: the figures are those of the rest.
-  if (!read.Warning.empty()) {
-    Report(line.TakePath + ": " + read.Warning, errors);
+  if (!read.Value.Warning.empty()) {
+    Report(line.TakePath + ": " + read.Value.Warning, errors);
   }
   // The rate, and whether the rows carry timing, are known once the
   // metadata is read.

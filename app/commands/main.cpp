@@ -14,14 +14,14 @@
 
 int main(int argc, char** argv) {
   using namespace telvane;
-  const CommandLineResult parsed =
+  const Result<CommandLine> parsed =
       ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
                        std::getenv(kRuntimeEnvVar));
   if (!parsed.Ok) {
     Report(parsed.Error);
     return kUsageExitCode;
   }
-  switch (parsed.Line.Command) {
+  switch (parsed.Value.Command) {
     case CommandKind::Help:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
@@ -30,18 +30,18 @@ int main(int argc, char** argv) {
       return 0;
     case CommandKind::Window:
       KeepFreedHeapMemory();
-      return RunShell({parsed.Line.Runtime, parsed.Line.RecordingsDir, parsed.Line.OpenPath,
-                       parsed.Line.ShowPlots, parsed.Line.Rate});
+      return RunShell({parsed.Value.Runtime, parsed.Value.RecordingsDir, parsed.Value.OpenPath,
+                       parsed.Value.ShowPlots, parsed.Value.Rate});
     case CommandKind::Record:
-      return RunRecordCommand(parsed.Line);
+      return RunRecordCommand(parsed.Value);
     case CommandKind::Export:
-      return RunExportCommand(parsed.Line);
+      return RunExportCommand(parsed.Value);
     case CommandKind::Stream:
-      return RunStreamCommand(parsed.Line);
+      return RunStreamCommand(parsed.Value);
     case CommandKind::Replay:
-      return RunReplayCommand(parsed.Line);
+      return RunReplayCommand(parsed.Value);
     case CommandKind::Info:
-      return RunInfoCommand(parsed.Line);
+      return RunInfoCommand(parsed.Value);
   }
   return kUsageExitCode;
 }

@@ -27,21 +27,21 @@ int Failed(const std::string& line) {
 }  // namespace
 
 int ReplayTake(const CommandLine& line, const std::atomic<bool>& stop) {
-  const DestinationResult where = ParseDestination(line.Destination, kMonadoRemoteScheme);
+  const Result<Destination> where = ParseDestination(line.Destination, kMonadoRemoteScheme);
   if (!where.Ok) return Failed(where.Error);
   Take take;
-  const TakeReadResult read = ReadTake(line.TakePath, take);
+  const Result<TakeRead> read = ReadTake(line.TakePath, take);
   if (!read.Ok) return Failed(read.Error);
   RemoteFeed feed;
-  const std::string opened = OpenRemoteFeed(feed, where.Where, kReplayConnectSeconds);
-  if (!opened.empty()) return Failed(opened);
+  const Result<> opened = OpenRemoteFeed(feed, where.Value, kReplayConnectSeconds);
+  if (!opened.Ok) return Failed(opened.Error);
   // Records leave at the take's times even on a busy machine, where allowed.
   RequestTimelyScheduling();
-  const PacingResult played = PlayAtTakeTiming(
+  const Result<uint64_t> played = PlayAtTakeTiming(
       take.Samples, line.Loop, std::nullopt, stop,
       [&](const TrackingSample& sample) { return FeedRemoteFrame(feed, FrameFromSample(sample)); });
   CloseRemoteFeed(feed);
-  return played.Error.empty() ? 0 : Failed(played.Error);
+  return played.Ok ? 0 : Failed(played.Error);
 }
 
 int RunReplayCommand(const CommandLine& line) {

@@ -43,37 +43,37 @@ int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<boo
   const int64_t lastPoint = line.Seconds
                                 ? static_cast<int64_t>(std::ceil(*line.Seconds * rate - 1e-9)) - 1
                                 : std::numeric_limits<int64_t>::max();
-  std::string error;
+  Result<> sent = Done{};
   const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming&) {
-    if (error.empty()) error = SendOscFrame(sender, FrameFromSample(sample));
+    if (sent.Ok) sent = SendOscFrame(sender, FrameFromSample(sample));
   };
-  while (!stop && error.empty() && capture.Grid.Next <= lastPoint) {
+  while (!stop && sent.Ok && capture.Grid.Next <= lastPoint) {
     SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
     if (stop) break;
     TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
   }
   CloseCommandSession(session);
-  return error.empty() ? 0 : Failed(error);
+  return sent.Ok ? 0 : Failed(sent.Error);
 }
 
 int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
   Take take;
-  const TakeReadResult read = ReadTake(*line.StreamTakePath, take);
+  const Result<TakeRead> read = ReadTake(*line.StreamTakePath, take);
   if (!read.Ok) return Failed(read.Error);
-  const PacingResult played = PlayAtTakeTiming(
+  const Result<uint64_t> played = PlayAtTakeTiming(
       take.Samples, false, line.Seconds, stop,
       [&](const TrackingSample& sample) { return SendOscFrame(sender, FrameFromSample(sample)); });
-  return played.Error.empty() ? 0 : Failed(played.Error);
+  return played.Ok ? 0 : Failed(played.Error);
 }
 
 }  // namespace
 
 int StreamSamples(const CommandLine& line, const std::atomic<bool>& stop) {
-  const DestinationResult where = ParseDestination(line.Destination, kOscScheme);
+  const Result<Destination> where = ParseDestination(line.Destination, kOscScheme);
   if (!where.Ok) return Failed(where.Error);
   OscSender sender;
-  const std::string opened = OpenOscSender(sender, where.Where, line.Format);
-  if (!opened.empty()) return Failed(opened);
+  const Result<> opened = OpenOscSender(sender, where.Value, line.Format);
+  if (!opened.Ok) return Failed(opened.Error);
   const int code =
       line.StreamTakePath ? StreamTake(line, sender, stop) : StreamLive(line, sender, stop);
   CloseOscSender(sender);

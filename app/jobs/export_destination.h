@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/result.h"
+
 namespace telvane {
 
 // A take file in use and what it is to the user ("the take being exported").
@@ -14,10 +16,10 @@ struct TakeInUse {
   const char* What = "";
 };
 
-// Why an export must not write to destination, or empty when it may. A
-// take in use is recognised by device and inode (on Windows: volume and
-// file index), through any name.
-std::string RefusedExportDestination(const std::string& destination,
-                                     const std::vector<TakeInUse>& inUse);
+// Whether an export may write to destination; when not, the failure says
+// why. A take in use is recognised by device and inode (on Windows: volume
+// and file index), through any name.
+Result<> CheckExportDestination(const std::string& destination,
+                                const std::vector<TakeInUse>& inUse);
 
 }  // namespace telvane

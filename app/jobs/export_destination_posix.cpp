@@ -6,20 +6,20 @@
 
 namespace telvane {
 
-std::string RefusedExportDestination(const std::string& destination,
-                                     const std::vector<TakeInUse>& inUse) {
+Result<> CheckExportDestination(const std::string& destination,
+                                const std::vector<TakeInUse>& inUse) {
   struct stat target {};
-  if (::stat(destination.c_str(), &target) != 0) return {};  // a new file
+  if (::stat(destination.c_str(), &target) != 0) return Done{};  // a new file
   for (const TakeInUse& take : inUse) {
     struct stat status {};
     if (!take.Path.empty() && ::stat(take.Path.c_str(), &status) == 0 &&
         status.st_dev == target.st_dev && status.st_ino == target.st_ino) {
-      return std::string("it is ") + take.What;
+      return Fail(std::string("it is ") + take.What);
     }
   }
   if (LooksLikeTake(destination))
-    return "it is a Telvane recording, which an export never replaces";
-  return {};
+    return Fail("it is a Telvane recording, which an export never replaces");
+  return Done{};
 }
 
 }  // namespace telvane

@@ -29,18 +29,18 @@ std::optional<std::pair<DWORD, ULONGLONG>> FileIdentity(const std::string& path)
 
 }  // namespace
 
-std::string RefusedExportDestination(const std::string& destination,
-                                     const std::vector<TakeInUse>& inUse) {
+Result<> CheckExportDestination(const std::string& destination,
+                                const std::vector<TakeInUse>& inUse) {
   const auto target = FileIdentity(destination);
-  if (!target) return {};  // a new file
+  if (!target) return Done{};  // a new file
   for (const TakeInUse& take : inUse) {
     if (!take.Path.empty() && FileIdentity(take.Path) == target) {
-      return std::string("it is ") + take.What;
+      return Fail(std::string("it is ") + take.What);
     }
   }
   if (LooksLikeTake(destination))
-    return "it is a Telvane recording, which an export never replaces";
-  return {};
+    return Fail("it is a Telvane recording, which an export never replaces");
+  return Done{};
 }
 
 }  // namespace telvane

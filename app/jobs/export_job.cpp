@@ -36,8 +36,7 @@ void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& pat
   job.Control.Cancel = false;
   job.Control.SamplesDone = 0;
   job.Finished = false;
-  job.Result = ExportResult{};
-  job.DroppedKeys = 0;
+  job.Result = Exported{};
   job.Worker = std::thread([&job, desc, exportTime] {
     YieldToFrameLoop();
     std::span<const TrackingSample> samples = job.View.Samples;
@@ -56,22 +55,17 @@ void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& pat
       job.Total = samples.size();
       job.Markers = TrimMarkers(job.Markers, *job.Range);
     }
-    ExportResult result;
     if (job.Kind == FileRequestKind::Csv) {
-      result = ExportCsv(samples, job.Path, &job.Control);
+      job.Result = ExportCsv(samples, job.Path, &job.Control);
     } else if (job.Kind == FileRequestKind::DevicesCsv) {
-      result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
+      job.Result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
     } else if (job.Kind == FileRequestKind::Markers) {
-      result = ExportMarkersCsv(job.Markers, job.Path);
+      job.Result = ExportMarkersCsv(job.Markers, job.Path);
     } else if (job.Kind == FileRequestKind::Gltf) {
-      const GltfExportResult gltf =
-          ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
-      job.DroppedKeys = gltf.DroppedKeys;
-      result = gltf;
+      job.Result = ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
     } else {
-      result = ExportCollada(samples, desc, job.Path, exportTime, &job.Control);
+      job.Result = ExportCollada(samples, desc, job.Path, exportTime, &job.Control);
     }
-    job.Result = std::move(result);
     job.Finished.store(true, std::memory_order_release);
   });
 }
@@ -87,7 +81,7 @@ float ExportJobProgress(const ExportJob& job) {
   return static_cast<float>(std::min(1.0, done / static_cast<double>(total)));
 }
 
-ExportResult FinishExportJob(ExportJob& job) {
+Result<Exported> FinishExportJob(ExportJob& job) {
   if (job.Worker.joinable()) job.Worker.join();
   job.View = RecordingView{};  // the samples may go now
   return std::move(job.Result);
@@ -95,17 +89,17 @@ ExportResult FinishExportJob(ExportJob& job) {
 
 void CancelExportJob(ExportJob& job) { job.Control.Cancel = true; }
 
-std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
+std::string ExportOutcomeLine(const Result<Exported>& result, const std::string& path,
                               std::optional<std::uint64_t> droppedKeys, FileRequestKind kind) {
   if (result.Cancelled) return {};
   if (result.Ok) {
-    std::string line = "Exported " + std::to_string(result.Samples) +
+    std::string line = "Exported " + std::to_string(result.Value.Samples) +
                        (kind == FileRequestKind::Markers ? " markers to " : " samples to ") +
                        Printable(path);
     if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
     return line;
   }
-  return "Export failed: " + Printable(path) + ": " + Printable(result.Reason);
+  return "Export failed: " + Printable(path) + ": " + Printable(result.Error);
 }
 
 }  // namespace telvane

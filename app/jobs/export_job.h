@@ -34,8 +34,8 @@ struct ExportJob {
   DeviceTrack Devices;
   ExportControl Control;
   std::atomic<bool> Finished{false};
-  ExportResult Result;            // written by the worker before Finished is set
-  std::uint64_t DroppedKeys = 0;  // glTF: the keys left out, written likewise
+  // Written by the worker before Finished is set; glTF's keys left out too.
+  telvane::Result<Exported> Result{Exported{}};
   std::thread Worker;
 
   ExportJob() = default;
@@ -68,7 +68,7 @@ float ExportJobProgress(const ExportJob& job);
 
 // Waits for the worker and yields its result. Call once the job has finished,
 // or after CancelExportJob.
-ExportResult FinishExportJob(ExportJob& job);
+Result<Exported> FinishExportJob(ExportJob& job);
 
 // Asks the worker to stop; it removes what it has written.
 void CancelExportJob(ExportJob& job);
@@ -77,7 +77,7 @@ void CancelExportJob(ExportJob& job);
 // <path>" ("<N> markers" for the markers table), followed by " (<K> keys
 // dropped)" when droppedKeys is given, "Export failed: <path>: <reason>", or
 // none for a cancelled one.
-std::string ExportOutcomeLine(const ExportResult& result, const std::string& path,
+std::string ExportOutcomeLine(const Result<Exported>& result, const std::string& path,
                               std::optional<std::uint64_t> droppedKeys = std::nullopt,
                               FileRequestKind kind = FileRequestKind::None);
 

@@ -37,10 +37,10 @@ std::string FolderOf(const std::string& path) {
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequestKind kind,
                  const std::string& path, const Recorder& recorder,
                  const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
-  const std::string refused =
-      RefusedExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
-  if (!refused.empty()) {
-    window.ExportLine = ExportOutcomeLine({.Ok = false, .Reason = refused}, path, std::nullopt);
+  const Result<> allowed =
+      CheckExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
+  if (!allowed.Ok) {
+    window.ExportLine = ExportOutcomeLine(FailureOf(allowed), path, std::nullopt);
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
@@ -65,10 +65,11 @@ void FollowExport(ExportRequests& requests, PlaybackWindowState& window) {
     window.ExportProgress = ExportJobProgress(job);
     return;
   }
-  const ExportResult result = FinishExportJob(job);
+  const Result<Exported> result = FinishExportJob(job);
   window.ExportLine = ExportOutcomeLine(
       result, job.Path,
-      job.Kind == FileRequestKind::Gltf ? std::optional(job.DroppedKeys) : std::nullopt, job.Kind);
+      job.Kind == FileRequestKind::Gltf ? std::optional(result.Value.DroppedKeys) : std::nullopt,
+      job.Kind);
   window.Exporting = false;
   requests.Job.reset();
 }
@@ -144,7 +145,7 @@ void EndExportRequests(ExportRequests& requests) {
   requests.DialogFor = FileRequestKind::None;
   if (requests.Job) {
     CancelExportJob(*requests.Job);
-    FinishExportJob(*requests.Job);
+    (void)FinishExportJob(*requests.Job);  // a cancelled export has nothing to say
     requests.Job.reset();
   }
 }

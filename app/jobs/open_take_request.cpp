@@ -18,15 +18,15 @@ std::string FileNameOf(const std::string& name) {
   return file;
 }
 
-bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
-                         PlaybackWindowState& window, OpenedTake* opened) {
+Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
+                             PlaybackWindowState& window, OpenedTake* opened) {
   TakeInfo info;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
-  const TakeReadResult read = LoadTakeInto(path, recorder, info, &timing, &devices);
+  const Result<TakeRead> read = LoadTakeInto(path, recorder, info, &timing, &devices);
   if (!read.Ok) {
     window.OpenLine = read.Error;
-    return false;
+    return FailureOf(read);
   }
   playbackTime = 0.0f;
   window.RecordingHeadset = info.HmdDesc;
@@ -35,7 +35,7 @@ bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& pla
   window.RecordingRate = info.CaptureRate;
   window.Markers = std::move(info.Markers);
   window.OpenLine = "Opened " + Printable(path);
-  if (!read.Warning.empty()) window.OpenLine += ": " + read.Warning;
+  if (!read.Value.Warning.empty()) window.OpenLine += ": " + read.Value.Warning;
   window.RecordingName =
       info.Name.empty() ? std::filesystem::path(path).stem().string() : FileNameOf(info.Name);
   window.TakeLine.clear();
@@ -44,7 +44,7 @@ bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& pla
     opened->Timing = std::move(timing);
     opened->Devices = std::move(devices);
   }
-  return true;
+  return Done{};
 }
 
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
@@ -53,7 +53,7 @@ bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowSta
   const FileRequest request = std::exchange(window.Request, FileRequest{});
   // A recording in progress is never replaced.
   if (recorder.Mode == RecorderMode::Recording) return false;
-  return OpenTakeForPlayback(request.Path, recorder, playbackTime, window, opened);
+  return OpenTakeForPlayback(request.Path, recorder, playbackTime, window, opened).Ok;
 }
 
 }  // namespace telvane

@@ -8,6 +8,7 @@
 #include "capture/recorder.h"
 #include "capture/sample_timing.h"
 #include "panels/playback_window.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -24,11 +25,11 @@ struct OpenedTake {
 // Opens the take at path into the recorder (mode Live, clock 0); its stored
 // headset becomes the recording's, its name (or its file's) the one exports
 // propose. The outcome goes to window.OpenLine:
-// "Opened <path>" or why not; on failure nothing else changes and the result
-// is false.
+// "Opened <path>" or why not; on failure nothing else changes and the
+// failure says why.
 // The take's timing and devices go to opened when given.
-bool OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
-                         PlaybackWindowState& window, OpenedTake* opened = nullptr);
+Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
+                             PlaybackWindowState& window, OpenedTake* opened = nullptr);
 
 // Serves the Playback window's request to open a chosen take, if there is
 // one; true when a take was opened.

@@ -14,13 +14,13 @@ std::string Perform(const TakeAction& action) {
     case TakeActionKind::List:
       return {};
     case TakeActionKind::Name: {
-      const std::string error = NameTake(action.Path, action.Name);
-      if (!error.empty()) return "Not renamed: " + error;
+      const Result<> named = NameTake(action.Path, action.Name);
+      if (!named.Ok) return "Not renamed: " + named.Error;
       return "Renamed " + Printable(action.Path) + " to " + Printable(action.Name);
     }
     case TakeActionKind::Delete: {
-      const std::string error = DeleteTake(action.Path);
-      if (!error.empty()) return "Not deleted: " + error;
+      const Result<> deleted = DeleteTake(action.Path);
+      if (!deleted.Ok) return "Not deleted: " + deleted.Error;
       return "Deleted " + Printable(action.Path);
     }
   }

@@ -39,13 +39,13 @@ void LoadLayoutFile(const std::string& path) {
   if (!text.empty()) ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
 }
 
-std::string SaveLayoutFile(const std::string& path) {
+Result<> SaveLayoutFile(const std::string& path) {
   std::size_t size = 0;
   const char* text = ImGui::SaveIniSettingsToMemory(&size);
   const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Fail(std::strerror(errno));
   std::size_t written = 0;
   int error = 0;
   while (written < size) {
@@ -62,16 +62,16 @@ std::string SaveLayoutFile(const std::string& path) {
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return std::strerror(error);
+    return Fail(std::strerror(error));
   }
-  return {};
+  return Done{};
 }
 
 void SaveLayoutWhenAsked(const std::string& path) {
   ImGuiIO& io = ImGui::GetIO();
   if (!io.WantSaveIniSettings) return;
   io.WantSaveIniSettings = false;
-  SaveLayoutFile(path);
+  (void)SaveLayoutFile(path);  // the layout is a convenience: the next save tries again
 }
 
 }  // namespace telvane

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "text/result.h"
+
 namespace telvane {
 
 inline constexpr const char* kLayoutFile = "imgui.ini";
@@ -15,8 +17,8 @@ inline constexpr const char* kLayoutFile = "imgui.ini";
 // when it is a readable regular file of at most 1 MiB.
 void LoadLayoutFile(const std::string& path);
 
-// Writes the current layout to path. Returns the system's reason on failure.
-std::string SaveLayoutFile(const std::string& path);
+// Writes the current layout to path; a failure carries the system's reason.
+Result<> SaveLayoutFile(const std::string& path);
 
 // Saves the layout when Dear ImGui asks for it (once a frame, after Render).
 void SaveLayoutWhenAsked(const std::string& path);

@@ -267,10 +267,10 @@ int RunShell(const ShellOptions& options) {
                        });
     shared = capture.Capture.Shared.get();
   }
-  if (options.OpenPath &&
-      !OpenTakeForPlayback(*options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback,
-                           &state->Opened)) {
-    Report(state->Playback.OpenLine);
+  if (options.OpenPath) {
+    const Result<> opened = OpenTakeForPlayback(
+        *options.OpenPath, state->Recorder, state->PlaybackTime, state->Playback, &state->Opened);
+    if (!opened.Ok) Report(opened.Error);
   }
 
   const DialogOwner owner = DialogOwnerOf(window.Window);

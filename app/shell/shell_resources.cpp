@@ -48,7 +48,7 @@ GuiGuard::~GuiGuard() {
   if (Renderer) ImGui_ImplOpenGL3_Shutdown();
   if (Platform) ImGui_ImplSDL2_Shutdown();
   if (Context) {
-    SaveLayoutFile(kLayoutFile);
+    (void)SaveLayoutFile(kLayoutFile);  // nobody is left to tell at the end
     ImGui::DestroyContext();
   }
 }

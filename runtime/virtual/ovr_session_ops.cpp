@@ -34,13 +34,12 @@ bool ChooseScenario(VirtualHeadsetState& state) {
   state.Scenario = VirtualHeadsetScenario{};
   const char* path = std::getenv(kScenarioEnvVar);
   if (path == nullptr || path[0] == '\0') return true;
-  VirtualHeadsetScenario loaded;
-  std::string error;
-  if (!LoadScenarioFile(path, loaded, error)) {
-    Refuse(state, ovrError_Initialize, ScenarioFileError(path, error));
+  const Result<VirtualHeadsetScenario> loaded = LoadScenarioFile(path);
+  if (!loaded.Ok) {
+    Refuse(state, ovrError_Initialize, ScenarioFileError(path, loaded.Error));
     return false;
   }
-  state.Scenario = loaded;
+  state.Scenario = loaded.Value;
   return true;
 }
 

@@ -22,25 +22,15 @@ struct FileCloser {
 
 }  // namespace
 
-bool LoadScenarioFile(const std::string& path, VirtualHeadsetScenario& scenario,
-                      std::string& error) {
+Result<VirtualHeadsetScenario> LoadScenarioFile(const std::string& path) {
   // Opened without blocking: opening a FIFO (or a device) for reading would
   // otherwise wait for a writer forever. Only a regular file is then read.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return Fail(std::string("cannot open: ") + std::strerror(errno));
   const FileCloser closer{fd};
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
+  if (fstat(fd, &info) != 0) return Fail(std::string("cannot read: ") + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return Fail("not a regular file");
   std::string text;
   char buffer[4096];
   while (text.size() <= kMaxScenarioBytes) {
@@ -48,16 +38,12 @@ bool LoadScenarioFile(const std::string& path, VirtualHeadsetScenario& scenario,
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = std::string("cannot read: ") + std::strerror(errno);
-      return false;
+      return Fail(std::string("cannot read: ") + std::strerror(errno));
     }
     text.append(buffer, static_cast<std::size_t>(got));
   }
-  if (text.size() > kMaxScenarioBytes) {
-    error = "too large (more than 1 MiB)";
-    return false;
-  }
-  return ParseScenario(text, scenario, error);
+  if (text.size() > kMaxScenarioBytes) return Fail("too large (more than 1 MiB)");
+  return ParseScenario(text);
 }
 
 }  // namespace telvane

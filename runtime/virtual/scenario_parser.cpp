@@ -51,7 +51,7 @@ std::string Position(std::string_view text, std::size_t offset) {
 // Walks the text once, without recursion, and reports the first bracket that
 // opens a value nested deeper than kMaxNesting. Brackets inside strings do not
 // count; for text that is not JSON the parser's own error follows.
-bool CheckNesting(std::string_view text, std::string& error) {
+Result<> CheckNesting(std::string_view text) {
   int depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -68,15 +68,14 @@ bool CheckNesting(std::string_view text, std::string& error) {
       inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxNesting) {
-        error = Position(text, i) + ": values nested more than " + std::to_string(kMaxNesting) +
-                " deep";
-        return false;
+        return Fail(Position(text, i) + ": values nested more than " + std::to_string(kMaxNesting) +
+                    " deep");
       }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return true;
+  return Done{};
 }
 
 // Accepts every document and keeps the first syntax error the parser meets,
@@ -459,29 +458,25 @@ class Reader {
 
 }  // namespace
 
-bool ParseScenario(const std::string& jsonText, VirtualHeadsetScenario& scenario,
-                   std::string& error) {
+Result<VirtualHeadsetScenario> ParseScenario(const std::string& jsonText) {
   // Every error ends up as one short line of printable text.
-  const auto fail = [&error](const std::string& problem) {
-    error = PrintableLine(problem, kMaxErrorChars);
-    return false;
+  const auto fail = [](const std::string& problem) {
+    return Fail(PrintableLine(problem, kMaxErrorChars));
   };
   // A scenario is text: a NUL byte (and whatever follows it) is not.
   if (const std::size_t nul = jsonText.find('\0'); nul != std::string::npos) {
     return fail("a NUL byte at offset " + std::to_string(nul) + ": not a text file");
   }
-  std::string problem;
-  if (!CheckNesting(jsonText, problem)) return fail(problem);
+  if (const Result<> nesting = CheckNesting(jsonText); !nesting.Ok) return fail(nesting.Error);
   SyntaxCheck check(jsonText);
   if (!json::sax_parse(jsonText, &check))
     return fail(check.Error.empty() ? "syntax error" : check.Error);
   const json document = json::parse(jsonText, nullptr, false);
   if (document.is_discarded()) return fail("syntax error");
   VirtualHeadsetScenario parsed;
+  std::string problem;
   if (!Reader(problem).Document(document, parsed)) return fail(problem);
-  scenario = parsed;
-  error.clear();
-  return true;
+  return parsed;
 }
 
 }  // namespace telvane

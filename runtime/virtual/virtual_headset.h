@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/ovr_api.h"
+#include "text/result.h"
 
 namespace telvane {
 
@@ -57,13 +58,11 @@ struct VirtualHeadsetScenario {
   int BoundaryExtraPointsOnFetch = 0;
 };
 
-// Parses a scenario from JSON text. On failure returns false and sets error.
-bool ParseScenario(const std::string& jsonText, VirtualHeadsetScenario& scenario,
-                   std::string& error);
+// Parses a scenario from JSON text.
+Result<VirtualHeadsetScenario> ParseScenario(const std::string& jsonText);
 
-// Reads and parses a scenario file; the error names the problem, not the file.
-bool LoadScenarioFile(const std::string& path, VirtualHeadsetScenario& scenario,
-                      std::string& error);
+// Reads and parses a scenario file; a failure names the problem, not the file.
+Result<VirtualHeadsetScenario> LoadScenarioFile(const std::string& path);
 
 // Replaces the scenario. Takes effect at once and for the next ovr_Initialize,
 // which then no longer reads the environment variable.

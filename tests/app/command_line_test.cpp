@@ -9,7 +9,7 @@
 namespace telvane {
 namespace {
 
-CommandLineResult Parse(std::vector<const char*> args, const char* env = nullptr) {
+Result<CommandLine> Parse(std::vector<const char*> args, const char* env = nullptr) {
   return ParseCommandLine(args, env);
 }
 
@@ -28,70 +28,70 @@ TEST(CommandLine, ChoosesTheRuntimeFromTheOptionOrTheEnvironment) {
       {{"--runtime=virtual"}, "openxr", RuntimeChoice::Virtual},
   };
   for (const Case& c : cases) {
-    const CommandLineResult result = Parse(c.Args, c.Env);
+    const Result<CommandLine> result = Parse(c.Args, c.Env);
     ASSERT_TRUE(result.Ok) << result.Error;
-    EXPECT_EQ(result.Line.Runtime, c.Expected);
-    EXPECT_EQ(result.Line.Command, CommandKind::Window);
+    EXPECT_EQ(result.Value.Runtime, c.Expected);
+    EXPECT_EQ(result.Value.Command, CommandKind::Window);
   }
 }
 
 TEST(CommandLine, ReadsTheRecordAndExportCommands) {
-  CommandLineResult record = Parse({"record", "--seconds", "2.5", "--out", "a.telvane"});
+  Result<CommandLine> record = Parse({"record", "--seconds", "2.5", "--out", "a.telvane"});
   ASSERT_TRUE(record.Ok) << record.Error;
-  EXPECT_EQ(record.Line.Command, CommandKind::Record);
-  EXPECT_EQ(record.Line.Seconds, 2.5);
-  EXPECT_EQ(record.Line.OutPath, "a.telvane");
+  EXPECT_EQ(record.Value.Command, CommandKind::Record);
+  EXPECT_EQ(record.Value.Seconds, 2.5);
+  EXPECT_EQ(record.Value.OutPath, "a.telvane");
 
-  CommandLineResult exported = Parse({"export", "t.telvane", "--csv=o.csv", "--gltf", "o.glb"});
+  Result<CommandLine> exported = Parse({"export", "t.telvane", "--csv=o.csv", "--gltf", "o.glb"});
   ASSERT_TRUE(exported.Ok) << exported.Error;
-  EXPECT_EQ(exported.Line.Command, CommandKind::Export);
-  EXPECT_EQ(exported.Line.TakePath, "t.telvane");
-  EXPECT_EQ(exported.Line.CsvPath, "o.csv");
-  EXPECT_FALSE(exported.Line.DaePath);
-  EXPECT_EQ(exported.Line.GltfPath, "o.glb");
-  EXPECT_FALSE(exported.Line.DevicesCsvPath);
+  EXPECT_EQ(exported.Value.Command, CommandKind::Export);
+  EXPECT_EQ(exported.Value.TakePath, "t.telvane");
+  EXPECT_EQ(exported.Value.CsvPath, "o.csv");
+  EXPECT_FALSE(exported.Value.DaePath);
+  EXPECT_EQ(exported.Value.GltfPath, "o.glb");
+  EXPECT_FALSE(exported.Value.DevicesCsvPath);
 
-  CommandLineResult devices = Parse({"export", "t.telvane", "--devices-csv", "d.csv"});
+  Result<CommandLine> devices = Parse({"export", "t.telvane", "--devices-csv", "d.csv"});
   ASSERT_TRUE(devices.Ok) << devices.Error;
-  EXPECT_EQ(devices.Line.DevicesCsvPath, "d.csv");
-  EXPECT_FALSE(devices.Line.CsvPath);
+  EXPECT_EQ(devices.Value.DevicesCsvPath, "d.csv");
+  EXPECT_FALSE(devices.Value.CsvPath);
   EXPECT_FALSE(Parse({"record", "--devices-csv", "d.csv", "--out", "a.telvane"}).Ok);
-  EXPECT_FALSE(exported.Line.MarkersPath);
+  EXPECT_FALSE(exported.Value.MarkersPath);
 
   // The markers alone are an export too.
-  CommandLineResult markers = Parse({"export", "t.telvane", "--markers", "m.csv"});
+  Result<CommandLine> markers = Parse({"export", "t.telvane", "--markers", "m.csv"});
   ASSERT_TRUE(markers.Ok) << markers.Error;
-  EXPECT_EQ(markers.Line.MarkersPath, "m.csv");
+  EXPECT_EQ(markers.Value.MarkersPath, "m.csv");
 
-  CommandLineResult info = Parse({"info", "t.telvane", "--json"});
+  Result<CommandLine> info = Parse({"info", "t.telvane", "--json"});
   ASSERT_TRUE(info.Ok) << info.Error;
-  EXPECT_EQ(info.Line.Command, CommandKind::Info);
-  EXPECT_EQ(info.Line.TakePath, "t.telvane");
-  EXPECT_TRUE(info.Line.Json);
-  EXPECT_FALSE(Parse({"info", "t.telvane"}).Line.Json);
+  EXPECT_EQ(info.Value.Command, CommandKind::Info);
+  EXPECT_EQ(info.Value.TakePath, "t.telvane");
+  EXPECT_TRUE(info.Value.Json);
+  EXPECT_FALSE(Parse({"info", "t.telvane"}).Value.Json);
 
-  CommandLineResult trimmed =
+  Result<CommandLine> trimmed =
       Parse({"export", "t.telvane", "--csv", "o.csv", "--from=1.5", "--to", "2"});
   ASSERT_TRUE(trimmed.Ok) << trimmed.Error;
-  EXPECT_EQ(trimmed.Line.From, 1.5);
-  EXPECT_EQ(trimmed.Line.To, 2.0);
+  EXPECT_EQ(trimmed.Value.From, 1.5);
+  EXPECT_EQ(trimmed.Value.To, 2.0);
 
   // "--to" names seconds for export and a destination for stream and replay.
-  CommandLineResult replay =
+  Result<CommandLine> replay =
       Parse({"replay", "t.telvane", "--to", "monado-remote://127.0.0.1:4242", "--loop"});
   ASSERT_TRUE(replay.Ok) << replay.Error;
-  EXPECT_EQ(replay.Line.Command, CommandKind::Replay);
-  EXPECT_EQ(replay.Line.TakePath, "t.telvane");
-  EXPECT_EQ(replay.Line.Destination, "monado-remote://127.0.0.1:4242");
-  EXPECT_TRUE(replay.Line.Loop);
-  CommandLineResult stream = Parse({"stream", "--to=osc://127.0.0.1:39539", "--seconds", "1"});
+  EXPECT_EQ(replay.Value.Command, CommandKind::Replay);
+  EXPECT_EQ(replay.Value.TakePath, "t.telvane");
+  EXPECT_EQ(replay.Value.Destination, "monado-remote://127.0.0.1:4242");
+  EXPECT_TRUE(replay.Value.Loop);
+  Result<CommandLine> stream = Parse({"stream", "--to=osc://127.0.0.1:39539", "--seconds", "1"});
   ASSERT_TRUE(stream.Ok) << stream.Error;
-  EXPECT_EQ(stream.Line.Destination, "osc://127.0.0.1:39539");
-  EXPECT_FALSE(stream.Line.To);
+  EXPECT_EQ(stream.Value.Destination, "osc://127.0.0.1:39539");
+  EXPECT_FALSE(stream.Value.To);
 
-  CommandLineResult window = Parse({"--open", "t.telvane", "--plots"});
+  Result<CommandLine> window = Parse({"--open", "t.telvane", "--plots"});
   ASSERT_TRUE(window.Ok) << window.Error;
-  EXPECT_TRUE(window.Line.ShowPlots);
+  EXPECT_TRUE(window.Value.ShowPlots);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
@@ -115,7 +115,7 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
       {"info", "t.telvane", "--from", "1"},
   };
   for (const auto& args : bad) {
-    const CommandLineResult result = Parse(args);
+    const Result<CommandLine> result = Parse(args);
     EXPECT_FALSE(result.Ok) << args[0];
     EXPECT_FALSE(result.Error.empty());
     EXPECT_EQ(result.Error.find('\n'), std::string::npos);
@@ -141,17 +141,17 @@ TEST(CommandLine, RateIsTakenForTheWindowAndRecordOnlyInItsRange) {
       {{"export", "t.telvane", "--csv", "o.csv", "--rate", "90"}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const CommandLineResult result = Parse(c.Args);
+    const Result<CommandLine> result = Parse(c.Args);
     EXPECT_EQ(result.Ok, c.Rate.has_value()) << result.Error;
     if (c.Rate) {
-      EXPECT_EQ(result.Line.Rate, c.Rate);
+      EXPECT_EQ(result.Value.Rate, c.Rate);
     } else if (std::string(c.Args[0]) != "export") {
       // One line naming the values allowed.
       EXPECT_NE(result.Error.find("above 0 and at most 1000"), std::string::npos) << result.Error;
       EXPECT_EQ(result.Error.find('\n'), std::string::npos);
     }
   }
-  EXPECT_FALSE(Parse({}).Line.Rate);
+  EXPECT_FALSE(Parse({}).Value.Rate);
 }
 
 TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {
@@ -178,7 +178,7 @@ TEST(CommandLine, RefusesRepeatedAndMeaninglessOptionsNamingThem) {
       {{"--two\nlines\x1b"}, "unknown argument \"--two\\nlines\\x1b\" (see --help)"},
   };
   for (const auto& c : cases) {
-    const CommandLineResult result = Parse(c.Args);
+    const Result<CommandLine> result = Parse(c.Args);
     EXPECT_FALSE(result.Ok) << c.Error;
     EXPECT_EQ(result.Error, c.Error);
   }
@@ -199,9 +199,9 @@ TEST(CommandLine, VersionAndHelpAskForNothingElse) {
       {{"record", "--help"}, CommandKind::Help},
   };
   for (const auto& c : cases) {
-    const CommandLineResult result = Parse(c.Args);
+    const Result<CommandLine> result = Parse(c.Args);
     ASSERT_TRUE(result.Ok) << result.Error;
-    EXPECT_EQ(result.Line.Command, c.Expected) << c.Args.back();
+    EXPECT_EQ(result.Value.Command, c.Expected) << c.Args.back();
   }
   EXPECT_EQ(VersionText(), "telvane 0.1.0\n");
   EXPECT_NE(HelpText().find("--version"), std::string::npos);
@@ -209,10 +209,10 @@ TEST(CommandLine, VersionAndHelpAskForNothingElse) {
 }
 
 TEST(CommandLine, ForceIsAnExportOptionGivenOnce) {
-  const CommandLineResult forced = Parse({"export", "t.telvane", "--csv", "a.csv", "--force"});
+  const Result<CommandLine> forced = Parse({"export", "t.telvane", "--csv", "a.csv", "--force"});
   ASSERT_TRUE(forced.Ok) << forced.Error;
-  EXPECT_TRUE(forced.Line.Force);
-  EXPECT_FALSE(Parse({"export", "t.telvane", "--csv", "a.csv"}).Line.Force);
+  EXPECT_TRUE(forced.Value.Force);
+  EXPECT_FALSE(Parse({"export", "t.telvane", "--csv", "a.csv"}).Value.Force);
   EXPECT_EQ(Parse({"export", "t.telvane", "--force", "--csv", "a.csv", "--force"}).Error,
             "--force is given more than once");
   EXPECT_EQ(Parse({"record", "--out", "a", "--force"}).Error,

@@ -65,7 +65,7 @@ TEST(CommandSignals, AnInterruptedExportLeavesNothingAndEndsByTheSignal) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i].Time = static_cast<float>(i) / 90.0f;
   }
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
   const fs::path out = folder.Path / "out";
   fs::create_directory(out);
   for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
@@ -108,9 +108,9 @@ TEST(CommandSignals, ARecordingFinishesItsTakeOnEachSignal) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Names(here), std::vector<std::string>{"take.telvane"});
     Take take;
-    const TakeReadResult read = ReadTake(line.OutPath, take);
+    const Result<TakeRead> read = ReadTake(line.OutPath, take);
     EXPECT_TRUE(read.Ok) << read.Error;
-    EXPECT_EQ(read.Warning, "");
+    EXPECT_EQ(read.Value.Warning, "");
   }
 }
 

@@ -124,7 +124,7 @@ TEST_F(FrameWindowsTest, TakesWindowListsRenamesOpensAndDeletes) {
   TakeInfo info;
   info.CreatedUtc = "2026-12-17T04:36:22Z";
   info.RuntimeLink = "virtual";
-  ASSERT_EQ(WriteTake(path, info, std::vector<TrackingSample>(5)), "");
+  ASSERT_EQ(WriteTake(path, info, std::vector<TrackingSample>(5)).Error, "");
   state->Takes.Folder = folder.Path.string();
   EXPECT_FALSE(IsShown(state->Windows, "Takes"));  // until asked for
   SetShown(state->Windows, "Takes", true);

@@ -71,7 +71,7 @@ std::string WriteSmallTake(const TempFolder& folder, std::optional<double> rate 
   info.HmdDesc.DisplayRefreshRate = 90.0f;
   info.CaptureRate = rate;
   const std::string path = folder / (rate ? "timed.telvane" : "small.telvane");
-  EXPECT_EQ(WriteTake(path, info, samples, timing), "");
+  EXPECT_EQ(WriteTake(path, info, samples, timing).Error, "");
   return path;
 }
 

@@ -42,7 +42,7 @@ TEST(LayoutFile, IsWrittenThroughARenameNeverThroughALink) {
     SCOPED_TRACE(c.Name);
     const fs::path path = folder.Path / c.Name;
     if (!c.LinkTo.empty()) fs::create_symlink(c.LinkTo, path);
-    EXPECT_EQ(SaveLayoutFile(path.string()), "");
+    EXPECT_EQ(SaveLayoutFile(path.string()).Error, "");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_NE(Text(path).find("[Window][Playback]"), std::string::npos) << Text(path);
   }
@@ -54,7 +54,7 @@ TEST(LayoutFile, IsWrittenThroughARenameNeverThroughALink) {
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access(locked.c_str(), W_OK) != 0) {
-    EXPECT_EQ(SaveLayoutFile((locked / "imgui.ini").string()), "Permission denied");
+    EXPECT_EQ(SaveLayoutFile((locked / "imgui.ini").string()).Error, "Permission denied");
     EXPECT_TRUE(fs::is_empty(locked));
   }
   fs::permissions(locked, fs::perms::owner_all);

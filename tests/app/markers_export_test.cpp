@@ -47,7 +47,7 @@ std::string WriteMarkedTake(const TempFolder& folder) {
   const std::string take = folder / "take.telvane";
   TakeInfo info;
   info.Markers = kMarkers;
-  EXPECT_EQ(WriteTake(take, info, FiveSeconds()), "");
+  EXPECT_EQ(WriteTake(take, info, FiveSeconds()).Error, "");
   return take;
 }
 
@@ -93,7 +93,7 @@ TEST(MarkersExport, OpeningATakeShowsItsMarkersAndTheWindowExportsThem) {
   float clock = 0.0f;
   PlaybackWindowState window;
   window.Markers = {{9.0, "of the last recording"}};
-  ASSERT_TRUE(OpenTakeForPlayback(take, recorder, clock, window)) << window.OpenLine;
+  ASSERT_TRUE(OpenTakeForPlayback(take, recorder, clock, window).Ok) << window.OpenLine;
   EXPECT_EQ(window.Markers, kMarkers);
 
   const struct {
@@ -109,8 +109,8 @@ TEST(MarkersExport, OpeningATakeShowsItsMarkersAndTheWindowExportsThem) {
     ExportJob job;
     StartExportJob(job, FileRequestKind::Markers, folder / "window.csv", ViewRecording(recorder),
                    ovrHmdDesc{}, 0, c.Range, window.Markers);
-    const ExportResult result = FinishExportJob(job);
-    ASSERT_TRUE(result.Ok) << result.Reason;
+    const Result<Exported> result = FinishExportJob(job);
+    ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(FileBytes(folder / "window.csv"), MarkersCsvText(c.Expected));
     EXPECT_EQ(ExportOutcomeLine(result, "m.csv", std::nullopt, FileRequestKind::Markers),
               "Exported " + std::to_string(c.Expected.size()) + " markers to m.csv");

@@ -35,7 +35,7 @@ TEST(RecordCommand, TakesEveryGridPointUpToTheLastSecond) {
   EXPECT_EQ(std::string(said), "Recorded 51 samples (0.20 s) to " + line.OutPath + "\n");
 
   Take take;
-  const TakeReadResult read = ReadTake(line.OutPath, take);
+  const Result<TakeRead> read = ReadTake(line.OutPath, take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ASSERT_EQ(take.Samples.size(), 51u);
   ASSERT_EQ(take.Timing.size(), 51u);
@@ -83,12 +83,10 @@ TEST(RecordCommand, RecordedLineGivesSamplesSecondsAndAPrintableName) {
 // CSV: one row per device per sample, in the take's order of devices.
 TEST(RecordCommand, KeepsEveryDeviceAndExportsItsRows) {
   TempFolder folder("telvane-record");
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  ASSERT_TRUE(LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json",
-                               scenario, error))
-      << error;
-  SetVirtualHeadsetScenario(scenario);
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  ASSERT_TRUE(loaded.Ok) << loaded.Error;
+  SetVirtualHeadsetScenario(loaded.Value);
   CommandLine line;
   line.Command = CommandKind::Record;
   line.Rate = 100.0;

@@ -117,7 +117,7 @@ TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
   EXPECT_TRUE(HasLine(harness, line));
 
   Take take;
-  const TakeReadResult read = ReadTake(line.substr(9), take);
+  const Result<TakeRead> read = ReadTake(line.substr(9), take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ASSERT_EQ(take.Samples.size(), state->Recorder.Samples.size());
   std::vector<std::byte> saved(SampleRecordSize()), recorded(SampleRecordSize());
@@ -214,7 +214,7 @@ TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
     samples.back().Time = lastTime;
     const std::string path = (folder.Path / name).string();
-    EXPECT_EQ(WriteTake(path, TakeInfo{}, samples), "");
+    EXPECT_EQ(WriteTake(path, TakeInfo{}, samples).Error, "");
     return path;
   };
   const std::string nan = take("nan.telvane", std::numeric_limits<float>::quiet_NaN());
@@ -328,9 +328,9 @@ TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
   state->Recorder.Mode = RecorderMode::Live;
   EXPECT_EQ(WaitForTakeLine(), "Saved as " + path);
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   EXPECT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   EXPECT_EQ(take.Samples.size(), state->Recorder.Samples.size());
 }
 
@@ -339,7 +339,7 @@ TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
   std::vector<TrackingSample> samples(5);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = 0.1f * static_cast<float>(i);
   const std::string take = (folder.Path / "take.telvane").string();
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
 
   CommandLine command;
   command.Command = CommandKind::Export;
@@ -382,8 +382,8 @@ TEST(ExportCommand, NeverWritesOverATake) {
   std::vector<TrackingSample> samples(5);
   const std::string take = (folder.Path / "take.telvane").string();
   const std::string other = (folder.Path / "other-take.csv").string();  // a take, by content
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
-  ASSERT_EQ(WriteTake(other, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
+  ASSERT_EQ(WriteTake(other, TakeInfo{}, samples).Error, "");
   const std::string link = (folder.Path / "link.csv").string();
   fs::create_symlink(take, link);
   const std::string hardLink = (folder.Path / "hard.glb").string();
@@ -439,7 +439,7 @@ std::string WrittenText(Write write) {
 TEST(ExportCommand, ReplacesAFileOnlyWhenForcedAndSaysWhatItWrote) {
   TempFolder folder("telvane-keep");
   const std::string take = (folder.Path / "take.telvane").string();
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, std::vector<TrackingSample>(7)), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, std::vector<TrackingSample>(7)).Error, "");
   const std::string csv = (folder.Path / "out.csv").string();
   const std::string dae = (folder.Path / "out.dae").string();
   const std::string dir = (folder.Path / "folder.csv").string();
@@ -498,7 +498,7 @@ TEST(ExportCommand, QuotesNamesAndSaysWhatADamagedTakeLacks) {
   const std::string take = (folder.Path / "two\nlines.telvane").string();
   std::vector<TrackingSample> samples(300);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
   // One byte of the first row of samples changed.
   std::string bytes = ReadFileBytes(take);
   std::vector<std::byte> record(SampleRecordSize());

@@ -45,7 +45,7 @@ TEST(TrimmedExport, WritesTheRangeAsAWholeTakeOfItsOwn) {
   TempFolder folder("telvane-trim");
   const std::vector<TrackingSample> samples = TenSeconds();
   const std::string take = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
 
   CommandLine line;
   line.Command = CommandKind::Export;
@@ -79,7 +79,7 @@ TEST(TrimmedExport, WritesTheRangeAsAWholeTakeOfItsOwn) {
 TEST(TrimmedExport, ARangeOutsideTheTakeIsOneLineAndExitCodeTwo) {
   TempFolder folder("telvane-trim");
   const std::string take = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, TenSeconds()), "");
+  ASSERT_EQ(WriteTake(take, TakeInfo{}, TenSeconds()).Error, "");
   const struct {
     std::optional<double> From, To;
   } cases[] = {{5.0, 20.0}, {11.0, std::nullopt}, {std::nullopt, 12.0}, {6.0, 5.0}};
@@ -113,9 +113,9 @@ TEST(TrimmedExport, TheWindowsExportJobCutsTheStretchOnItsWorker) {
   ExportJob job;
   StartExportJob(job, FileRequestKind::Csv, folder / "window.csv", ViewRecording(recorder),
                  ovrHmdDesc{}, 0, TimeRange{2.0, 4.5});
-  const ExportResult result = FinishExportJob(job);
-  ASSERT_TRUE(result.Ok) << result.Reason;
-  EXPECT_EQ(result.Samples, 26u);
+  const Result<Exported> result = FinishExportJob(job);
+  ASSERT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Value.Samples, 26u);
   EXPECT_EQ(ExportJobProgress(job), 1.0f);
   ASSERT_TRUE(ExportCsv(TrimSamples(samples, {2.0, 4.5}), folder / "expected.csv").Ok);
   EXPECT_EQ(FileBytes(folder / "window.csv"), FileBytes(folder / "expected.csv"));

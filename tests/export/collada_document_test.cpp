@@ -74,9 +74,9 @@ TEST_F(ColladaDocumentTest, WholeDocumentsMatchFixtures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const std::string path = PathOf(c.fixture);
-    const ExportResult result =
+    const Result<Exported> result =
         ExportCollada(c.recording, ovr_GetHmdDesc(session_), path, kExportTime);
-    ASSERT_TRUE(result.Ok) << result.Reason;
+    ASSERT_TRUE(result.Ok) << result.Error;
     const std::string expected = ReadFile(FixturePath(c.fixture));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
@@ -148,10 +148,10 @@ TEST_F(ColladaDocumentTest, FailuresReportTheSystemReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const ExportResult result =
+    const Result<Exported> result =
         ExportCollada(TwoSensorRecording(), ovr_GetHmdDesc(session_), c.path, kExportTime);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Reason, c.reason);
+    EXPECT_EQ(result.Error, c.reason);
   }
 }
 

@@ -173,8 +173,8 @@ TEST(CsvExport, WritesFilesByteForByte) {
     SCOPED_TRACE(c.Name);
     TempFolder dir("telvane_csv");
     const fs::path path = dir.Path / "out.csv";
-    const ExportResult result = ExportCsv(RecorderOf(c.Samples), path.string());
-    EXPECT_TRUE(result.Ok) << result.Reason;
+    const Result<Exported> result = ExportCsv(RecorderOf(c.Samples), path.string());
+    EXPECT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(ReadFileBytes(path), Fixture(c.Fixture));
   }
 }
@@ -195,8 +195,8 @@ TEST(CsvExport, ReplacesALongerExistingFile) {
     std::ofstream old(path, std::ios::binary);
     old << std::string(100000, 'x');
   }
-  const ExportResult result = ExportCsv(RecorderOf({TrackingSample{}}), path.string());
-  EXPECT_TRUE(result.Ok) << result.Reason;
+  const Result<Exported> result = ExportCsv(RecorderOf({TrackingSample{}}), path.string());
+  EXPECT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(ReadFileBytes(path), Fixture("csv_zero_sample.csv"));
 }
 
@@ -242,9 +242,9 @@ TEST(CsvExport, ReportsTheSystemsReasonWhenItCannotWrite) {
     if (c.Path == "/dev/full" && !fs::exists(c.Path)) {
       continue;
     }
-    const ExportResult result = ExportCsv(RecorderOf({NoSensorSample()}), c.Path);
+    const Result<Exported> result = ExportCsv(RecorderOf({NoSensorSample()}), c.Path);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Reason, c.Reason);
+    EXPECT_EQ(result.Error, c.Reason);
   }
   EXPECT_FALSE(fs::exists(dir.Path / "no-such-dir"));
   EXPECT_TRUE(fs::is_empty(dir.Path));

@@ -24,9 +24,8 @@ struct DeviceTake {
 // joint's pose at sample 5 is not a unit rotation, and the gaze's at sample 0
 // lies a float rounding past unit length.
 inline DeviceTake FullBodyTake(std::size_t n, bool gaps) {
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json", scenario, error);
+  const VirtualHeadsetScenario scenario =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json").Value;
   ovrSession session = OpenVirtualSession(scenario, 1.0);
   DeviceTake take;
   for (std::size_t k = 0; k < n; ++k) {

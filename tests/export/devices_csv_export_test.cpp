@@ -88,9 +88,9 @@ TEST(DevicesCsvExport, MatchesTheFixtures) {
   for (const Case& c : cases) {
     TempFolder folder("telvane-devices-csv");
     const std::string path = folder / "devices.csv";
-    const ExportResult result = ExportDevicesCsv(c.Samples, c.Timing, *c.Devices, path);
-    ASSERT_TRUE(result.Ok) << result.Reason;
-    EXPECT_EQ(result.Samples, 3u);
+    const Result<Exported> result = ExportDevicesCsv(c.Samples, c.Timing, *c.Devices, path);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Value.Samples, 3u);
     EXPECT_EQ(ReadFileBytes(path), Fixture(c.Fixture)) << c.Fixture;
   }
 }
@@ -101,7 +101,7 @@ TEST(DevicesCsvExport, ACancelledExportLeavesNoFile) {
   const std::string path = folder / "devices.csv";
   ExportControl control;
   control.Cancel = true;
-  const ExportResult result =
+  const Result<Exported> result =
       ExportDevicesCsv(small.Samples, small.Timing, small.Devices, path, &control);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_FALSE(fs::exists(path));

@@ -47,7 +47,7 @@ using Recording = std::vector<TrackingSample>;
 
 struct Exporter {
   const char* Name;
-  std::function<ExportResult(const Recording&, const std::string&, ExportControl*)> Run;
+  std::function<Result<Exported>(const Recording&, const std::string&, ExportControl*)> Run;
 };
 
 const std::vector<Exporter>& Exporters() {
@@ -107,14 +107,14 @@ Recording MovingRecording(std::size_t samples) {
 
 // Runs an export that must not block, giving up after a generous wait; a
 // FIFO at path is then opened for reading to release a writer stuck in it.
-ExportResult RunWithoutHanging(const Exporter& exporter, const Recording& recording,
-                               const std::string& path) {
+Result<Exported> RunWithoutHanging(const Exporter& exporter, const Recording& recording,
+                                   const std::string& path) {
   auto running =
       std::async(std::launch::async, [&] { return exporter.Run(recording, path, nullptr); });
   if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     ADD_FAILURE() << "the export blocked on " << path;
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    const ExportResult result = running.get();
+    const Result<Exported> result = running.get();
     if (reader >= 0) ::close(reader);
     return result;
   }
@@ -143,10 +143,10 @@ TEST(ExportSafety, RefusesWhatIsNotARegularFileOrANewName) {
   for (const Exporter& exporter : Exporters()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(exporter.Name) + ", " + c.Name);
-      const ExportResult result = RunWithoutHanging(exporter, recording, c.Path);
+      const Result<Exported> result = RunWithoutHanging(exporter, recording, c.Path);
       EXPECT_FALSE(result.Ok);
       EXPECT_FALSE(result.Cancelled);
-      EXPECT_EQ(result.Reason, c.Reason);
+      EXPECT_EQ(result.Error, c.Reason);
     }
   }
   struct stat info {};
@@ -183,14 +183,14 @@ TEST(ExportSafety, AFailedWriteRemovesItsFileAndKeepsTheExistingOne) {
     TempFolder dir("telvane_safety");
     const fs::path path = dir.Path / "take.out";
     WriteFile(path, "the previous export\r\n");
-    ExportResult result;
+    Result<Exported> result = Exported{};
     {
       FileSizeLimit limit(256 * 1024);
       result = exporter.Run(recording, path.string(), nullptr);
     }
     EXPECT_FALSE(result.Ok);
     EXPECT_FALSE(result.Cancelled);
-    EXPECT_EQ(result.Reason, std::strerror(EFBIG));
+    EXPECT_EQ(result.Error, std::strerror(EFBIG));
     EXPECT_EQ(ReadFileBytes(path), "the previous export\r\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"take.out"});
   }
@@ -214,8 +214,8 @@ TEST(ExportSafety, AFullDiskRemovesTheFileAndKeepsTheExistingOne) {
       }
       const fs::path path = dir.Path / "take.out";
       WriteFile(path, "the previous export\r\n");
-      const ExportResult result = exporter.Run(recording, path.string(), nullptr);
-      const bool kept = !result.Ok && result.Reason == std::strerror(ENOSPC) &&
+      const Result<Exported> result = exporter.Run(recording, path.string(), nullptr);
+      const bool kept = !result.Ok && result.Error == std::strerror(ENOSPC) &&
                         ReadFileBytes(path) == "the previous export\r\n" &&
                         Names(dir.Path) == std::vector<std::string>{"take.out"};
       ::_exit(kept ? 0 : 1);
@@ -240,14 +240,14 @@ TEST(ExportSafety, ACancelledExportLeavesNothingAndKeepsTheExistingFile) {
       for (const fs::path& path : {existing, fresh}) {
         ExportControl control;
         control.Cancel = beforeStart;
-        ExportResult result;
+        Result<Exported> result = Exported{};
         std::thread exporting([&] { result = exporter.Run(recording, path.string(), &control); });
         while (!beforeStart && control.SamplesDone.load() == 0) std::this_thread::yield();
         control.Cancel = true;
         exporting.join();
         EXPECT_FALSE(result.Ok);
         EXPECT_TRUE(result.Cancelled);
-        EXPECT_EQ(result.Reason, kExportCancelledReason);
+        EXPECT_EQ(result.Error, kCancelledReason);
         EXPECT_LT(control.SamplesDone.load(), recording.size());
       }
       EXPECT_EQ(ReadFileBytes(existing), "keep me");
@@ -289,10 +289,10 @@ TEST(ExportSafety, ProgressReachesTheSampleCount) {
       SCOPED_TRACE(std::string(exporter.Name) + ", " + std::to_string(samples) + " samples");
       TempFolder dir("telvane_safety");
       ExportControl control;
-      const ExportResult result =
+      const Result<Exported> result =
           exporter.Run(MovingRecording(samples), (dir.Path / "out").string(), &control);
-      ASSERT_TRUE(result.Ok) << result.Reason;
-      EXPECT_EQ(result.Samples, samples);
+      ASSERT_TRUE(result.Ok) << result.Error;
+      EXPECT_EQ(result.Value.Samples, samples);
       EXPECT_EQ(control.SamplesDone.load(), samples);
       EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"out"});
     }
@@ -310,9 +310,10 @@ TEST(ExportSafety, FormattingThreadsDoNotChangeTheBytes) {
       SCOPED_TRACE(std::string(exporter.Name) + ", " + std::to_string(samples) + " samples");
       TempFolder dir("telvane_safety");
       SetFormattingThreads(1);
-      const ExportResult alone = exporter.Run(recording, (dir.Path / "alone").string(), nullptr);
+      const Result<Exported> alone =
+          exporter.Run(recording, (dir.Path / "alone").string(), nullptr);
       SetFormattingThreads(3);
-      const ExportResult together =
+      const Result<Exported> together =
           exporter.Run(recording, (dir.Path / "together").string(), nullptr);
       SetFormattingThreads(0);
       ASSERT_TRUE(alone.Ok && together.Ok);

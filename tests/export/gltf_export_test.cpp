@@ -135,9 +135,9 @@ TEST_F(GltfExportTest, ExportsEqualTheirFixtures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = PathOf(c.Name);
-    const GltfExportResult result = ExportGltf(c.Take, Headset(), path, nullptr, c.Markers);
-    ASSERT_TRUE(result.Ok) << result.Reason;
-    EXPECT_EQ(result.DroppedKeys, c.DroppedKeys);
+    const Result<Exported> result = ExportGltf(c.Take, Headset(), path, nullptr, c.Markers);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Value.DroppedKeys, c.DroppedKeys);
     EXPECT_EQ(ReadFile(path), ReadFile(FixturePath(c.Name)));
   }
 }
@@ -169,10 +169,10 @@ TEST_F(GltfExportTest, TheFileIgnoresTheProcessLocale) {
   }
   const std::locale previous = std::locale::global(std::locale("de_DE.utf8"));
   const std::string path = PathOf("comma.glb");
-  const GltfExportResult result = ExportGltf(SmallTake(), Headset(), path, nullptr);
+  const Result<Exported> result = ExportGltf(SmallTake(), Headset(), path, nullptr);
   std::locale::global(previous);
   std::setlocale(LC_ALL, "C");
-  ASSERT_TRUE(result.Ok) << result.Reason;
+  ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(ReadFile(path), ReadFile(FixturePath("gltf_small_take.glb")));
 }
 
@@ -277,9 +277,9 @@ TEST_F(GltfExportTest, CamerasReadersWouldRejectAreLeftOut) {
 
 TEST_F(GltfExportTest, AnUnwritableDestinationIsReportedAndCreatesNothing) {
   const std::string path = PathOf("missing-folder/take.glb");
-  const GltfExportResult result = ExportGltf(SmallTake(), Headset(), path, nullptr);
+  const Result<Exported> result = ExportGltf(SmallTake(), Headset(), path, nullptr);
   EXPECT_FALSE(result.Ok);
-  EXPECT_EQ(result.Reason, "No such file or directory");
+  EXPECT_EQ(result.Error, "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -288,18 +288,18 @@ TEST_F(GltfExportTest, ProgressReachesTheSampleCountAndCancelLeavesNoFile) {
   const std::vector<TrackingSample> take(3 * kSamplesPerControlCheck + 5, SmallTake()[0]);
   const std::string path = PathOf("progress.glb");
   ExportControl control;
-  const GltfExportResult done = ExportGltf(take, Headset(), path, &control);
-  ASSERT_TRUE(done.Ok) << done.Reason;
-  EXPECT_EQ(done.Samples, take.size());
+  const Result<Exported> done = ExportGltf(take, Headset(), path, &control);
+  ASSERT_TRUE(done.Ok) << done.Error;
+  EXPECT_EQ(done.Value.Samples, take.size());
   EXPECT_EQ(control.SamplesDone.load(), take.size());
 
   const std::string cancelled = PathOf("cancelled.glb");
   ExportControl stop;
   stop.Cancel = true;
-  const GltfExportResult result = ExportGltf(take, Headset(), cancelled, &stop);
+  const Result<Exported> result = ExportGltf(take, Headset(), cancelled, &stop);
   EXPECT_FALSE(result.Ok);
   EXPECT_TRUE(result.Cancelled);
-  EXPECT_EQ(result.Reason, kExportCancelledReason);
+  EXPECT_EQ(result.Error, kCancelledReason);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path), {}), 1)
       << "only progress.glb";
 }
@@ -425,9 +425,9 @@ TEST(GltfExportDevices, EachDeviceIsAnAnimatedNodeAndEachHandAJointHierarchy) {
   TempFolder folder("telvane-gltf-devices");
   const std::string path = folder / "devices.glb";
   const DeviceTake take = FullBodyTake(120, true);
-  const GltfExportResult result =
+  const Result<Exported> result =
       ExportGltf(take.Samples, ovrHmdDesc{}, path, nullptr, {}, &take.Devices);
-  ASSERT_TRUE(result.Ok) << result.Reason;
+  ASSERT_TRUE(result.Ok) << result.Error;
   tinygltf::Model model;
   ASSERT_TRUE(Load(path, model));
   const std::vector<int>& roots = model.scenes.at(0).nodes;

@@ -107,11 +107,11 @@ TEST(GltfValidationTest, TheKhronosValidatorFindsNoErrorAndNoWarning) {
     const DeviceTake* devices = name == "full body"             ? &fullBody
                                 : name == "full body with gaps" ? &withGaps
                                                                 : nullptr;
-    const GltfExportResult result =
+    const Result<Exported> result =
         devices != nullptr
             ? ExportGltf(devices->Samples, Headset(), path, nullptr, {}, &devices->Devices)
             : ExportGltf(cases[i].Take, Headset(), path, nullptr, cases[i].Markers);
-    ASSERT_TRUE(result.Ok) << result.Reason;
+    ASSERT_TRUE(result.Ok) << result.Error;
     commandLine += ' ';
     commandLine += Quoted(path);
   }

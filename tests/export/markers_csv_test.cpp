@@ -39,9 +39,9 @@ TEST(MarkersCsv, ExportsEqualTheirFixtures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Fixture);
     const std::string path = folder / c.Fixture;
-    const ExportResult result = ExportMarkersCsv(c.Markers, path);
-    ASSERT_TRUE(result.Ok) << result.Reason;
-    EXPECT_EQ(result.Samples, c.Markers.size());
+    const Result<Exported> result = ExportMarkersCsv(c.Markers, path);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Value.Samples, c.Markers.size());
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(fs::path(TELVANE_FIXTURES_DIR) / c.Fixture));
   }
 }
@@ -49,9 +49,9 @@ TEST(MarkersCsv, ExportsEqualTheirFixtures) {
 TEST(MarkersCsv, AnUnwritableDestinationIsReportedAndCreatesNothing) {
   TempFolder folder("telvane-markers-csv");
   const std::string path = folder / "missing/markers.csv";
-  const ExportResult result = ExportMarkersCsv({{{1.0, "Marker 1"}}}, path);
+  const Result<Exported> result = ExportMarkersCsv({{{1.0, "Marker 1"}}}, path);
   EXPECT_FALSE(result.Ok);
-  EXPECT_NE(result.Reason, "");
+  EXPECT_NE(result.Error, "");
   EXPECT_FALSE(fs::exists(path));
 }
 

@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<TrackingSample> samples = SamplesFromBytes(data, size);
   static const std::string path = FuzzOutputPath("telvane-fuzz.dae");
   static const ovrHmdDesc desc = DefaultHmdDesc();
-  const ExportResult result = ExportCollada(samples, desc, path, 1797456840);
-  FUZZ_CHECK(result.Ok, "export failed: %s", result.Reason.c_str());
+  const Result<Exported> result = ExportCollada(samples, desc, path, 1797456840);
+  FUZZ_CHECK(result.Ok, "export failed: %s", result.Error.c_str());
 
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -69,8 +69,8 @@ std::vector<std::string> Split(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<TrackingSample> samples = SamplesFromBytes(data, size);
   static const std::string path = FuzzOutputPath("telvane-fuzz.csv");
-  const ExportResult result = ExportCsv(std::span<const TrackingSample>(samples), path);
-  FUZZ_CHECK(result.Ok, "export failed: %s", result.Reason.c_str());
+  const Result<Exported> result = ExportCsv(std::span<const TrackingSample>(samples), path);
+  FUZZ_CHECK(result.Ok, "export failed: %s", result.Error.c_str());
 
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<TrackingSample> samples = SamplesFromBytes(data, size);
   static const std::string path = FuzzOutputPath("telvane-fuzz.glb");
   static const ovrHmdDesc desc = DefaultHmdDesc();
-  const GltfExportResult result = ExportGltf(samples, desc, path, nullptr);
-  FUZZ_CHECK(result.Ok, "export failed: %s", result.Reason.c_str());
+  const Result<Exported> result = ExportGltf(samples, desc, path, nullptr);
+  FUZZ_CHECK(result.Ok, "export failed: %s", result.Error.c_str());
 
   tinygltf::TinyGLTF loader;
   tinygltf::Model model;

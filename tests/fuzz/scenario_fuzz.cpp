@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace telvane;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  VirtualHeadsetScenario scenario;
-  std::string error = "unchanged";
-  if (ParseScenario(text, scenario, error)) {
+  const Result<VirtualHeadsetScenario> parsed = ParseScenario(text);
+  const std::string& error = parsed.Error;
+  if (parsed.Ok) {
     FUZZ_CHECK(error.empty(), "accepted with an error: %s", error.c_str());
     return 0;
   }

@@ -98,7 +98,7 @@ std::vector<char> ValidTake() {
   }
   const std::string path = FuzzOutputPath("take-seed.telvane");
   RemoveTake(path);
-  const std::string error = WriteTake(path, info, samples, {}, devices);
+  const std::string error = WriteTake(path, info, samples, {}, devices).Error;
   FUZZ_CHECK(error.empty(), "cannot write the seed take: %s", error.c_str());
   std::vector<char> bytes = FileBytes(path);
   RemoveTake(path);
@@ -124,7 +124,7 @@ UnfinishedTake Unfinished(const std::vector<char>& seed) {
                           "UPDATE metadata SET value = 'fuzz-log' WHERE key = 'program_version';",
                           nullptr, nullptr, nullptr) == SQLITE_OK,
              "cannot write the log seed: %s", sqlite3_errmsg(db));
-  FUZZ_CHECK(telvane::UpdateMetadataChecksum(db).empty(), "cannot write the log seed");
+  FUZZ_CHECK(telvane::UpdateMetadataChecksum(db).Error.empty(), "cannot write the log seed");
   UnfinishedTake take{FileBytes(path), FileBytes(path + "-wal")};
   sqlite3_close(db);
   RemoveTake(path);
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string before = Fingerprint(path);
 
   Take take;
-  const TakeReadResult result = ReadTake(path, take);
+  const Result<TakeRead> result = ReadTake(path, take);
   const bool created =
       Exists(path + "-shm") || Exists(path + "-journal") || (!withLog && Exists(path + "-wal"));
   const bool changed = Fingerprint(path) != before;
@@ -221,8 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FUZZ_CHECK(marker.Name.size() <= kMaxMarkerNameBytes && std::isfinite(marker.Time),
                  "a marker of %zu name bytes at %g read", marker.Name.size(), marker.Time);
     }
-    FUZZ_CHECK(Printable(result.Warning), "warning of more than one printable line: %s",
-               result.Warning.c_str());
+    FUZZ_CHECK(Printable(result.Value.Warning), "warning of more than one printable line: %s",
+               result.Value.Warning.c_str());
     FUZZ_CHECK(FrameCount(take.Devices) == take.Samples.size(),
                "%zu frames of devices for %zu samples", FrameCount(take.Devices),
                take.Samples.size());

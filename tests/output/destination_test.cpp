@@ -32,21 +32,21 @@ TEST(Destination, ParsesWhatItCanAndSaysWhyNotOtherwise) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    const DestinationResult result = ParseDestination(c.Text, kOscScheme);
+    const Result<Destination> result = ParseDestination(c.Text, kOscScheme);
     EXPECT_EQ(result.Ok, c.Ok);
     EXPECT_EQ(result.Error, c.Error);
     if (c.Ok) {
-      EXPECT_EQ(result.Where.Host, c.Host);
-      EXPECT_EQ(result.Where.Port, c.Port);
+      EXPECT_EQ(result.Value.Host, c.Host);
+      EXPECT_EQ(result.Value.Port, c.Port);
     }
   }
 }
 
 TEST(Destination, TheRemoteSchemeAndTheTextBack) {
-  const DestinationResult remote =
+  const Result<Destination> remote =
       ParseDestination("monado-remote://127.0.0.1:4242", kMonadoRemoteScheme);
   ASSERT_TRUE(remote.Ok);
-  EXPECT_EQ(DestinationText(remote.Where), "127.0.0.1:4242");
+  EXPECT_EQ(DestinationText(remote.Value), "127.0.0.1:4242");
   EXPECT_FALSE(ParseDestination("osc://127.0.0.1:4242", kMonadoRemoteScheme).Ok);
   EXPECT_EQ(DestinationText({"::1", 9000}), "[::1]:9000");
   EXPECT_EQ(CheckDestination("host name", 9000).Error,

@@ -21,7 +21,7 @@ TEST(TakePacing, SendsEverySampleInOrderAndStopsWhereAsked) {
     std::optional<double> Seconds;
     int FailAt;     // the send that fails; -1 none
     int StopAfter;  // sets stop after this many sends; -1 never
-    uint64_t Sent;
+    uint64_t Sent;  // when no send fails
     std::vector<float> Times;
   };
   const Case cases[] = {
@@ -33,7 +33,7 @@ TEST(TakePacing, SendsEverySampleInOrderAndStopsWhereAsked) {
        6,
        {10.0f, 10.001f, 10.002f, 10.003f, 10.004f, 10.005f}},
       {"for a while", false, 0.0025, -1, -1, 3, {10.0f, 10.001f, 10.002f}},
-      {"until an error", false, std::nullopt, 2, -1, 2, {10.0f, 10.001f, 10.002f}},
+      {"until an error", false, std::nullopt, 2, -1, 0, {10.0f, 10.001f, 10.002f}},
       {"looped until stopped",
        true,
        std::nullopt,
@@ -46,14 +46,15 @@ TEST(TakePacing, SendsEverySampleInOrderAndStopsWhereAsked) {
     SCOPED_TRACE(c.Name);
     std::atomic<bool> stop{false};
     std::vector<float> times;
-    const PacingResult result =
+    const Result<uint64_t> result =
         PlayAtTakeTiming(samples, c.Loop, c.Seconds, stop, [&](const TrackingSample& sample) {
           times.push_back(sample.Time);
-          if (static_cast<int>(times.size()) - 1 == c.FailAt) return std::string("gone");
+          if (static_cast<int>(times.size()) - 1 == c.FailAt) return Result<>(Fail("gone"));
           if (static_cast<int>(times.size()) == c.StopAfter) stop = true;
-          return std::string();
+          return Result<>(Done{});
         });
-    EXPECT_EQ(result.Sent, c.Sent);
+    EXPECT_EQ(result.Ok, c.FailAt < 0);
+    EXPECT_EQ(result.Value, c.Sent);
     EXPECT_EQ(result.Error, c.FailAt >= 0 ? "gone" : "");
     EXPECT_EQ(times, c.Times);
   }
@@ -62,15 +63,15 @@ TEST(TakePacing, SendsEverySampleInOrderAndStopsWhereAsked) {
 TEST(TakePacing, NothingToPlayAndTimesThatGoBackwardsOrAreNotNumbers) {
   std::atomic<bool> stop{false};
   int calls = 0;
-  auto count = [&](const TrackingSample&) {
+  auto count = [&](const TrackingSample&) -> Result<> {
     ++calls;
-    return std::string();
+    return Done{};
   };
-  EXPECT_EQ(PlayAtTakeTiming({}, true, std::nullopt, stop, count).Sent, 0u);
+  EXPECT_EQ(PlayAtTakeTiming({}, true, std::nullopt, stop, count).Value, 0u);
   std::vector<TrackingSample> odd = Samples(3, 0.001);
   odd[1].Time = -100.0f;
   odd[2].Time = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(PlayAtTakeTiming(odd, false, std::nullopt, stop, count).Sent, 3u);
+  EXPECT_EQ(PlayAtTakeTiming(odd, false, std::nullopt, stop, count).Value, 3u);
   EXPECT_EQ(calls, 3);
 }
 

@@ -88,12 +88,12 @@ TEST(TakeTrim, KeepsTheMarkersInsideTheRangeWithTimesFromItsStart) {
 }
 
 TEST(TakeTrim, SaysWhyARangeCannotBeCut) {
-  EXPECT_EQ(TrimRangeProblem({1.0, 2.0}, 0.0, 5.0), "");
-  EXPECT_EQ(TrimRangeProblem({0.0, 5.0}, 0.0, 5.0), "");
-  EXPECT_EQ(TrimRangeProblem({3.0, 2.0}, 0.0, 5.0), "--from 3 is after --to 2");
-  EXPECT_EQ(TrimRangeProblem({1.0, 6.0}, 0.0, 5.0),
+  EXPECT_EQ(CheckTrimRange({1.0, 2.0}, 0.0, 5.0).Error, "");
+  EXPECT_EQ(CheckTrimRange({0.0, 5.0}, 0.0, 5.0).Error, "");
+  EXPECT_EQ(CheckTrimRange({3.0, 2.0}, 0.0, 5.0).Error, "--from 3 is after --to 2");
+  EXPECT_EQ(CheckTrimRange({1.0, 6.0}, 0.0, 5.0).Error,
             "--from 1 --to 6 lies outside the take (0 to 5 s)");
-  EXPECT_NE(TrimRangeProblem({-1.0, 2.0}, 0.0, 5.0), "");
+  EXPECT_NE(CheckTrimRange({-1.0, 2.0}, 0.0, 5.0).Error, "");
 }
 
 }  // namespace

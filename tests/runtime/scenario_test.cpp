@@ -84,11 +84,10 @@ TEST(ScenarioParsing, ValidDocuments) {
        }},
   };
   for (const ValidCase& c : cases) {
-    VirtualHeadsetScenario scenario;
-    std::string error = "unchanged";
-    ASSERT_TRUE(ParseScenario(c.Json, scenario, error)) << c.Json << "\n" << error;
-    EXPECT_EQ(error, "");
-    c.Check(scenario);
+    const Result<VirtualHeadsetScenario> parsed = ParseScenario(c.Json);
+    ASSERT_TRUE(parsed.Ok) << c.Json << "\n" << parsed.Error;
+    EXPECT_EQ(parsed.Error, "");
+    c.Check(parsed.Value);
   }
 }
 
@@ -130,15 +129,15 @@ TEST(ScenarioParsing, InvalidDocumentsNameTheProblem) {
       {"{\"hmdDesc\": {\"defaultEyeFov\": [[1, 1, 1, 1]]}}", {"\"hmdDesc.defaultEyeFov\"", "two"}},
   };
   for (const Case& c : cases) {
-    VirtualHeadsetScenario scenario;
-    scenario.SensorCount = 5;
-    std::string error;
-    EXPECT_FALSE(ParseScenario(c.Json, scenario, error)) << c.Json;
+    const Result<VirtualHeadsetScenario> parsed = ParseScenario(c.Json);
+    const std::string& error = parsed.Error;
+    EXPECT_FALSE(parsed.Ok) << c.Json;
     for (const char* fragment : c.Fragments)
       EXPECT_NE(error.find(fragment), std::string::npos)
           << c.Json << "\nerror: " << error << "\nmissing: " << fragment;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_EQ(scenario.SensorCount, 5) << "a failed parse leaves the scenario as it was";
+    EXPECT_EQ(parsed.Value.SensorCount, VirtualHeadsetScenario{}.SensorCount)
+        << "a failed parse gives no part of the scenario";
   }
 }
 
@@ -146,10 +145,9 @@ TEST(ScenarioParsing, TextWithANulByteIsRefused) {
   using namespace std::string_literals;
   for (const std::string& text : {"{\"motion\": false}\0garbage"s, "{\"motion\": false}\0"s,
                                   "{\"motion\"\0: false}"s, "\0{}"s}) {
-    VirtualHeadsetScenario scenario;
-    std::string error;
-    EXPECT_FALSE(ParseScenario(text, scenario, error));
-    EXPECT_NE(error.find("a NUL byte at offset "), std::string::npos) << error;
+    const Result<VirtualHeadsetScenario> parsed = ParseScenario(text);
+    EXPECT_FALSE(parsed.Ok);
+    EXPECT_NE(parsed.Error.find("a NUL byte at offset "), std::string::npos) << parsed.Error;
   }
 }
 
@@ -158,23 +156,22 @@ TEST(ScenarioFiles, ReadyScenariosParse) {
       std::filesystem::path(TELVANE_SOURCE_DIR) / "runtime" / "virtual" / "scenarios";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    VirtualHeadsetScenario scenario;
-    std::string error;
-    EXPECT_TRUE(LoadScenarioFile(entry.path().string(), scenario, error))
-        << entry.path() << ": " << error;
+    const Result<VirtualHeadsetScenario> loaded = LoadScenarioFile(entry.path().string());
+    EXPECT_TRUE(loaded.Ok) << entry.path() << ": " << loaded.Error;
     ++files;
   }
   EXPECT_GT(files, 0);
 }
 
 TEST(ScenarioFiles, MissingAndUnreadableFiles) {
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  EXPECT_FALSE(LoadScenarioFile("/nonexistent/telvane/scenario.json", scenario, error));
-  EXPECT_EQ(error, "cannot open: No such file or directory");
+  const Result<VirtualHeadsetScenario> missing =
+      LoadScenarioFile("/nonexistent/telvane/scenario.json");
+  EXPECT_FALSE(missing.Ok);
+  EXPECT_EQ(missing.Error, "cannot open: No such file or directory");
   const TempFolder folder("telvane-scenario");
-  EXPECT_FALSE(LoadScenarioFile(folder.Path.string(), scenario, error));
-  EXPECT_EQ(error, "not a regular file");
+  const Result<VirtualHeadsetScenario> folderRead = LoadScenarioFile(folder.Path.string());
+  EXPECT_FALSE(folderRead.Ok);
+  EXPECT_EQ(folderRead.Error, "not a regular file");
 }
 
 // Runs ovr_Initialize with the environment naming `path`; returns its result
@@ -394,13 +391,11 @@ TEST_F(HeadsetTest, NonFiniteScenariosReachEveryKindOfRecord) {
 }
 
 TEST_F(HeadsetTest, DescriptionAndRenderSizeOverrides) {
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  ASSERT_TRUE(ParseScenario(R"({"hmdDesc": {"serialNumber": "X1", "availableHmdCaps": 0},
-                                "fovTextureSize": [640, 480]})",
-                            scenario, error))
-      << error;
-  Reopen(scenario);
+  const Result<VirtualHeadsetScenario> parsed =
+      ParseScenario(R"({"hmdDesc": {"serialNumber": "X1", "availableHmdCaps": 0},
+                        "fovTextureSize": [640, 480]})");
+  ASSERT_TRUE(parsed.Ok) << parsed.Error;
+  Reopen(parsed.Value);
   const ovrHmdDesc desc = ovr_GetHmdDesc(session_);
   EXPECT_STREQ(desc.SerialNumber, "X1");
   EXPECT_EQ(desc.AvailableHmdCaps, 0u);

@@ -170,19 +170,17 @@ TEST(TrackerScenarioKeys, ParseOrNameTheProblem) {
        "at most 63 bytes"},
   };
   for (const Case& c : cases) {
-    VirtualHeadsetScenario scenario;
-    std::string error;
-    const bool ok = ParseScenario(c.Json, scenario, error);
+    const Result<VirtualHeadsetScenario> parsed = ParseScenario(c.Json);
     if (c.Error[0] == '\0') {
-      EXPECT_TRUE(ok) << c.Json << ": " << error;
+      EXPECT_TRUE(parsed.Ok) << c.Json << ": " << parsed.Error;
     } else {
-      EXPECT_FALSE(ok) << c.Json;
-      EXPECT_NE(error.find(c.Error), std::string::npos) << c.Json << ": " << error;
+      EXPECT_FALSE(parsed.Ok) << c.Json;
+      EXPECT_NE(parsed.Error.find(c.Error), std::string::npos) << c.Json << ": " << parsed.Error;
     }
   }
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  ASSERT_TRUE(ParseScenario(cases[0].Json, scenario, error));
+  const Result<VirtualHeadsetScenario> parsed = ParseScenario(cases[0].Json);
+  ASSERT_TRUE(parsed.Ok);
+  const VirtualHeadsetScenario& scenario = parsed.Value;
   ASSERT_EQ(scenario.Trackers.size(), 1u);
   EXPECT_EQ(scenario.Trackers[0].Offset.z, 0.1f);
   EXPECT_EQ(scenario.Trackers[0].Until, 2.0);
@@ -191,11 +189,10 @@ TEST(TrackerScenarioKeys, ParseOrNameTheProblem) {
 }
 
 TEST(TrackerScenarioKeys, TheFullBodyScenarioWearsFiveTrackersAndBothHands) {
-  VirtualHeadsetScenario scenario;
-  std::string error;
-  ASSERT_TRUE(LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json",
-                               scenario, error))
-      << error;
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  ASSERT_TRUE(loaded.Ok) << loaded.Error;
+  const VirtualHeadsetScenario& scenario = loaded.Value;
   ASSERT_EQ(scenario.Trackers.size(), 5u);
   EXPECT_EQ(scenario.Trackers[0].Role, "waist");
   EXPECT_TRUE(scenario.HandJoints);

@@ -31,10 +31,12 @@ TakeInfo Described(const char* created) {
 
 TEST(TakeCatalog, ListsTheFolderNewestFirstAndSaysWhatCannotBeRead) {
   TempFolder folder("telvane-catalog");
+  ASSERT_EQ(WriteTake(folder / "older.telvane", Described("2026-12-17T04:36:22Z"), Samples(3, 0.5f))
+                .Error,
+            "");
   ASSERT_EQ(
-      WriteTake(folder / "older.telvane", Described("2026-12-17T04:36:22Z"), Samples(3, 0.5f)), "");
-  ASSERT_EQ(
-      WriteTake(folder / "newer.telvane", Described("2026-12-18T09:00:00Z"), Samples(10, 0.1f)),
+      WriteTake(folder / "newer.telvane", Described("2026-12-18T09:00:00Z"), Samples(10, 0.1f))
+          .Error,
       "");
   std::ofstream(folder / "notes.telvane") << "not a take";
   std::ofstream(folder / "other.csv") << "time\n";
@@ -62,16 +64,16 @@ TEST(TakeCatalog, ListsTheFolderNewestFirstAndSaysWhatCannotBeRead) {
 TEST(TakeCatalog, NamesATakeAndDeletesIt) {
   TempFolder folder("telvane-catalog");
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, Described("2026-12-17T04:36:22Z"), Samples(300, 0.01f)), "");
+  ASSERT_EQ(WriteTake(path, Described("2026-12-17T04:36:22Z"), Samples(300, 0.01f)).Error, "");
   Take before;
   ASSERT_TRUE(ReadTake(path, before).Ok);
 
   for (const char* name : {"Walk to the door", "second name, \"quoted\" / slashed"}) {
-    ASSERT_EQ(NameTake(path, name), "");
+    ASSERT_EQ(NameTake(path, name).Error, "");
     Take after;
-    const TakeReadResult read = ReadTake(path, after);
+    const Result<TakeRead> read = ReadTake(path, after);
     ASSERT_TRUE(read.Ok) << read.Error;
-    EXPECT_EQ(read.Warning, "");
+    EXPECT_EQ(read.Value.Warning, "");
     EXPECT_EQ(after.Info.Name, name);
     ASSERT_EQ(after.Samples.size(), before.Samples.size());
     EXPECT_EQ(after.Samples.back().Time, before.Samples.back().Time);
@@ -81,16 +83,16 @@ TEST(TakeCatalog, NamesATakeAndDeletesIt) {
   }
 
   std::ofstream(folder / "text.telvane") << "plain text";
-  EXPECT_EQ(NameTake(folder / "text.telvane", "x"),
+  EXPECT_EQ(NameTake(folder / "text.telvane", "x").Error,
             (folder / "text.telvane") + " is not a Telvane recording");
-  EXPECT_EQ(NameTake(folder / "missing.telvane", "x"),
+  EXPECT_EQ(NameTake(folder / "missing.telvane", "x").Error,
             (folder / "missing.telvane") + " is not a Telvane recording");
 
   std::ofstream(path + "-wal") << "";
-  EXPECT_EQ(DeleteTake(path), "");
+  EXPECT_EQ(DeleteTake(path).Error, "");
   EXPECT_FALSE(fs::exists(path));
   EXPECT_FALSE(fs::exists(path + "-wal"));
-  EXPECT_EQ(DeleteTake(path), "cannot delete " + path + ": No such file or directory");
+  EXPECT_EQ(DeleteTake(path).Error, "cannot delete " + path + ": No such file or directory");
 }
 
 }  // namespace

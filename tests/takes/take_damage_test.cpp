@@ -56,7 +56,7 @@ void Put(const std::string& path, const std::string& bytes) {
 }
 
 void WriteGood(const std::string& path) {
-  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), TimedSamples(kGoodSamples)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), TimedSamples(kGoodSamples)).Error, "");
 }
 
 // Runs sql on the file with a plain connection. With stamp, the metadata's
@@ -66,7 +66,7 @@ void Sql(const std::string& path, const char* sql, bool stamp = false) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   if (stamp) {
-    EXPECT_EQ(UpdateMetadataChecksum(db), "");
+    EXPECT_EQ(UpdateMetadataChecksum(db).Error, "");
   }
   sqlite3_close(db);
 }
@@ -101,7 +101,7 @@ void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool
     for (int attempt = 0; attempt < 200 && take.Samples.size() < static_cast<std::size_t>(to);
          ++attempt) {
       std::this_thread::sleep_for(20ms);
-      ReadTake(live, take);
+      (void)ReadTake(live, take);
     }
     ASSERT_EQ(take.Samples.size(), static_cast<std::size_t>(to));
   };
@@ -266,7 +266,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
        [](const std::string& p) {
          std::vector<TrackingSample> samples = TimedSamples(300);
          samples.back().Time = std::bit_cast<float>(0x7fc00000u);
-         ASSERT_EQ(WriteTake(p, ExampleTakeInfo(), samples), "");
+         ASSERT_EQ(WriteTake(p, ExampleTakeInfo(), samples).Error, "");
        },
        nullptr, 300, ""},
       {"flipped-byte-in-a-row",
@@ -314,7 +314,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
 
     Take take;
     take.Samples = TimedSamples(3);
-    const TakeReadResult read = ReadTake(path, take);
+    const Result<TakeRead> read = ReadTake(path, take);
 
     if (c.Error != nullptr) {
       EXPECT_FALSE(read.Ok);
@@ -327,9 +327,9 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       EXPECT_EQ(take.Samples.size(), static_cast<std::size_t>(c.Samples));
       EXPECT_EQ(take.Info.SampleCount, c.Samples);
       if (c.Warning[0] == '\0') {
-        EXPECT_EQ(read.Warning, "");
+        EXPECT_EQ(read.Value.Warning, "");
       } else {
-        EXPECT_EQ(read.Warning, c.Warning);
+        EXPECT_EQ(read.Value.Warning, c.Warning);
       }
       // What is kept is kept exactly, the crafted NaN time too.
       for (std::size_t i = 0; i < take.Samples.size(); ++i) {
@@ -342,7 +342,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
         }
       }
     }
-    for (const std::string* line : {&read.Error, &read.Warning}) {
+    for (const std::string* line : {&read.Error, &read.Value.Warning}) {
       for (const char byte : *line) {
         EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << *line;
       }
@@ -379,9 +379,9 @@ TEST(TakeDamage, AFinishedTakeOpensReadOnlyAndLeavesNothingBesideIt) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(chmod(shelf.c_str(), 0555), 0);
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   EXPECT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   EXPECT_EQ(take.Samples.size(), 300u);
   EXPECT_EQ(std::distance(fs::directory_iterator(shelf), fs::directory_iterator{}), 1);
   EXPECT_EQ(ReadFileBytes(path), bytes);

@@ -79,11 +79,12 @@ TEST(TakeDevices, ReadBackBitForBitWithTheirGaps) {
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
   const DeviceTrack written = Devices(600);
-  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, written), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, written).Error,
+            "");
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   ASSERT_EQ(take.Devices.Devices.size(), 4u);
   EXPECT_EQ(take.Devices.Devices[1].Name, std::string("Foot\n\xff\0x", 8));
   EXPECT_EQ(take.Devices.Devices[1].Path, "/virtual/1");
@@ -115,9 +116,9 @@ TEST(TakeDevices, TheWriterKeepsThemAsTheyArrive) {
     }
   }
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   EXPECT_EQ(take.Devices.Devices.size(), 4u);
   ExpectSameFrames(take.Devices, all, 700);
 }
@@ -150,13 +151,15 @@ TEST(TakeDevices, DamageIsSaidAndLeftOutNeverShifted) {
   for (const Case& c : cases) {
     TempFolder folder("telvane-devices");
     const std::string path = folder / "take.telvane";
-    ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, Devices(600)),
-              "");
+    ASSERT_EQ(
+        WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, Devices(600)).Error,
+        "");
     Sql(path, c.Sql);
     Take take;
-    const TakeReadResult read = ReadTake(path, take);
+    const Result<TakeRead> read = ReadTake(path, take);
     ASSERT_TRUE(read.Ok) << c.Name << ": " << read.Error;
-    EXPECT_NE(read.Warning.find(c.Warning), std::string::npos) << c.Name << ": " << read.Warning;
+    EXPECT_NE(read.Value.Warning.find(c.Warning), std::string::npos)
+        << c.Name << ": " << read.Value.Warning;
     ASSERT_EQ(take.Samples.size(), static_cast<std::size_t>(c.Samples)) << c.Name;
     ASSERT_EQ(FrameCount(take.Devices), take.Samples.size()) << c.Name;
     EXPECT_EQ(FrameStates(take.Devices, 20).size(), c.At20) << c.Name;
@@ -169,7 +172,8 @@ TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {
   // docs/recording-format.md describes it.
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(3, 100.0f), {}, Devices(3)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(3, 100.0f), {}, Devices(3)).Error,
+            "");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
@@ -195,7 +199,7 @@ TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {
 TEST(TakeDevices, ATakeWithoutDevicesReadsNone) {
   TempFolder folder("telvane-devices");
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(300, 100.0f)), "");
+  ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(300, 100.0f)).Error, "");
   Take take;
   ASSERT_TRUE(ReadTake(path, take).Ok);
   EXPECT_TRUE(take.Devices.Devices.empty());

@@ -124,10 +124,10 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
   // More than one row of the samples table, the last one partly filled.
   const std::vector<TrackingSample> samples = AwkwardTake(2 * kSamplesPerChunk + 7);
   const TakeInfo info = ExampleInfo();
-  ASSERT_EQ(WriteTake(folder / "take.telvane", info, samples), "");
+  ASSERT_EQ(WriteTake(folder / "take.telvane", info, samples).Error, "");
 
   Take take;
-  const TakeReadResult read = ReadTake(folder / "take.telvane", take);
+  const Result<TakeRead> read = ReadTake(folder / "take.telvane", take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ASSERT_EQ(take.Samples.size(), samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -159,11 +159,11 @@ TEST(TakeFile, RoundTripKeepsEveryBitAndExportsIdentically) {
 TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
   TempFolder folder("telvane-take");
   const std::vector<TrackingSample> samples = AwkwardTake(2 * kSamplesPerChunk + 7);
-  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
+  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples).Error, "");
   TakeInfo info;
   std::vector<std::size_t> pieces;
   std::size_t next = 0;
-  const TakeReadResult read =
+  const Result<TakeRead> read =
       ScanTake(folder / "take.telvane", info,
                [&](std::span<const TrackingSample> piece, std::span<const SampleTiming>) {
                  pieces.push_back(piece.size());
@@ -187,9 +187,9 @@ TEST(TakeFile, ScanHandsOverEverySampleInOrderARowAtATime) {
 // length), the samples cost at most a fifth more than their records.
 TEST(TakeFile, IsAtMostAFifthLargerThanItsSamples) {
   TempFolder folder("telvane-take");
-  ASSERT_EQ(WriteTake(folder / "empty.telvane", ExampleInfo(), {}), "");
+  ASSERT_EQ(WriteTake(folder / "empty.telvane", ExampleInfo(), {}).Error, "");
   const std::vector<TrackingSample> samples = AwkwardTake(900);  // ten seconds
-  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples), "");
+  ASSERT_EQ(WriteTake(folder / "take.telvane", ExampleInfo(), samples).Error, "");
   const double raw = static_cast<double>(samples.size() * SampleRecordSize());
   const auto empty = static_cast<double>(fs::file_size(folder / "empty.telvane"));
   EXPECT_LE(static_cast<double>(fs::file_size(folder / "take.telvane")) - empty, 1.2 * raw);
@@ -208,7 +208,7 @@ void Sql(const std::string& path, const char* sql) {
   const bool hasMetadata = sqlite3_step(tables) == SQLITE_ROW;
   sqlite3_finalize(tables);
   if (hasMetadata) {
-    EXPECT_EQ(UpdateMetadataChecksum(db), "");
+    EXPECT_EQ(UpdateMetadataChecksum(db).Error, "");
   }
   sqlite3_close(db);
 }
@@ -226,12 +226,12 @@ TEST(TakeFile, TimingAndRateRoundTrip) {
   info.CaptureRate = 250.0;
   info.ClockOrigin = 12345.5;
   const std::string path = folder / "take.telvane";
-  ASSERT_EQ(WriteTake(path, info, samples, timing), "");
+  ASSERT_EQ(WriteTake(path, info, samples, timing).Error, "");
 
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   EXPECT_EQ(take.Info.FormatVersion, kTakeFormatVersion);
   EXPECT_EQ(take.Info.CaptureRate, 250.0);
   EXPECT_EQ(take.Info.ClockOrigin, 12345.5);
@@ -244,7 +244,7 @@ TEST(TakeFile, TimingAndRateRoundTrip) {
   // row by row, whatever the rows' timing records hold.
   info.CaptureRate.reset();
   info.ClockOrigin.reset();
-  ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing), "");
+  ASSERT_EQ(WriteTake(folder / "frames.telvane", info, samples, timing).Error, "");
   ASSERT_TRUE(ReadTake(folder / "frames.telvane", take).Ok);
   EXPECT_FALSE(take.Info.CaptureRate);
   EXPECT_FALSE(take.Info.ClockOrigin);
@@ -266,7 +266,7 @@ TEST(TakeFile, TimingAndRateRoundTrip) {
 TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
   TempFolder folder("telvane-take");
   const std::string good = folder / "good.telvane";
-  ASSERT_EQ(WriteTake(good, ExampleInfo(), AwkwardTake(600)), "");
+  ASSERT_EQ(WriteTake(good, ExampleInfo(), AwkwardTake(600)).Error, "");
   const std::string goodBytes = ReadFileBytes(good);
 
   struct Case {
@@ -322,7 +322,7 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
     Take take;
     take.Samples = AwkwardTake(3);
     const std::vector<std::byte> before = Encoded(take.Samples[1]);
-    const TakeReadResult read = ReadTake(path, take);
+    const Result<TakeRead> read = ReadTake(path, take);
     EXPECT_FALSE(read.Ok);
     std::string expected = c.Expected;
     expected.replace(expected.find('%'), 1, path);

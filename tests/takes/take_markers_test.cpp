@@ -47,11 +47,11 @@ TEST(TakeMarkers, AreReadBackExactlyAsWritten) {
   const std::string path = folder / "take.telvane";
   TakeInfo info = ExampleTakeInfo();
   info.Markers = kAwkwardMarkers;
-  ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(300, 90.0f)), "");
+  ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(300, 90.0f)).Error, "");
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  EXPECT_EQ(read.Warning, "");
+  EXPECT_EQ(read.Value.Warning, "");
   EXPECT_EQ(take.Info.Markers, kAwkwardMarkers);
 }
 
@@ -112,12 +112,12 @@ TEST(TakeMarkers, RowsThatDoNotAddUpAreLeftOutAndSaid) {
     const std::string path = folder / ("take" + std::to_string(n++) + ".telvane").c_str();
     TakeInfo info = ExampleTakeInfo();
     info.Markers = three;
-    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)), "");
+    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)).Error, "");
     if (!c.Sql.empty()) Sql(path, c.Sql);
     Take take;
-    const TakeReadResult read = ReadTake(path, take);
+    const Result<TakeRead> read = ReadTake(path, take);
     ASSERT_TRUE(read.Ok) << read.Error;
-    EXPECT_EQ(read.Warning, c.Warning);
+    EXPECT_EQ(read.Value.Warning, c.Warning);
     EXPECT_EQ(take.Info.Markers, c.Kept);
     EXPECT_EQ(take.Samples.size(), 10u);
   }
@@ -143,14 +143,14 @@ TEST(TakeMarkers, AMarkersTableIsAcceptedOnlyAsThisProgramMakesIt) {
     const std::string path = folder / ("take" + std::to_string(n++) + ".telvane").c_str();
     TakeInfo info = ExampleTakeInfo();
     info.Markers = {{0.5, "Marker 1"}};
-    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)), "");
+    ASSERT_EQ(WriteTake(path, info, EvenlyTimedSamples(10, 90.0f)).Error, "");
     Sql(path, c.Sql);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(UpdateMetadataChecksum(db), "");
+    EXPECT_EQ(UpdateMetadataChecksum(db).Error, "");
     sqlite3_close(db);
     Take take;
-    const TakeReadResult read = ReadTake(path, take);
+    const Result<TakeRead> read = ReadTake(path, take);
     EXPECT_FALSE(read.Ok);
     EXPECT_NE(read.Error.find("holds other tables than a take's"), std::string::npos) << read.Error;
   }

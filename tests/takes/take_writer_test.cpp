@@ -64,7 +64,7 @@ TEST(TakeWriter, KeepsEverySampleAndCompletesTheFile) {
   EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
 
   Take take;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ExpectNumberedTake(take, count);
   EXPECT_EQ(take.Info.SampleCount, count);
@@ -80,7 +80,7 @@ TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
   Take take;
   for (int attempt = 0; attempt < 100 && take.Samples.size() < 300; ++attempt) {
     std::this_thread::sleep_for(50ms);
-    ReadTake(path, take);
+    (void)ReadTake(path, take);
   }
   ExpectNumberedTake(take, 300);
 }
@@ -96,7 +96,7 @@ TEST(TakeWriter, WaitsForAnotherProgramHoldingTheFile) {
   Take take;
   for (int attempt = 0; attempt < 100 && take.Samples.size() < 100; ++attempt) {
     std::this_thread::sleep_for(20ms);
-    ReadTake(path, take);
+    (void)ReadTake(path, take);
   }
   ASSERT_EQ(take.Samples.size(), 100u);
 
@@ -115,7 +115,7 @@ TEST(TakeWriter, WaitsForAnotherProgramHoldingTheFile) {
 
   WaitForTake(*writer);
   EXPECT_EQ(TakeStatus(*writer).State, TakeWriterState::Saved) << TakeStatus(*writer).Reason;
-  const TakeReadResult read = ReadTake(path, take);
+  const Result<TakeRead> read = ReadTake(path, take);
   ASSERT_TRUE(read.Ok) << read.Error;
   ExpectNumberedTake(take, 400);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -77,21 +78,25 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
   info.ProgramVersion = "bench";
   std::string error = CreateTakeSchema(db, info).Error;
   int lastEnd = 0;
+  int lastChunk = -1;
   std::vector<std::byte> row;
   std::vector<std::byte> timing;
-  ForEachCommittedRow(
-      records, [&](int chunk, int first, std::span<const std::byte> bytes, int end) {
-        if (end != lastEnd) {
-          if (lastEnd != 0) (void)ExecuteSql(db, "COMMIT;");
-          (void)ExecuteSql(db, "BEGIN;");
-          lastEnd = end;
-        }
-        row.assign(bytes.begin(), bytes.end());
-        // The samples' timing, as the writer stores it beside them.
-        timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize, std::byte{0});
-        const std::string failed = WriteTakeChunk(db, chunk, first, row, timing, end, 0.0).Error;
-        if (error.empty()) error = failed;
-      });
+  std::array<BlobSum, 2> sums{};  // the row's running sums, as the writer keeps them
+  ForEachCommittedRow(records, [&](int chunk, int first, std::span<const std::byte> bytes,
+                                   int end) {
+    if (end != lastEnd) {
+      if (lastEnd != 0) (void)ExecuteSql(db, "COMMIT;");
+      (void)ExecuteSql(db, "BEGIN;");
+      lastEnd = end;
+    }
+    if (chunk != lastChunk) sums = {};
+    lastChunk = chunk;
+    row.assign(bytes.begin(), bytes.end());
+    // The samples' timing, as the writer stores it beside them.
+    timing.assign(row.size() / SampleRecordSize() * kTimingRecordSize, std::byte{0});
+    const std::string failed = WriteTakeChunk(db, chunk, first, row, timing, end, 0.0, &sums).Error;
+    if (error.empty()) error = failed;
+  });
   (void)ExecuteSql(db, "COMMIT;");
   if (error.empty()) error = FinishTakeFile(db).Error;
   sqlite3_close(db);
@@ -103,14 +108,21 @@ double TimeWriter(const std::vector<std::byte>& records, const std::string& path
   return seconds;
 }
 
-// The rows' checksums. (The metadata's is stored once, when the take is
-// created.)
+// The rows' checksums, from running sums as the writer keeps them. (The
+// metadata's is stored once, when the take is created.)
 double TimeChecksums(const std::vector<std::byte>& records) {
+  static const std::vector<std::byte> timing(kSamplesPerChunk * kTimingRecordSize);
   const double start = ProcessorSeconds();
   uint32_t all = 0;
+  int lastChunk = -1;
+  std::array<BlobSum, 2> sums{};
   ForEachCommittedRow(records, [&](int chunk, int first, std::span<const std::byte> bytes, int) {
-    all ^= ChunkChecksum(chunk, first, static_cast<int64_t>(bytes.size() / SampleRecordSize()),
-                         {bytes});
+    if (chunk != lastChunk) sums = {};
+    lastChunk = chunk;
+    const std::size_t count = bytes.size() / SampleRecordSize();
+    CatchUp(sums[0], bytes);
+    CatchUp(sums[1], std::span(timing).first(count * kTimingRecordSize));
+    all ^= RowChecksumOfSums({chunk, first, static_cast<int64_t>(count)}, {sums[0], sums[1]});
   });
   const double seconds = ProcessorSeconds() - start;
   if (all == 0x12345678u) std::printf(" ");  // keeps the work

@@ -199,7 +199,7 @@ Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry) 
 
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states) {
+                          const std::vector<std::byte>& states, std::array<BlobSum, 2>* sums) {
   Statement statement =
       Prepare(db,
               "INSERT OR REPLACE INTO device_samples(chunk, first_sample, sample_count, "
@@ -214,9 +214,17 @@ Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_int64(s, 4, stateCount);
   BindBlob(s, 5, counts.data(), counts.size());
   BindBlob(s, 6, states.data(), states.size());
-  sqlite3_bind_int64(s, 7,
-                     RowChecksum({chunk, firstSample, sampleCount, stateCount},
-                                 {std::span(counts), std::span(states)}));
+  uint32_t checksum = 0;
+  if (sums != nullptr) {
+    CatchUp((*sums)[0], counts);
+    CatchUp((*sums)[1], states);
+    checksum =
+        RowChecksumOfSums({chunk, firstSample, sampleCount, stateCount}, {(*sums)[0], (*sums)[1]});
+  } else {
+    checksum = RowChecksum({chunk, firstSample, sampleCount, stateCount},
+                           {std::span(counts), std::span(states)});
+  }
+  sqlite3_bind_int64(s, 7, checksum);
   if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }

@@ -4,6 +4,7 @@
 // docs/recording-format.md.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "capture/device_track.h"
+#include "takes/take_checksum.h"
 #include "text/result.h"
 
 struct sqlite3;
@@ -31,10 +33,13 @@ void DecodeDeviceState(const std::byte* in, DeviceState& state);
 Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
 
 // Writes (or rewrites) row `chunk` of device_samples: counts holds one 16-bit
-// count per sample, states the encoded states one after the other.
+// count per sample, states the encoded states one after the other. sums, when
+// given, are the running sums of counts and states for a row rewritten as it
+// fills (start from {} with each new row).
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states);
+                          const std::vector<std::byte>& states,
+                          std::array<BlobSum, 2>* sums = nullptr);
 
 // The rows of samples as the reader met them: kept (their samples read, in
 // order) or left out as damaged.

@@ -195,7 +195,7 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
 
 Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                         const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
-                        int64_t sampleCount, double duration) {
+                        int64_t sampleCount, double duration, std::array<BlobSum, 2>* sums) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
                                 "records, checksum, timing) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -205,9 +205,16 @@ Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, rowSamples);
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
-  sqlite3_bind_int64(
-      statement.get(), 5,
-      ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records), std::span(timing)}));
+  uint32_t checksum = 0;
+  if (sums != nullptr) {
+    CatchUp((*sums)[0], records);
+    CatchUp((*sums)[1], timing);
+    checksum = RowChecksumOfSums({chunk, firstSample, rowSamples}, {(*sums)[0], (*sums)[1]});
+  } else {
+    checksum =
+        ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records), std::span(timing)});
+  }
+  sqlite3_bind_int64(statement.get(), 5, checksum);
   // Never NULL, also when empty.
   sqlite3_bind_blob64(statement.get(), 6,
                       timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),

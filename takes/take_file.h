@@ -3,6 +3,7 @@
 // docs/recording-format.md.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "records/ovr_records.h"
+#include "takes/take_checksum.h"
 #include "takes/take_markers.h"
 #include "text/result.h"
 
@@ -139,10 +141,12 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 // Writes (or rewrites) row `chunk` of the samples table with the encoded
 // records of the samples from firstSample on and their encoded timing, and
 // sets the metadata's sample count and duration. Runs inside the caller's
-// transaction.
+// transaction. sums, when given, are the running sums of records and timing
+// for a row rewritten as it fills (start from {} with each new row).
 Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                         const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
-                        int64_t sampleCount, double duration);
+                        int64_t sampleCount, double duration,
+                        std::array<BlobSum, 2>* sums = nullptr);
 
 // Completes a take whose samples are all committed: moves the write-ahead
 // log into the file and leaves write-ahead-log mode, so that the take is a

@@ -214,17 +214,12 @@ Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_int64(s, 4, stateCount);
   BindBlob(s, 5, counts.data(), counts.size());
   BindBlob(s, 6, states.data(), states.size());
-  uint32_t checksum = 0;
-  if (sums != nullptr) {
-    CatchUp((*sums)[0], counts);
-    CatchUp((*sums)[1], states);
-    checksum =
-        RowChecksumOfSums({chunk, firstSample, sampleCount, stateCount}, {(*sums)[0], (*sums)[1]});
-  } else {
-    checksum = RowChecksum({chunk, firstSample, sampleCount, stateCount},
-                           {std::span(counts), std::span(states)});
-  }
-  sqlite3_bind_int64(s, 7, checksum);
+  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
+  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
+  CatchUp(sum[0], counts);
+  CatchUp(sum[1], states);
+  sqlite3_bind_int64(
+      s, 7, RowChecksumOfSums({chunk, firstSample, sampleCount, stateCount}, {sum[0], sum[1]}));
   if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }

@@ -205,16 +205,12 @@ Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, rowSamples);
   sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
-  uint32_t checksum = 0;
-  if (sums != nullptr) {
-    CatchUp((*sums)[0], records);
-    CatchUp((*sums)[1], timing);
-    checksum = RowChecksumOfSums({chunk, firstSample, rowSamples}, {(*sums)[0], (*sums)[1]});
-  } else {
-    checksum =
-        ChunkChecksum(chunk, firstSample, rowSamples, {std::span(records), std::span(timing)});
-  }
-  sqlite3_bind_int64(statement.get(), 5, checksum);
+  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
+  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
+  CatchUp(sum[0], records);
+  CatchUp(sum[1], timing);
+  sqlite3_bind_int64(statement.get(), 5,
+                     RowChecksumOfSums({chunk, firstSample, rowSamples}, {sum[0], sum[1]}));
   // Never NULL, also when empty.
   sqlite3_bind_blob64(statement.get(), 6,
                       timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),

@@ -1,5 +1,6 @@
-// OSC output at 1000 samples per second with head, both hands and five
-// trackers, handed over as the capture thread does, to a UDP receiver on
+// OSC output at 1000 samples per second with the full body (head, both
+// hands, three sensors, five body trackers, both hands' 26 joints and the
+// gaze), handed over as the capture thread does, to a UDP receiver on
 // loopback. For each format, in interleaved rounds: the processor time of
 // the hand-over (which sends) and of the output thread, as a share of one
 // core, and the latency from hand-over to sent (p50, p99, max). Prints min
@@ -33,7 +34,12 @@ namespace telvane {
 namespace {
 
 constexpr int kRate = 1000;
+constexpr uint32_t kSensors = 3;
 constexpr uint32_t kTrackers = 5;
+constexpr const char* kTrackerSerials[kTrackers] = {
+    "/user/vive_tracker_htcx/role/waist", "/user/vive_tracker_htcx/role/left_foot",
+    "/user/vive_tracker_htcx/role/right_foot", "/user/vive_tracker_htcx/role/left_elbow",
+    "/user/vive_tracker_htcx/role/right_elbow"};
 
 double ThreadSeconds(clockid_t clock) {
   timespec ts{};
@@ -54,10 +60,25 @@ OutputFrame Frame(double t) {
   frame.Devices[frame.DeviceCount++] = {OutputDeviceKind::Head, 0, pose(0.0f), 3};
   frame.Devices[frame.DeviceCount++] = {OutputDeviceKind::LeftHand, 0, pose(1.0f), 3};
   frame.Devices[frame.DeviceCount++] = {OutputDeviceKind::RightHand, 0, pose(2.0f), 3};
-  for (uint32_t i = 0; i < kTrackers; ++i) {
-    frame.Devices[frame.DeviceCount++] = {OutputDeviceKind::Tracker, i,
+  for (uint32_t i = 0; i < kSensors; ++i) {
+    frame.Devices[frame.DeviceCount++] = {OutputDeviceKind::Sensor, i,
                                           pose(3.0f + static_cast<float>(i)), 0x24};
   }
+  for (uint32_t i = 0; i < kTrackers; ++i) {
+    OutputListedDevice& tracker = frame.Listed[frame.ListedCount++];
+    std::snprintf(tracker.Serial, sizeof tracker.Serial, "%s", kTrackerSerials[i]);
+    tracker.Location = {kDeviceLocated, pose(6.0f + static_cast<float>(i)), {}, {}, 0.0f};
+  }
+  frame.HasHands = true;
+  for (int hand = 0; hand < 2; ++hand) {
+    frame.HandActive[hand] = true;
+    for (int joint = 0; joint < kHandJointCount; ++joint) {
+      frame.Joints[hand][joint] = {
+          kDeviceLocated, pose(0.1f * static_cast<float>(joint + 30 * hand)), {}, {}, 0.01f};
+    }
+  }
+  frame.HasGaze = true;
+  frame.Gaze = {kDeviceLocated, pose(9.0f), {}, {}, 0.0f};
   frame.TouchButtons = static_cast<uint32_t>(t * 10) & 0x303;
   frame.IndexTrigger[0] = 0.5f;
   return frame;

@@ -64,7 +64,7 @@ void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& t
                  std::isfinite(timing.RuntimeTime) ? timing.RuntimeTime : sample.Time, side.Rates);
   }
   if (side.Appending) Append(side, sample, timing, devices);
-  if (side.Sink) side.Sink(sample);
+  if (side.Sink) side.Sink(sample, devices);
 }
 
 // Starts a recording: new samples from grid point 0 at now.

@@ -77,8 +77,9 @@ struct CaptureShared {
 };
 
 // Receives every sample the capture thread takes, on that thread, right after
-// it is taken (the live output hands it on from here). Must not wait.
-using LiveSampleSink = std::function<void(const TrackingSample&)>;
+// it is taken, with its trackers, hand joints and gaze (the live output hands
+// them on from here). Must not wait.
+using LiveSampleSink = std::function<void(const TrackingSample&, const DeviceReadings&)>;
 
 // The capture side's own state, touched only by the thread that captures.
 struct CaptureSide {

@@ -6,6 +6,7 @@
 
 #include "capture/device_text.h"
 #include "export/output_file.h"
+#include "export/table_export.h"
 
 namespace telvane {
 
@@ -78,7 +79,7 @@ Result<Exported> ExportDevicesCsv(std::span<const TrackingSample> samples,
       if (state.Device < present.size()) present[state.Device] = &state;
     }
     std::string prefix;
-    AppendFloat(prefix, samples[i].Time);
+    AppendExactTime(prefix, samples[i].Time);  // as the long-form table writes it
     prefix += ',';
     if (i < timing.size()) AppendDouble(prefix, timing[i].RuntimeTime);
     prefix += ',';

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "math/vector_math.h"
 #include "output/vmc_axes.h"
+#include "records/hand_joints.h"
 
 namespace telvane {
 
@@ -67,22 +69,93 @@ struct MessageFiller {
   void End() {}
 };
 
-const char* TrackerName(uint32_t index) {
-  static const char* const names[kMaxOutputDevices] = {"Tracker0", "Tracker1", "Tracker2",
-                                                       "Tracker3", "Tracker4", "Tracker5",
-                                                       "Tracker6", "Tracker7"};
-  return names[index < kMaxOutputDevices ? index : kMaxOutputDevices - 1];
+// Writes what decides the messages of a frame, and so whether a built bundle
+// fits it: the devices sent and the names they are sent with.
+struct LayoutWriter {
+  std::string* Key = nullptr;
+  void Begin(const char* path) {
+    Key->append(path);
+    Key->push_back('\0');
+  }
+  void String(const char* value) {
+    Key->append(value);
+    Key->push_back('\0');
+  }
+  void Float(float) {}
+  void Double(double) {}
+  void Int(int32_t) {}
+  void End() { Key->push_back('\n'); }
+};
+
+const char* IndexedAddress(const char* const (&addresses)[kMaxTrackedDevices], uint32_t index) {
+  return addresses[index < kMaxTrackedDevices ? index : kMaxTrackedDevices - 1];
 }
 
-const char* TelvaneTrackerAddress(uint32_t index) {
-  static const char* const addresses[kMaxOutputDevices] = {
-      "/telvane/tracker/0", "/telvane/tracker/1", "/telvane/tracker/2", "/telvane/tracker/3",
-      "/telvane/tracker/4", "/telvane/tracker/5", "/telvane/tracker/6", "/telvane/tracker/7"};
-  return addresses[index < kMaxOutputDevices ? index : kMaxOutputDevices - 1];
+constexpr const char* kSensorAddresses[kMaxTrackedDevices] = {
+    "/telvane/tracker/0",  "/telvane/tracker/1",  "/telvane/tracker/2",  "/telvane/tracker/3",
+    "/telvane/tracker/4",  "/telvane/tracker/5",  "/telvane/tracker/6",  "/telvane/tracker/7",
+    "/telvane/tracker/8",  "/telvane/tracker/9",  "/telvane/tracker/10", "/telvane/tracker/11",
+    "/telvane/tracker/12", "/telvane/tracker/13", "/telvane/tracker/14", "/telvane/tracker/15"};
+constexpr const char* kDeviceAddresses[kMaxTrackedDevices] = {
+    "/telvane/device/0",  "/telvane/device/1",  "/telvane/device/2",  "/telvane/device/3",
+    "/telvane/device/4",  "/telvane/device/5",  "/telvane/device/6",  "/telvane/device/7",
+    "/telvane/device/8",  "/telvane/device/9",  "/telvane/device/10", "/telvane/device/11",
+    "/telvane/device/12", "/telvane/device/13", "/telvane/device/14", "/telvane/device/15"};
+
+// The finger bones of Unity's humanoid (HumanBodyBones), each with the hand
+// joint it takes its pose from and the joint of its parent bone: a thumb's
+// first bone and every other finger's first bone hang from the hand (the
+// wrist); the metacarpals of the four fingers have no bone.
+struct FingerBone {
+  const char* Names[2];  // left, right
+  int Joint;
+  int Parent;
+};
+
+constexpr FingerBone kFingerBones[] = {
+    {{"LeftThumbProximal", "RightThumbProximal"}, 2, 1},
+    {{"LeftThumbIntermediate", "RightThumbIntermediate"}, 3, 2},
+    {{"LeftThumbDistal", "RightThumbDistal"}, 4, 3},
+    {{"LeftIndexProximal", "RightIndexProximal"}, 7, 1},
+    {{"LeftIndexIntermediate", "RightIndexIntermediate"}, 8, 7},
+    {{"LeftIndexDistal", "RightIndexDistal"}, 9, 8},
+    {{"LeftMiddleProximal", "RightMiddleProximal"}, 12, 1},
+    {{"LeftMiddleIntermediate", "RightMiddleIntermediate"}, 13, 12},
+    {{"LeftMiddleDistal", "RightMiddleDistal"}, 14, 13},
+    {{"LeftRingProximal", "RightRingProximal"}, 17, 1},
+    {{"LeftRingIntermediate", "RightRingIntermediate"}, 18, 17},
+    {{"LeftRingDistal", "RightRingDistal"}, 19, 18},
+    {{"LeftLittleProximal", "RightLittleProximal"}, 22, 1},
+    {{"LeftLittleIntermediate", "RightLittleIntermediate"}, 23, 22},
+    {{"LeftLittleDistal", "RightLittleDistal"}, 24, 23},
+};
+
+constexpr uint32_t kPoseValid = kDeviceOrientationValid | kDevicePositionValid;
+
+bool Posed(const DeviceLocation& location) { return (location.Flags & kPoseValid) == kPoseValid; }
+
+// A device the runtime does not track (no status flags) is left out of the
+// VMC messages.
+bool SentInVmc(const OutputDevice& device) {
+  return device.Flags != 0 && device.Kind != OutputDeviceKind::Sensor;
 }
 
-// A device the runtime does not track is left out of the VMC messages.
-bool SentInVmc(const OutputDevice& device) { return device.Flags != 0; }
+bool SentInVmc(const OutputListedDevice& device) {
+  return device.Kind == DeviceKind::Tracker && Posed(device.Location);
+}
+
+// child's pose in the axes of parent.
+ovrPosef LocalPose(const ovrPosef& parent, const ovrPosef& child) {
+  const ovrQuatf inverse{-parent.Orientation.x, -parent.Orientation.y, -parent.Orientation.z,
+                         parent.Orientation.w};
+  const ovrVector3f offset{child.Position.x - parent.Position.x,
+                           child.Position.y - parent.Position.y,
+                           child.Position.z - parent.Position.z};
+  ovrPosef local;
+  local.Orientation = Multiply(inverse, child.Orientation);
+  local.Position = RotateVector(inverse, offset);
+  return local;
+}
 
 template <typename Writer>
 void WriteVmcPose(Writer& writer, const char* path, const char* serial, const ovrPosef& pose) {
@@ -92,6 +165,21 @@ void WriteVmcPose(Writer& writer, const char* path, const char* serial, const ov
   for (float value : unity.Position) writer.Float(value);
   for (float value : unity.Orientation) writer.Float(value);
   writer.End();
+}
+
+// The hand as its wrist in the room (there are no arm bones to hang it
+// from), its finger bones relative to their parents.
+template <typename Writer>
+void WriteVmcHand(Writer& writer, const OutputFrame& frame, int hand) {
+  const DeviceLocation* joints = frame.Joints[hand];
+  if (!frame.HasHands || !frame.HandActive[hand] || !Posed(joints[kHandWristJoint])) return;
+  WriteVmcPose(writer, "/VMC/Ext/Bone/Pos", hand == 0 ? "LeftHand" : "RightHand",
+               joints[kHandWristJoint].Pose);
+  for (const FingerBone& bone : kFingerBones) {
+    if (!Posed(joints[bone.Joint]) || !Posed(joints[bone.Parent])) continue;
+    WriteVmcPose(writer, "/VMC/Ext/Bone/Pos", bone.Names[hand],
+                 LocalPose(joints[bone.Parent].Pose, joints[bone.Joint].Pose));
+  }
 }
 
 template <typename Writer>
@@ -114,11 +202,17 @@ void WriteVmc(Writer& writer, const OutputFrame& frame) {
       case OutputDeviceKind::RightHand:
         WriteVmcPose(writer, "/VMC/Ext/Con/Pos", "RightHand", device.Pose);
         break;
-      case OutputDeviceKind::Tracker:
-        WriteVmcPose(writer, "/VMC/Ext/Tra/Pos", TrackerName(device.Index), device.Pose);
+      case OutputDeviceKind::Sensor:
         break;
     }
   }
+  for (uint32_t i = 0; i < frame.ListedCount && i < kMaxTrackedDevices; ++i) {
+    const OutputListedDevice& device = frame.Listed[i];
+    if (SentInVmc(device))
+      WriteVmcPose(writer, "/VMC/Ext/Tra/Pos", device.Serial, device.Location.Pose);
+  }
+  WriteVmcHand(writer, frame, 0);
+  WriteVmcHand(writer, frame, 1);
   writer.Begin("/VMC/Ext/OK");
   writer.Int(1);
   writer.End();
@@ -135,10 +229,21 @@ const char* TelvaneDeviceAddress(const OutputDevice& device) {
       return "/telvane/hand/left";
     case OutputDeviceKind::RightHand:
       return "/telvane/hand/right";
-    case OutputDeviceKind::Tracker:
-      return TelvaneTrackerAddress(device.Index);
+    case OutputDeviceKind::Sensor:
+      return IndexedAddress(kSensorAddresses, device.Index);
   }
   return "/telvane/head";
+}
+
+template <typename Writer>
+void WritePose(Writer& writer, const ovrPosef& pose) {
+  writer.Float(pose.Position.x);
+  writer.Float(pose.Position.y);
+  writer.Float(pose.Position.z);
+  writer.Float(pose.Orientation.x);
+  writer.Float(pose.Orientation.y);
+  writer.Float(pose.Orientation.z);
+  writer.Float(pose.Orientation.w);
 }
 
 template <typename Writer>
@@ -147,14 +252,37 @@ void WriteTelvane(Writer& writer, const OutputFrame& frame) {
     const OutputDevice& device = frame.Devices[i];
     writer.Begin(TelvaneDeviceAddress(device));
     writer.Double(frame.Time);
-    writer.Float(device.Pose.Position.x);
-    writer.Float(device.Pose.Position.y);
-    writer.Float(device.Pose.Position.z);
-    writer.Float(device.Pose.Orientation.x);
-    writer.Float(device.Pose.Orientation.y);
-    writer.Float(device.Pose.Orientation.z);
-    writer.Float(device.Pose.Orientation.w);
+    WritePose(writer, device.Pose);
     writer.Int(static_cast<int32_t>(device.Flags));
+    writer.End();
+  }
+  for (uint32_t i = 0; i < frame.ListedCount && i < kMaxTrackedDevices; ++i) {
+    const OutputListedDevice& device = frame.Listed[i];
+    writer.Begin(IndexedAddress(kDeviceAddresses, i));
+    writer.Double(frame.Time);
+    writer.String(device.Serial);
+    writer.String(device.Role);
+    writer.String(DeviceKindName(device.Kind));
+    WritePose(writer, device.Location.Pose);
+    writer.Int(static_cast<int32_t>(device.Location.Flags));
+    writer.End();
+  }
+  for (int hand = 0; hand < 2 && frame.HasHands; ++hand) {
+    writer.Begin(hand == 0 ? "/telvane/joints/left" : "/telvane/joints/right");
+    writer.Double(frame.Time);
+    writer.Int(frame.HandActive[hand] ? 1 : 0);
+    for (const DeviceLocation& joint : frame.Joints[hand]) {
+      WritePose(writer, joint.Pose);
+      writer.Float(joint.Radius);
+      writer.Int(static_cast<int32_t>(joint.Flags));
+    }
+    writer.End();
+  }
+  if (frame.HasGaze) {
+    writer.Begin("/telvane/gaze");
+    writer.Double(frame.Time);
+    WritePose(writer, frame.Gaze.Pose);
+    writer.Int(static_cast<int32_t>(frame.Gaze.Flags));
     writer.End();
   }
   writer.Begin("/telvane/buttons");
@@ -183,21 +311,6 @@ void Write(OscFormat format, Writer& writer, const OutputFrame& frame) {
   }
 }
 
-std::array<uint8_t, 3 * kMaxOutputDevices + 1> LayoutOf(OscFormat format,
-                                                        const OutputFrame& frame) {
-  std::array<uint8_t, 3 * kMaxOutputDevices + 1> layout{};
-  const uint32_t count =
-      frame.DeviceCount < kMaxOutputDevices ? frame.DeviceCount : kMaxOutputDevices;
-  layout[0] = static_cast<uint8_t>(count + 1);  // never zero: an unbuilt encoder differs
-  for (uint32_t i = 0; i < count; ++i) {
-    const OutputDevice& device = frame.Devices[i];
-    layout[1 + 3 * i] = static_cast<uint8_t>(device.Kind);
-    layout[2 + 3 * i] = static_cast<uint8_t>(device.Index);
-    layout[3 + 3 * i] = format == OscFormat::Telvane || SentInVmc(device) ? 1 : 0;
-  }
-  return layout;
-}
-
 bool Build(OscEncoder& encoder, const OutputFrame& frame) {
   FreeOscEncoder(encoder);
   encoder.Bundle = lo_bundle_new(LO_TT_IMMEDIATE);
@@ -212,18 +325,21 @@ bool Build(OscEncoder& encoder, const OutputFrame& frame) {
   }
   encoder.Messages = static_cast<uint32_t>(encoder.Arguments.size());
   encoder.Bytes.resize(lo_bundle_length(encoder.Bundle));
-  encoder.Layout = LayoutOf(encoder.Format, frame);
   return true;
 }
 
 }  // namespace
 
 bool EncodeFrame(OscEncoder& encoder, const OutputFrame& frame) {
-  if (encoder.Bundle == nullptr || encoder.Layout != LayoutOf(encoder.Format, frame)) {
+  encoder.Scratch.clear();
+  LayoutWriter layout{&encoder.Scratch};
+  Write(encoder.Format, layout, frame);
+  if (encoder.Bundle == nullptr || encoder.Layout != encoder.Scratch) {
     if (!Build(encoder, frame)) {
       encoder.Bytes.clear();
       return false;
     }
+    encoder.Layout = encoder.Scratch;
   } else {
     MessageFiller filler;
     filler.Arguments = &encoder.Arguments;
@@ -243,7 +359,7 @@ void FreeOscEncoder(OscEncoder& encoder) {
   if (encoder.Bundle != nullptr) lo_bundle_free_recursive(encoder.Bundle);
   encoder.Bundle = nullptr;
   encoder.Arguments.clear();
-  encoder.Layout = {};
+  encoder.Layout.clear();
   encoder.Messages = 0;
 }
 

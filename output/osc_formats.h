@@ -1,27 +1,14 @@
 // The OSC messages of one sample, in either format, as one OSC bundle (one
 // datagram). liblo does the OSC encoding.
 //
-// VMC ("vmc"), Unity's axes (see vmc_axes.h), per sample:
-//   /VMC/Ext/Root/Pos "root" 0 0 0 0 0 0 1
-//   /VMC/Ext/Hmd/Pos "Head" p.x p.y p.z q.x q.y q.z q.w
-//   /VMC/Ext/Con/Pos "LeftHand" | "RightHand" ...
-//   /VMC/Ext/Tra/Pos "Tracker<N>" ...
-//   /VMC/Ext/OK 1
-//   /VMC/Ext/T <time>
-// A device the runtime does not track (no status flags) is left out.
-//
-// Telvane ("telvane"), the runtime's right-handed metres, per sample:
-//   /telvane/head, /telvane/hand/left, /telvane/hand/right, /telvane/tracker/<N>
-//       d time, f p.x p.y p.z, f q.x q.y q.z q.w, i status flags
-//   /telvane/buttons d time, i remote buttons, i Touch buttons, i Touch touches
-//   /telvane/axes d time, f left stick x y, right stick x y,
-//       left and right index trigger, left and right hand trigger
+// The addresses, their arguments and the bone mapping are listed in
+// docs/osc.md.
 #pragma once
 
 #include <lo/lo.h>
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "output/osc_format.h"
@@ -37,9 +24,11 @@ struct OscEncoder {
   OscFormat Format = OscFormat::Vmc;
   lo_bundle Bundle = nullptr;
   std::vector<lo_arg**> Arguments;  // of each message of Bundle, in order
-  // What Bundle was built for: per device its kind, index and whether it is
-  // sent.
-  std::array<uint8_t, 3 * kMaxOutputDevices + 1> Layout{};
+  // What Bundle was built for: which messages, with which names. The next
+  // sample's is written into Scratch (kept, so that a steady stream does not
+  // allocate) and compared.
+  std::string Layout;
+  std::string Scratch;
   std::vector<unsigned char> Bytes;  // the encoded bundle
   uint32_t Messages = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "math/vector_math.h"
+
 namespace telvane {
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 constexpr unsigned char kHeader[8] = {'m', 'n', 'd', 'r', 'm', 't', '3', '\0'};
 
 // Controller fields, from the controller's start.
+constexpr std::size_t kLinearVelocity = 28;
+constexpr std::size_t kAngularVelocity = 40;
 constexpr std::size_t kTrigger = 72;
 constexpr std::size_t kSqueeze = 76;
 constexpr std::size_t kThumbstick = 84;
@@ -31,6 +35,12 @@ void PutPose(RemoteRecord& record, std::size_t offset, const ovrPosef& pose) {
                            pose.Orientation.w, pose.Position.x,    pose.Position.y,
                            pose.Position.z};
   for (int i = 0; i < 7; ++i) PutFloat(record, offset + 4 * static_cast<std::size_t>(i), values[i]);
+}
+
+void PutVector(RemoteRecord& record, std::size_t offset, const ovrVector3f& v) {
+  PutFloat(record, offset, v.x);
+  PutFloat(record, offset + 4, v.y);
+  PutFloat(record, offset + 8, v.z);
 }
 
 void PutBool(RemoteRecord& record, std::size_t offset, bool value) {
@@ -57,6 +67,14 @@ void PutController(RemoteRecord& record, std::size_t base, const OutputFrame& fr
   pose.Orientation.w = 1.0f;
   if (device != nullptr && device->Flags != 0) pose = device->Pose;
   PutPose(record, base, pose);
+  if (device != nullptr && device->Flags != 0) {
+    PutVector(record, base + kLinearVelocity, device->LinearVelocity);
+    // The driver takes the angular velocity in the controller's own axes
+    // and turns it into the room's; the take keeps it in the room's.
+    const ovrQuatf& q = pose.Orientation;
+    PutVector(record, base + kAngularVelocity,
+              RotateVector(ovrQuatf{-q.x, -q.y, -q.z, q.w}, device->AngularVelocity));
+  }
   PutFloat(record, base + kTrigger, frame.IndexTrigger[hand]);
   PutFloat(record, base + kSqueeze, frame.HandTrigger[hand]);
   PutFloat(record, base + kThumbstick, frame.Thumbstick[hand].x);

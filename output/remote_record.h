@@ -35,10 +35,11 @@ inline constexpr std::size_t kRemoteHeadPoseOffset = 104;
 inline constexpr std::size_t kRemoteLeftOffset = 136;
 inline constexpr std::size_t kRemoteRightOffset = 256;
 
-// Head, hands, buttons, touches and axes of frame. A hand the runtime did not
-// track is sent as switched off. On the left controller the driver's a and b
-// are X and Y and its system button is Enter; on the right they are A, B and
-// Home.
+// Head, hands (with their velocities), buttons, touches and axes of frame. A
+// hand the runtime did not track at all is sent as switched off; the driver
+// knows no other loss, so a hand that lost only its position is sent as it
+// is, tracked. On the left controller the driver's a and b are X and Y and
+// its system button is Enter; on the right they are A, B and Home.
 RemoteRecord EncodeRemoteRecord(const OutputFrame& frame);
 
 }  // namespace telvane

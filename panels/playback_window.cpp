@@ -67,6 +67,8 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
   if (ImGui::Button("Export CSV")) AskForExport(state, FileRequestKind::Csv, {});
   if (ImGui::Button("Export DAE")) AskForExport(state, FileRequestKind::Dae, {});
   if (ImGui::Button("Export glTF")) AskForExport(state, FileRequestKind::Gltf, {});
+  if (ImGui::Button("Export Table")) AskForExport(state, FileRequestKind::Table, {});
+  if (ImGui::Button("Export MCAP")) AskForExport(state, FileRequestKind::Mcap, {});
   if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording &&
       ImGui::Button("Export Markers")) {
     AskForExport(state, FileRequestKind::Markers, {});
@@ -87,6 +89,10 @@ const char* PromptText(FileRequestKind kind) {
       return "Open recording:";
     case FileRequestKind::DevicesCsv:
       return "Save Devices CSV export as:";
+    case FileRequestKind::Table:
+      return "Save table export as:";
+    case FileRequestKind::Mcap:
+      return "Save MCAP export as:";
     case FileRequestKind::None:
       break;
   }

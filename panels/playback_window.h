@@ -16,7 +16,7 @@ namespace telvane {
 
 // What a request or the in-window path prompt is for: an export, or opening
 // a take (OpenTake).
-enum class FileRequestKind { None, Csv, Dae, Gltf, Markers, OpenTake, DevicesCsv };
+enum class FileRequestKind { None, Csv, Dae, Gltf, Markers, OpenTake, DevicesCsv, Table, Mcap };
 
 // A file the window asks to write (an export) or to read (OpenTake). An
 // empty Path asks for it first.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada python3-pandas assimp-utils locales
@@ -49,13 +49,22 @@ if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
   $SUDO locale-gen >/dev/null
 fi
 
-# The Khronos glTF Validator, for the glTF export's tests: an npm package kept
-# in the work tree's .tools folder (not committed), where the tests look.
-validator_version="2.0.0-dev.3.10"
+# The independent readers the tests check the exports and the OSC output
+# with: the Khronos glTF Validator, the MCAP reader with its zstd
+# decompressor, and an OSC receiver. npm packages kept in the work tree's
+# .tools folder (not committed), where the tests look; installed together,
+# as npm removes from the folder what a later install does not name.
 tools_dir="$(cd "$(dirname "$0")/.." && pwd)/.tools"
-installed_version="$(node -p "require('$tools_dir/node_modules/gltf-validator/package.json').version" 2>/dev/null || true)"
-if [ "$installed_version" != "$validator_version" ]; then
-  echo "Installing gltf-validator@$validator_version into $tools_dir"
-  npm install --prefix "$tools_dir" --no-save --no-audit --no-fund --loglevel=error \
-    "gltf-validator@$validator_version"
+node_tools=("gltf-validator@2.0.0-dev.3.10" "@mcap/core@2.2.2" "@foxglove/wasm-zstd@1.0.1"
+            "osc@2.4.5")
+tools_missing=0
+for tool in "${node_tools[@]}"; do
+  name="${tool%@*}"
+  version="${tool##*@}"
+  installed="$(node -p "require('$tools_dir/node_modules/$name/package.json').version" 2>/dev/null || true)"
+  if [ "$installed" != "$version" ]; then tools_missing=1; fi
+done
+if [ "$tools_missing" = 1 ]; then
+  echo "Installing ${node_tools[*]} into $tools_dir"
+  npm install --prefix "$tools_dir" --no-save --no-audit --no-fund --loglevel=error "${node_tools[@]}"
 fi

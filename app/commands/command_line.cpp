@@ -160,6 +160,10 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
       line.GltfPath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--devices-csv", value)) {
       line.DevicesCsvPath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--table", value)) {
+      line.TablePath = value;
+    } else if (line.Command == CommandKind::Export && walk.Option(arg, "--mcap", value)) {
+      line.McapPath = value;
     } else if (line.Command == CommandKind::Export && walk.Option(arg, "--markers", value)) {
       line.MarkersPath = value;
     } else if ((line.Command == CommandKind::Stream || line.Command == CommandKind::Replay) &&
@@ -207,8 +211,10 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
   if (line.Command == CommandKind::Export) {
     if (line.TakePath.empty()) return Fail("export needs a take file");
     if (!line.CsvPath && !line.DaePath && !line.GltfPath && !line.MarkersPath &&
-        !line.DevicesCsvPath) {
-      return Fail("export needs at least one of --csv, --dae, --gltf, --markers, --devices-csv");
+        !line.DevicesCsvPath && !line.TablePath && !line.McapPath) {
+      return Fail(
+          "export needs at least one of --csv, --dae, --gltf, --markers, --devices-csv, --table, "
+          "--mcap");
     }
     if (line.From && line.To && *line.From > *line.To) {
       return FailureOf(CheckTrimRange({*line.From, *line.To}, 0.0, *line.To));
@@ -234,7 +240,8 @@ std::string HelpText() {
          "  telvane record [--runtime=virtual|openxr] [--rate HZ] [--seconds N] --out "
          "TAKE.telvane\n"
          "  telvane export TAKE.telvane [--csv OUT.csv] [--dae OUT.dae] [--gltf OUT.glb]\n"
-         "                 [--markers OUT.csv] [--devices-csv OUT.csv] [--force]\n"
+         "                 [--markers OUT.csv] [--devices-csv OUT.csv] [--table OUT.csv]\n"
+         "                 [--mcap OUT.mcap] [--force]\n"
          "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
          "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
          "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
@@ -253,6 +260,8 @@ std::string HelpText() {
          "  --csv, --dae, --gltf FILE the exports that \"export\" writes\n"
          "  --markers FILE            the take's markers as CSV (time, name)\n"
          "  --devices-csv FILE        the trackers, hand joints and gaze as a table\n"
+         "  --table FILE              every device of every sample as one exact table\n"
+         "  --mcap FILE               the take as MCAP (Foxglove's schemas)\n"
          "  --force                   \"export\" replaces files that exist (refused without it)\n"
          "  --to URL                  where \"stream\" sends OSC, where \"replay\" feeds\n"
          "                            a Monado remote driver\n"

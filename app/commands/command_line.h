@@ -37,6 +37,8 @@ struct CommandLine {
   std::optional<std::string> GltfPath;        // --gltf OUT.glb
   std::optional<std::string> MarkersPath;     // --markers OUT.csv
   std::optional<std::string> DevicesCsvPath;  // --devices-csv OUT.csv
+  std::optional<std::string> TablePath;       // --table OUT.csv
+  std::optional<std::string> McapPath;        // --mcap OUT.mcap
   bool Force = false;                         // --force: an existing export file is replaced
   // stream, replay
   // --to osc://HOST:PORT or monado-remote://HOST:PORT, checked when used

@@ -20,6 +20,8 @@
 #include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
+#include "export/mcap_export.h"
+#include "export/table_export.h"
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
@@ -68,6 +70,12 @@ Result<> CheckNoExistingDestination(const std::string& path, bool force) {
 
 }  // namespace
 
+std::string CsvRepeatsLine(const std::string& path, uint64_t repeats) {
+  return Printable(path) + ": " + std::to_string(repeats) +
+         (repeats == 1 ? " row repeats" : " rows repeat") +
+         " the Time of the row before (6 significant digits); --table writes exact times";
+}
+
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, std::FILE* results,
                ExportControl* control) {
   const std::string takeName = Printable(line.TakePath);
@@ -77,7 +85,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
   for (const auto& [kind, path] :
        {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
         std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath},
-        std::pair{"Devices CSV", &line.DevicesCsvPath}}) {
+        std::pair{"Devices CSV", &line.DevicesCsvPath}, std::pair{"Table", &line.TablePath},
+        std::pair{"MCAP", &line.McapPath}}) {
     if (!*path) continue;
     Result<> allowed = CheckExportDestination(**path, inUse);
     if (allowed.Ok) allowed = CheckNoExistingDestination(**path, line.Force);
@@ -148,8 +157,14 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
 
   if (line.CsvPath && !stopped()) {
     announce("CSV", *line.CsvPath);
-    report("CSV", *line.CsvPath,
-           ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath, control));
+    const Result<Exported> result =
+        ExportCsv(std::span<const TrackingSample>(take.Samples), *line.CsvPath, control);
+    report("CSV", *line.CsvPath, result);
+    if (result.Ok) {
+      CsvTimeRepeats repeats;
+      for (const TrackingSample& sample : take.Samples) CountCsvTime(repeats, sample.Time);
+      if (repeats.Repeats > 0) Report(CsvRepeatsLine(*line.CsvPath, repeats.Repeats), errors);
+    }
   }
   if (line.DaePath && !stopped()) {
     announce("DAE", *line.DaePath);
@@ -180,6 +195,18 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
            ExportDevicesCsv(std::span<const TrackingSample>(take.Samples),
                             std::span<const SampleTiming>(take.Timing), take.Devices,
                             *line.DevicesCsvPath, control));
+  }
+  if (line.TablePath && !stopped()) {
+    announce("table", *line.TablePath);
+    report("Table", *line.TablePath,
+           ExportTable(std::span<const TrackingSample>(take.Samples), take.Devices, *line.TablePath,
+                       control));
+  }
+  if (line.McapPath && !stopped()) {
+    announce("MCAP", *line.McapPath);
+    report("MCAP", *line.McapPath,
+           ExportMcap(std::span<const TrackingSample>(take.Samples), take.Devices,
+                      take.Info.Markers, *line.McapPath, control));
   }
   return allOk && !stopped() ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // "telvane export": writes the exports of a take file without a window.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/commands/command_line.h"
 #include "export/export_control.h"
@@ -18,6 +20,10 @@ namespace telvane {
 // otherwise.
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress,
                std::FILE* results = nullptr, ExportControl* control = nullptr);
+
+// The line that says the main CSV at path repeats times: the number of rows
+// whose Time reads as the row before's, and the table that does not.
+std::string CsvRepeatsLine(const std::string& path, uint64_t repeats);
 
 // ExportTake to stderr, with progress when stderr is a terminal, and the
 // files written on stdout. SIGHUP,

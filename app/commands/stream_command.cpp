@@ -39,13 +39,13 @@ int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<boo
   GridCapture capture;
   CalibrateRuntimeClock(session, capture);
   RestartGrid(capture, rate, MonotonicNanoseconds());
-  // Points up to, not including, the one at --seconds.
+  // Points up to and including the one at --seconds, as record keeps them.
   const int64_t lastPoint = line.Seconds
-                                ? static_cast<int64_t>(std::ceil(*line.Seconds * rate - 1e-9)) - 1
+                                ? static_cast<int64_t>(std::floor(*line.Seconds * rate + 1e-9))
                                 : std::numeric_limits<int64_t>::max();
   Result<> sent = Done{};
   const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming&) {
-    if (sent.Ok) sent = SendOscFrame(sender, FrameFromSample(sample));
+    if (sent.Ok) sent = SendOscFrame(sender, FrameFromSample(sample, &capture.LastDevices));
   };
   while (!stop && sent.Ok && capture.Grid.Next <= lastPoint) {
     SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
@@ -60,9 +60,13 @@ int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<boo
   Take take;
   const Result<TakeRead> read = ReadTake(*line.StreamTakePath, take);
   if (!read.Ok) return Failed(read.Error);
-  const Result<uint64_t> played = PlayAtTakeTiming(
-      take.Samples, false, line.Seconds, stop,
-      [&](const TrackingSample& sample) { return SendOscFrame(sender, FrameFromSample(sample)); });
+  const Result<uint64_t> played =
+      PlayAtTakeTiming(take.Samples, false, line.Seconds, stop, [&](const TrackingSample& sample) {
+        OutputFrame frame = FrameFromSample(sample);
+        const auto index = static_cast<std::size_t>(&sample - take.Samples.data());
+        AddDeviceStates(frame, take.Devices, FrameStates(take.Devices, index));
+        return SendOscFrame(sender, frame);
+      });
   return played.Ok ? 0 : Failed(played.Error);
 }
 

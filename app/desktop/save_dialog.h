@@ -16,7 +16,7 @@ namespace telvane {
 
 // Csv, Dae and Gltf ask for an export's destination; TakeToOpen asks for a
 // recording to open (an existing *.telvane file).
-enum class DialogFilter { Csv, Dae, Gltf, TakeToOpen };
+enum class DialogFilter { Csv, Dae, Gltf, Mcap, TakeToOpen };
 
 // Where a dialog starts: in Folder (the working directory when empty), with
 // Name proposed as the file to save.

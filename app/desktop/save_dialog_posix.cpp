@@ -43,6 +43,8 @@ FilterText TextOf(DialogFilter filter) {
       return {"--file-filter=DAE Files | *.dae", "*.dae|DAE Files\n*|Any File", ".dae"};
     case DialogFilter::Gltf:
       return {"--file-filter=glTF Files | *.glb", "*.glb|glTF Files\n*|Any File", ".glb"};
+    case DialogFilter::Mcap:
+      return {"--file-filter=MCAP Files | *.mcap", "*.mcap|MCAP Files\n*|Any File", ".mcap"};
     case DialogFilter::TakeToOpen:
       return {"--file-filter=Telvane Recordings | *.telvane",
               "*.telvane|Telvane Recordings\n*|Any File", ".telvane"};

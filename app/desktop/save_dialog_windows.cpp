@@ -42,6 +42,8 @@ FilterText TextOf(DialogFilter filter) {
       return {L"DAE Files|*.dae|Any File|*.*||", ".dae"};
     case DialogFilter::Gltf:
       return {L"glTF Files|*.glb|Any File|*.*||", ".glb"};
+    case DialogFilter::Mcap:
+      return {L"MCAP Files|*.mcap|Any File|*.*||", ".mcap"};
     case DialogFilter::TakeToOpen:
       return {L"Telvane Recordings|*.telvane|Any File|*.*||", ".telvane"};
   }

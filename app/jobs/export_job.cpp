@@ -10,6 +10,8 @@
 #include "export/devices_csv_export.h"
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
+#include "export/mcap_export.h"
+#include "export/table_export.h"
 #include "takes/take_database.h"
 
 namespace telvane {
@@ -57,10 +59,19 @@ void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& pat
     }
     if (job.Kind == FileRequestKind::Csv) {
       job.Result = ExportCsv(samples, job.Path, &job.Control);
+      if (job.Result.Ok) {
+        CsvTimeRepeats repeats;
+        for (const TrackingSample& sample : samples) CountCsvTime(repeats, sample.Time);
+        job.Result.Value.RepeatedTimes = repeats.Repeats;
+      }
     } else if (job.Kind == FileRequestKind::DevicesCsv) {
       job.Result = ExportDevicesCsv(samples, timing, *devices, job.Path, &job.Control);
     } else if (job.Kind == FileRequestKind::Markers) {
       job.Result = ExportMarkersCsv(job.Markers, job.Path);
+    } else if (job.Kind == FileRequestKind::Table) {
+      job.Result = ExportTable(samples, *devices, job.Path, &job.Control);
+    } else if (job.Kind == FileRequestKind::Mcap) {
+      job.Result = ExportMcap(samples, *devices, job.Markers, job.Path, &job.Control);
     } else if (job.Kind == FileRequestKind::Gltf) {
       job.Result = ExportGltf(samples, desc, job.Path, &job.Control, job.Markers, devices);
     } else {
@@ -97,6 +108,11 @@ std::string ExportOutcomeLine(const Result<Exported>& result, const std::string&
                        (kind == FileRequestKind::Markers ? " markers to " : " samples to ") +
                        Printable(path);
     if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
+    if (result.Value.RepeatedTimes > 0) {
+      line += " (" + std::to_string(result.Value.RepeatedTimes) +
+              (result.Value.RepeatedTimes == 1 ? " row repeats" : " rows repeat") +
+              " the Time before it; \"Export Table\" writes exact times)";
+    }
     return line;
   }
   return "Export failed: " + Printable(path) + ": " + Printable(result.Error);

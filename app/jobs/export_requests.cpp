@@ -15,7 +15,10 @@ DialogFilter FilterOf(FileRequestKind kind) {
     case FileRequestKind::Csv:
     case FileRequestKind::DevicesCsv:
     case FileRequestKind::Markers:
+    case FileRequestKind::Table:
       return DialogFilter::Csv;
+    case FileRequestKind::Mcap:
+      return DialogFilter::Mcap;
     case FileRequestKind::Dae:
       return DialogFilter::Dae;
     case FileRequestKind::Gltf:
@@ -44,7 +47,8 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequ
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
-  if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf) {
+  if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf ||
+      kind == FileRequestKind::Table || kind == FileRequestKind::Mcap) {
     // Copied once: the worker reads them while recording may go on.
     requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());
     if (extras.Devices != nullptr) requests.Job->Devices = *extras.Devices;
@@ -120,6 +124,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
                         window.RecordingName +
                             (request.Kind == FileRequestKind::DevicesCsv ? "-devices" : "") +
                             (request.Kind == FileRequestKind::Markers ? "-markers" : "") +
+                            (request.Kind == FileRequestKind::Table ? "-table" : "") +
                             FilterExtension(filter)};
   const std::string searchPath =
       requests.DialogSearchPath ? *requests.DialogSearchPath : ProgramSearchPath();

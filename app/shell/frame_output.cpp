@@ -12,7 +12,7 @@ bool SameSettings(const OutputSettings& a, const OutputSettings& b) {
 
 }  // namespace
 
-void ServeOutput(AppState& state, bool newSample) {
+void ServeOutput(AppState& state, bool newSample, const DeviceTrack* devices) {
   if (!state.Output.Shared) return;
   OutputShared& shared = *state.Output.Shared;
   OutputWindowState& window = state.OutputWindow;
@@ -30,7 +30,14 @@ void ServeOutput(AppState& state, bool newSample) {
       state.OutputRequested = settings;
     }
   }
-  if (newSample) HandOver(shared, FrameFromSample(state.CurrentSample));
+  if (newSample) {
+    OutputFrame frame = FrameFromSample(state.CurrentSample);
+    if (devices != nullptr) {
+      AddDeviceStates(frame, *devices,
+                      FrameStates(*devices, static_cast<std::size_t>(state.Recorder.Cursor)));
+    }
+    HandOver(shared, frame);
+  }
   window.Status = ReadOutputStatus(shared);
   if (IsShown(state.Windows, "Output")) DrawOutputWindow(window);
 }

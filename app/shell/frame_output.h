@@ -10,8 +10,9 @@ namespace telvane {
 // Serves the Output window and the Playback window's toggle, then draws the
 // Output window unless it is hidden (output goes on while it is hidden).
 // newSample: the frame's sample was captured or looked up this frame, and is
-// handed to the output thread.
-void ServeOutput(AppState& state, bool newSample);
+// handed to the output thread, with its trackers, joints and gaze from
+// devices (one frame per sample) when given.
+void ServeOutput(AppState& state, bool newSample, const DeviceTrack* devices = nullptr);
 
 // A guard that ends the output thread when the shell returns.
 struct OutputThreadGuard {

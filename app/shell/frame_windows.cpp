@@ -197,7 +197,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime, state.Playback.Markers);
   // Live samples reach the output from the capture thread, each as it is
   // taken; a played take's from here, at the playback time.
-  ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback);
+  ServeOutput(state, state.Recorder.Mode == RecorderMode::Playback, extras.Devices);
   DrawShortcutsWindow(state.ShowShortcuts);
   if (IsShown(state.Windows, kTakesWindowName)) {
     ServeTakesWindow(state);

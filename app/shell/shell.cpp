@@ -262,8 +262,8 @@ int RunShell(const ShellOptions& options) {
     // without waiting (and ignores it while output is off, or a take plays).
     OutputShared* outputShared = state->Output.Shared.get();
     StartCaptureThread(capture.Capture, session.Session, requests,
-                       [outputShared](const TrackingSample& sample) {
-                         HandOverLive(*outputShared, FrameFromSample(sample));
+                       [outputShared](const TrackingSample& sample, const DeviceReadings& devices) {
+                         HandOverLive(*outputShared, FrameFromSample(sample, &devices));
                        });
     shared = capture.Capture.Shared.get();
   }

@@ -66,7 +66,10 @@ constexpr SuggestedBinding kBindings[] = {
     BOTH(kIndex, A::PrimaryTouch, "a/touch"),
     BOTH(kIndex, A::SecondaryClick, "b/click"),
     BOTH(kIndex, A::SecondaryTouch, "b/touch"),
-    BOTH(kIndex, A::System, "system/click"),
+    // As on Touch, the left hand's button is the menu (Enter) and the
+    // right hand's the system button (Home).
+    {kIndex, A::Menu, "/user/hand/left/input/system/click"},
+    {kIndex, A::System, "/user/hand/right/input/system/click"},
     BOTH(kIndex, A::ThumbstickClick, "thumbstick/click"),
     BOTH(kIndex, A::ThumbstickTouch, "thumbstick/touch"),
     BOTH(kIndex, A::TriggerTouch, "trigger/touch"),

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kButtons =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
-    "[ Export glTF ]\n";
+    "[ Export glTF ]\n[ Export Table ]\n[ Export MCAP ]\n";
 constexpr const char* kLines =
     "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n[ Set In ] [ Set Out ]\n"
     "[ ] Replay into Monado\n";
@@ -140,11 +140,30 @@ TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown)
   char magic[4] = {};
   glb.read(magic, sizeof magic);
   EXPECT_EQ(std::string(magic, sizeof magic), "glTF");
+
+  // The table and MCAP: their own names and filters.
+  const std::pair<const char*, DialogFilter> others[] = {{"Export Table", DialogFilter::Csv},
+                                                         {"Export MCAP", DialogFilter::Mcap}};
+  for (const auto& [button, filter] : others) {
+    const std::string file =
+        destination.Directory() + (filter == DialogFilter::Mcap ? "/take.mcap" : "/table.csv");
+    dialogs.Install("zenity", file + "\n", 0);
+    ASSERT_TRUE(Click(button));
+    RunUntilAnswered();
+    EXPECT_EQ(dialogs.LastArguments(),
+              Received(SaveDialogArguments(
+                  DialogProgram::Zenity, filter, owner,
+                  {destination.Directory(),
+                   filter == DialogFilter::Mcap ? "recording.mcap" : "recording-table.csv"})));
+    EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + file);
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  }
 }
 
 TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
   dialogs.Install("zenity", "", 1);
-  for (const char* button : {"Export CSV", "Export DAE", "Export glTF"}) {
+  for (const char* button :
+       {"Export CSV", "Export DAE", "Export glTF", "Export Table", "Export MCAP"}) {
     ASSERT_TRUE(Click(button));
     RunUntilAnswered();
     EXPECT_TRUE(dialogs.Ran());

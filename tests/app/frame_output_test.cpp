@@ -67,8 +67,8 @@ struct FrameOutputTest : ::testing::Test {
     state->Playback.CaptureRate = kRate;
     StartInlineCapture(capture, session, kRate);
     // As the shell wires it: every captured sample goes to the output.
-    capture.Side.Sink = [this](const TrackingSample& sample) {
-      if (HandOverLive(*state->Output.Shared, FrameFromSample(sample)))
+    capture.Side.Sink = [this](const TrackingSample& sample, const DeviceReadings& devices) {
+      if (HandOverLive(*state->Output.Shared, FrameFromSample(sample, &devices)))
         sentTimes.push_back(sample.Time);
     };
   }

@@ -34,7 +34,7 @@ items_to_click() {
   /usr/bin/python3 - "$report" <<'PY'
 import json, sys
 skip = {"Record", "Play", "Stop", "Pause", "Open", "Export CSV", "Export DAE", "Export glTF",
-        "Export Markers", "Open Take", "Export"}
+        "Export Table", "Export MCAP", "Export Markers", "Open Take", "Export"}
 for item in json.load(open(sys.argv[1]))["items"]:
     if item["kind"] == "Button" and item["label"] in skip:
         continue

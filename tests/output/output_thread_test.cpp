@@ -148,8 +148,8 @@ TEST_F(OutputThreadTest, SendsEveryHandedOverSampleInEitherFormat) {
   };
   const Case cases[] = {
       {OscFormat::Vmc,
-       {"/VMC/Ext/Root/Pos", "/VMC/Ext/Hmd/Pos", "/VMC/Ext/Con/Pos", "/VMC/Ext/Tra/Pos",
-        "/VMC/Ext/Tra/Pos", "/VMC/Ext/OK", "/VMC/Ext/T"},
+       // The sample's two sensors are no body trackers: VMC leaves them out.
+       {"/VMC/Ext/Root/Pos", "/VMC/Ext/Hmd/Pos", "/VMC/Ext/Con/Pos", "/VMC/Ext/OK", "/VMC/Ext/T"},
        {0.25, 1.6, 0.5, -0.0, -0.6, 0.0, 0.8}},
       {OscFormat::Telvane,
        {"/telvane/head", "/telvane/hand/left", "/telvane/hand/right", "/telvane/tracker/0",
@@ -221,11 +221,11 @@ TEST_F(OutputThreadTest, SamplesHandedOverWhileTheLinkChangesGoOutWhole) {
   for (int i = 0; i < kSamples; ++i) {
     ASSERT_TRUE(HandOver(*output_.Shared, FrameFromSample(MovingSample(0.0f))));
   }
-  receiver.ReceiveUntil(kSamples * 7);
-  ASSERT_EQ(receiver.Messages.size(), kSamples * 7u);
-  for (std::size_t i = 0; i < receiver.Messages.size(); i += 7) {
+  receiver.ReceiveUntil(kSamples * 5);
+  ASSERT_EQ(receiver.Messages.size(), kSamples * 5u);
+  for (std::size_t i = 0; i < receiver.Messages.size(); i += 5) {
     EXPECT_EQ(receiver.Messages[i].Path, "/VMC/Ext/Root/Pos") << "message " << i;
-    EXPECT_EQ(receiver.Messages[i + 6].Path, "/VMC/Ext/T") << "message " << i + 6;
+    EXPECT_EQ(receiver.Messages[i + 4].Path, "/VMC/Ext/T") << "message " << i + 4;
   }
   const OutputStatus status = ReadOutputStatus(*output_.Shared);
   EXPECT_EQ(status.SamplesSent, static_cast<uint64_t>(kSamples));

@@ -122,8 +122,8 @@ check /VMC/Ext/T 1 "1"
 for address in /VMC/Ext/Root/Pos /VMC/Ext/OK; do
   [ "$(grep -c " $address " dump.txt)" -eq "$samples" ] || fail "$address not once per sample"
 done
-[ "$(grep -c ' /VMC/Ext/Tra/Pos ' dump.txt)" -eq $((3 * samples)) ] ||
-  fail "not three trackers per sample"
+# The room's three sensors are no body trackers: VMC does not carry them.
+[ "$(grep -c ' /VMC/Ext/Tra/Pos ' dump.txt)" -eq 0 ] || fail "sensors sent as VMC trackers"
 grep ' /VMC/Ext/OK ' dump.txt | awk '$3 != "i" || $4 != 1 { exit 1 }' || fail "/VMC/Ext/OK is not 1"
 
 # Live samples at the headset's refresh rate (90 per second) for two
@@ -131,14 +131,15 @@ grep ' /VMC/Ext/OK ' dump.txt | awk '$3 != "i" || $4 != 1 { exit 1 }' || fail "/
 start_dump 19103 dump.txt
 timeout -k 5 60 "$app" stream --seconds 2 --to osc://127.0.0.1:19103
 stop_dump
+# Every grid point from 0 to 2 s inclusive, as record keeps them.
 heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
-[ "$heads" -ge 170 ] && [ "$heads" -le 181 ] || fail "$heads live samples in two seconds at 90 Hz"
+[ "$heads" -eq 181 ] || fail "$heads live samples in two seconds at 90 Hz, not 181"
 echo "live: $heads samples in two seconds"
 start_dump 19107 dump.txt
 timeout -k 5 60 "$app" stream --seconds 2 --rate 25 --to osc://127.0.0.1:19107
 stop_dump
 heads=$(grep -c ' /VMC/Ext/Hmd/Pos ' dump.txt)
-[ "$heads" -ge 45 ] && [ "$heads" -le 51 ] || fail "$heads live samples in two seconds at 25 Hz"
+[ "$heads" -eq 51 ] || fail "$heads live samples in two seconds at 25 Hz, not 51"
 echo "live at --rate 25: $heads samples in two seconds"
 
 # Destinations that cannot be used: one line on standard error, exit code 1.

@@ -32,7 +32,8 @@ constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Paus
 // Under the slider of a recording that is not being made.
 // Under the time slider: the trim buttons and the replay toggle.
 constexpr const char* kUnderSlider = "[ Set In ] [ Set Out ]\n[ ] Replay into Monado\n";
-constexpr const char* kExports = "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n";
+constexpr const char* kExports =
+    "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n[ Export Table ]\n[ Export MCAP ]\n";
 
 TrackingSample SampleAt(float time) {
   TrackingSample sample{};
@@ -373,7 +374,9 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   const std::pair<FileRequestKind, const char*> buttons[] = {
       {FileRequestKind::Csv, "Export CSV"},
       {FileRequestKind::Dae, "Export DAE"},
-      {FileRequestKind::Gltf, "Export glTF"}};
+      {FileRequestKind::Gltf, "Export glTF"},
+      {FileRequestKind::Table, "Export Table"},
+      {FileRequestKind::Mcap, "Export MCAP"}};
   for (const auto& [kind, label] : buttons) {
     ASSERT_TRUE(Click(label, Window()));
     EXPECT_EQ(state.Request.Kind, kind);

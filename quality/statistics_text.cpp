@@ -49,7 +49,7 @@ std::vector<std::string> TakeFigureLines(const TakeStatistics& stats) {
 std::vector<std::string> DeviceFigureLines(const DeviceStatistics& device) {
   std::vector<std::string> lines;
   lines.push_back(Format("%s: position tracked %.1f%%, orientation tracked %.1f%%",
-                         TrackedDeviceName(device.Device), device.PositionTrackedShare * 100.0,
+                         device.Name.c_str(), device.PositionTrackedShare * 100.0,
                          device.OrientationTrackedShare * 100.0));
   lines.push_back(Format("  longest loss: position %.3f s, orientation %.3f s",
                          device.LongestPositionLoss, device.LongestOrientationLoss));

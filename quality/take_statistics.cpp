@@ -1,7 +1,11 @@
 #include "quality/take_statistics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+
+#include "capture/device_text.h"
+#include "records/hand_joints.h"
 
 namespace telvane {
 
@@ -153,6 +157,89 @@ DeviceStatistics SummariseDevice(const DeviceAccumulator& accumulator, TrackedDe
   return result;
 }
 
+int32_t AddExtra(StatisticsAccumulator& accumulator, std::string name, std::string key) {
+  ExtraDeviceAccumulator extra;
+  extra.Name = std::move(name);
+  extra.Key = std::move(key);
+  // Met after the first sample: not tracked from the take's start until now.
+  if (accumulator.Samples > 1) {
+    AddDeviceSample(extra.Figures, DevicePose{}, accumulator.FirstTime, 0.0, false);
+  }
+  accumulator.Extras.push_back(std::move(extra));
+  return static_cast<int32_t>(accumulator.Extras.size() - 1);
+}
+
+std::string KeyOf(const std::string& name) {
+  std::string key;
+  for (const char c : name) {
+    key += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+  }
+  return key;
+}
+
+// Gives every device of the table met so far its accumulator.
+void MeetDevices(StatisticsAccumulator& accumulator, const DeviceTrack& devices) {
+  while (accumulator.ExtraOfDevice.size() < devices.Devices.size()) {
+    const DeviceEntry& entry = devices.Devices[accumulator.ExtraOfDevice.size()];
+    int32_t extra = -1;
+    switch (entry.Kind) {
+      case DeviceKind::Tracker:
+      case DeviceKind::Controller: {
+        std::string name = SafeDeviceText(entry.Name);
+        std::string key = "tracker:" + KeyOf(name);
+        extra = AddExtra(accumulator, std::move(name), std::move(key));
+        break;
+      }
+      case DeviceKind::HandJoint:
+        if (entry.Hand == 0 || entry.Hand == 1) {
+          int32_t& hand = accumulator.HandExtras[entry.Hand];
+          if (hand < 0) {
+            hand = AddExtra(accumulator, entry.Hand == 0 ? "Left hand joints" : "Right hand joints",
+                            entry.Hand == 0 ? "left_hand_joints" : "right_hand_joints");
+          }
+          extra = hand;
+        }
+        break;
+      case DeviceKind::Gaze:
+        if (accumulator.GazeExtra < 0) {
+          accumulator.GazeExtra = AddExtra(accumulator, "Eye gaze", "eye_gaze");
+        }
+        extra = accumulator.GazeExtra;
+        break;
+    }
+    accumulator.ExtraOfDevice.push_back(extra);
+  }
+}
+
+DevicePose PoseOfLocation(const DeviceLocation& location) {
+  DevicePose pose;
+  pose.Present = true;
+  pose.PositionTracked = (location.Flags & kDevicePositionTracked) != 0;
+  pose.OrientationTracked = (location.Flags & kDeviceOrientationTracked) != 0;
+  pose.Pose = location.Pose;
+  return pose;
+}
+
+// The trackers, joints and gaze of one sample: a device without a state in
+// it is not tracked then; a hand's joints count by its wrist.
+void AddDeviceStates(StatisticsAccumulator& accumulator, const DeviceTrack& devices,
+                     std::span<const DeviceState> states, double time, double elapsed, bool gap) {
+  MeetDevices(accumulator, devices);
+  std::vector<DevicePose>& poses = accumulator.ExtraPoses;
+  poses.assign(accumulator.Extras.size(), DevicePose{});
+  for (const DeviceState& state : states) {
+    if (state.Device >= accumulator.ExtraOfDevice.size()) continue;
+    const int32_t extra = accumulator.ExtraOfDevice[state.Device];
+    if (extra < 0) continue;
+    const DeviceEntry& entry = devices.Devices[state.Device];
+    if (entry.Kind == DeviceKind::HandJoint && entry.Joint != kHandWristJoint) continue;
+    poses[static_cast<std::size_t>(extra)] = PoseOfLocation(state.Location);
+  }
+  for (std::size_t e = 0; e < accumulator.Extras.size(); ++e) {
+    AddDeviceSample(accumulator.Extras[e].Figures, poses[e], time, elapsed, gap);
+  }
+}
+
 }  // namespace
 
 StatisticsAccumulator StartStatistics(std::optional<double> statedRate, bool timingRecorded) {
@@ -163,7 +250,8 @@ StatisticsAccumulator StartStatistics(std::optional<double> statedRate, bool tim
 }
 
 void AddSamples(StatisticsAccumulator& accumulator, std::span<const TrackingSample> samples,
-                std::span<const SampleTiming> timing) {
+                std::span<const SampleTiming> timing, const DeviceTrack* devices,
+                std::size_t firstFrame) {
   const bool timed = !timing.empty() && timing.size() == samples.size();
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const TrackingSample& sample = samples[i];
@@ -190,6 +278,10 @@ void AddSamples(StatisticsAccumulator& accumulator, std::span<const TrackingSamp
       const auto which = static_cast<TrackedDevice>(d);
       AddDeviceSample(accumulator.Devices[static_cast<std::size_t>(d)], PoseOfDevice(sample, which),
                       time, elapsed, gap);
+    }
+    if (devices != nullptr) {
+      AddDeviceStates(accumulator, *devices, FrameStates(*devices, firstFrame + i), time, elapsed,
+                      gap);
     }
   }
 }
@@ -218,6 +310,15 @@ TakeStatistics SummariseStatistics(const StatisticsAccumulator& accumulator) {
     if (!device.Seen) continue;
     result.Devices.push_back(SummariseDevice(device, static_cast<TrackedDevice>(d), result.Duration,
                                              accumulator.LastTime));
+    result.Devices.back().Name = TrackedDeviceName(static_cast<TrackedDevice>(d));
+    result.Devices.back().Key = TrackedDeviceKey(static_cast<TrackedDevice>(d));
+  }
+  for (const ExtraDeviceAccumulator& extra : accumulator.Extras) {
+    if (!extra.Figures.Seen) continue;
+    result.Devices.push_back(
+        SummariseDevice(extra.Figures, TrackedDevice::Head, result.Duration, accumulator.LastTime));
+    result.Devices.back().Name = extra.Name;
+    result.Devices.back().Key = extra.Key;
   }
   return result;
 }
@@ -233,9 +334,9 @@ void UseCaptureTiming(TakeStatistics& stats, std::optional<double> statedRate,
 
 TakeStatistics ComputeTakeStatistics(std::span<const TrackingSample> samples,
                                      std::span<const SampleTiming> timing,
-                                     std::optional<double> statedRate) {
+                                     std::optional<double> statedRate, const DeviceTrack* devices) {
   StatisticsAccumulator accumulator = StartStatistics(statedRate, !timing.empty());
-  AddSamples(accumulator, samples, timing);
+  AddSamples(accumulator, samples, timing, devices);
   return SummariseStatistics(accumulator);
 }
 

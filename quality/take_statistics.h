@@ -12,8 +12,10 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "capture/device_track.h"
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 #include "quality/tracked_device.h"
@@ -28,7 +30,9 @@ inline constexpr double kStillSeconds = 0.5;   // seconds
 inline constexpr double kSpeedBaseline = 0.1;  // seconds
 
 struct DeviceStatistics {
-  TrackedDevice Device = TrackedDevice::Head;
+  TrackedDevice Device = TrackedDevice::Head;  // for the trackers, joints and gaze: Head
+  std::string Name;  // "Head", "Sensor 0", a tracker's name, "Left hand joints", "Eye gaze"
+  std::string Key;   // "head", "sensor_0", "tracker:<name>", "left_hand_joints", "eye_gaze"
   // Shares of the take's time (0 to 1) in which position and orientation
   // were tracked; each sample counts until the next one.
   double PositionTrackedShare = 0.0;
@@ -63,7 +67,10 @@ struct TakeStatistics {
   uint64_t LateSamples = 0;
   uint64_t FilledSamples = 0;
   uint64_t MissingSamples = 0;
-  // Head, left hand, right hand, then each sensor present in any sample.
+  // Head, left hand, right hand, each sensor present in any sample, then
+  // the take's trackers and other listed devices, each hand's joints (as
+  // one device: the wrist's pose, tracked while the hand is) and the gaze,
+  // in the order the take met them.
   std::vector<DeviceStatistics> Devices;
 };
 
@@ -102,6 +109,12 @@ struct DeviceAccumulator {
   double SpanDeviations = 0.0;  // sum of squared distances from the span means
 };
 
+// A tracker, a hand's joints or the gaze.
+struct ExtraDeviceAccumulator {
+  std::string Name, Key;
+  DeviceAccumulator Figures;
+};
+
 struct StatisticsAccumulator {
   std::optional<double> StatedRate;
   bool TimingRecorded = false;
@@ -112,6 +125,13 @@ struct StatisticsAccumulator {
   double MaxInterval = 0.0;
   TimingCounts Timing;
   std::array<DeviceAccumulator, kTrackedDeviceCount> Devices;
+  std::vector<ExtraDeviceAccumulator> Extras;
+  // Per device of the take's device table: its entry in Extras (a hand
+  // joint: its hand's), -1 while not met.
+  std::vector<int32_t> ExtraOfDevice;
+  int32_t HandExtras[2] = {-1, -1};
+  int32_t GazeExtra = -1;
+  std::vector<DevicePose> ExtraPoses;  // one sample's, kept to avoid allocating
 };
 
 // An accumulator for a take captured at statedRate (none when the take does
@@ -120,9 +140,11 @@ StatisticsAccumulator StartStatistics(std::optional<double> statedRate, bool tim
 
 // Adds the next samples of the take. timing is empty, or holds one entry per
 // sample; with it, samples are placed at their runtime times and gaps are
-// left out of speeds and still spans.
+// left out of speeds and still spans. devices, when given, holds the take's
+// trackers, joints and gaze: sample i's states are its frame firstFrame + i.
 void AddSamples(StatisticsAccumulator& accumulator, std::span<const TrackingSample> samples,
-                std::span<const SampleTiming> timing);
+                std::span<const SampleTiming> timing, const DeviceTrack* devices = nullptr,
+                std::size_t firstFrame = 0);
 
 // The figures of the samples added so far.
 TakeStatistics SummariseStatistics(const StatisticsAccumulator& accumulator);
@@ -136,6 +158,7 @@ void UseCaptureTiming(TakeStatistics& stats, std::optional<double> statedRate,
 // The figures of a whole take in one call.
 TakeStatistics ComputeTakeStatistics(std::span<const TrackingSample> samples,
                                      std::span<const SampleTiming> timing,
-                                     std::optional<double> statedRate);
+                                     std::optional<double> statedRate,
+                                     const DeviceTrack* devices = nullptr);
 
 }  // namespace telvane

@@ -24,8 +24,8 @@ nlohmann::json Optional(const std::optional<double>& value) {
 nlohmann::json StatisticsJson(const TakeStatistics& stats) {
   nlohmann::json devices = nlohmann::json::array();
   for (const DeviceStatistics& d : stats.Devices) {
-    devices.push_back({{"device", TrackedDeviceKey(d.Device)},
-                       {"name", TrackedDeviceName(d.Device)},
+    devices.push_back({{"device", d.Key},
+                       {"name", d.Name},
                        {"position_tracked_share", d.PositionTrackedShare},
                        {"orientation_tracked_share", d.OrientationTrackedShare},
                        {"longest_position_loss_s", d.LongestPositionLoss},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -126,6 +127,74 @@ TEST(TakeStatistics, HandWorkedFigures) {
   EXPECT_EQ(*sensor0.Jitter, 0.0);
   EXPECT_NEAR(Find(stats, TrackedDevice::Sensor1)->PositionTrackedShare, 0.5, 1e-6);
   EXPECT_EQ(Find(stats, TrackedDevice::Sensor2), nullptr);
+}
+
+// The made-up take's trackers, joints and gaze: a waist tracker standing
+// still that loses its position from 1 s to 1.5 s and is gone from 3 s to
+// 3.2 s, the left hand's joints until 2 s, and the gaze throughout.
+TEST(TakeStatistics, TrackersJointsAndGazeHaveTheirFigures) {
+  const std::vector<TrackingSample> samples = MadeUpTake();
+  DeviceTrack devices;
+  for (const TrackingSample& sample : samples) {
+    const int i = static_cast<int>(std::lround(sample.Time * 100.0));
+    DeviceReadings readings{};
+    if (i < 300 || i >= 320) {
+      readings.Count = 1;
+      DeviceReading& waist = readings.Devices[0];
+      std::snprintf(waist.Name, sizeof waist.Name, "Waist tracker");
+      std::snprintf(waist.Role, sizeof waist.Role, "waist");
+      waist.Location.Flags = i >= 100 && i < 150
+                                 ? kDeviceOrientationValid | kDeviceOrientationTracked
+                                 : kDeviceLocated;
+      waist.Location.Pose = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    }
+    readings.HasHands = true;
+    readings.Hands[0].Active = i < 200;
+    for (DeviceLocation& joint : readings.Hands[0].Joints) {
+      joint.Flags = kDeviceLocated;
+      joint.Pose = {{0.0f, 0.0f, 0.0f, 1.0f}, {static_cast<float>(0.1 * i), 1.0f, 0.0f}};
+    }
+    readings.HasGaze = true;
+    readings.Gaze.Flags = kDeviceLocated;
+    readings.Gaze.Pose.Orientation.w = 1.0f;
+    AppendDeviceFrame(devices, readings);
+  }
+  const TakeStatistics stats = ComputeTakeStatistics(samples, {}, std::nullopt, &devices);
+  ASSERT_EQ(stats.Devices.size(), 8u);
+  EXPECT_EQ(stats.Devices[0].Name, "Head");
+  EXPECT_EQ(stats.Devices[0].Key, "head");
+
+  const DeviceStatistics& waist = stats.Devices[5];
+  EXPECT_EQ(waist.Name, "Waist tracker");
+  EXPECT_EQ(waist.Key, "tracker:waist_tracker");
+  EXPECT_NEAR(waist.PositionTrackedShare, 0.825, 1e-6);
+  EXPECT_NEAR(waist.OrientationTrackedShare, 0.95, 1e-6);
+  EXPECT_NEAR(waist.LongestPositionLoss, 0.5, 1e-6);
+  EXPECT_NEAR(waist.LongestOrientationLoss, 0.2, 1e-6);
+  ASSERT_TRUE(waist.Jitter);
+  EXPECT_EQ(*waist.Jitter, 0.0);
+
+  const DeviceStatistics& joints = stats.Devices[6];
+  EXPECT_EQ(joints.Name, "Left hand joints");
+  EXPECT_EQ(joints.Key, "left_hand_joints");
+  EXPECT_NEAR(joints.PositionTrackedShare, 0.5, 1e-6);
+  EXPECT_NEAR(joints.LongestPositionLoss, 2.0, 1e-6);
+  EXPECT_NEAR(*joints.LargestSpeed, 10.0, 1e-3);  // 0.1 m a sample at 100 Hz
+
+  const DeviceStatistics& gaze = stats.Devices[7];
+  EXPECT_EQ(gaze.Key, "eye_gaze");
+  EXPECT_NEAR(gaze.PositionTrackedShare, 1.0, 1e-9);
+  EXPECT_EQ(gaze.LongestOrientationLoss, 0.0);
+
+  // The same figures when the take arrives in pieces.
+  StatisticsAccumulator pieces = StartStatistics(std::nullopt, false);
+  const std::span<const TrackingSample> all(samples);
+  AddSamples(pieces, all.first(120), {}, &devices, 0);
+  AddSamples(pieces, all.subspan(120), {}, &devices, 120);
+  const TakeStatistics pieced = SummariseStatistics(pieces);
+  ASSERT_EQ(pieced.Devices.size(), 8u);
+  EXPECT_EQ(pieced.Devices[5].PositionTrackedShare, waist.PositionTrackedShare);
+  EXPECT_EQ(pieced.Devices[6].LongestPositionLoss, joints.LongestPositionLoss);
 }
 
 TEST(TakeStatistics, PiecewiseEqualsWhole) {

@@ -6,6 +6,8 @@
 // markers are there as logs. The checksums of the chunks and of the summary
 // are checked by the reader, that of the data section here.
 //   node mcap_read.js TOOLS_DIR FILE.mcap TABLE.csv MARKERS.json
+// With "-" for the table and the markers only the summary and the message
+// counts are checked (for files too large for a table, as the benchmark's).
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -59,8 +61,9 @@ async function main() {
     read: async (offset, size) => bytes.subarray(Number(offset), Number(offset + size)),
   };
   const reader = await McapIndexedReader.Initialize({ readable, decompressHandlers });
-  const table = readTable(tablePath);
-  const markers = JSON.parse(fs.readFileSync(markersPath, "utf8"));
+  const summaryOnly = tablePath === "-";
+  const table = summaryOnly ? [] : readTable(tablePath);
+  const markers = summaryOnly ? [] : JSON.parse(fs.readFileSync(markersPath, "utf8"));
 
   // What the table says each frame gets: a transform wherever it is valid
   // and finite.
@@ -83,7 +86,8 @@ async function main() {
   const schemas = [...reader.schemasById.values()].map((s) => `${s.name}/${s.encoding}`).sort();
   const wantedSchemas = ["foxglove.FrameTransform/jsonschema"];
   if (markers.length > 0) wantedSchemas.push("foxglove.Log/jsonschema");
-  check(JSON.stringify(schemas) === JSON.stringify(wantedSchemas), `schemas ${schemas}`);
+  check(summaryOnly || JSON.stringify(schemas) === JSON.stringify(wantedSchemas),
+        `schemas ${schemas}`);
   for (const schema of reader.schemasById.values()) {
     const parsed = JSON.parse(new TextDecoder().decode(schema.data));
     check(parsed.title === schema.name, `schema ${schema.name} titled ${parsed.title}`);
@@ -101,8 +105,10 @@ async function main() {
     const ns = BigInt(data.timestamp.sec) * 1000000000n + BigInt(data.timestamp.nsec);
     check(ns === message.logTime, `${channel.topic}: timestamp ${ns} at log time ${message.logTime}`);
     counts.set(channel.topic, (counts.get(channel.topic) ?? 0) + 1);
-    if (!got.has(channel.topic)) got.set(channel.topic, []);
-    got.get(channel.topic).push(data);
+    if (!summaryOnly || channel.topic === "/room") {
+      if (!got.has(channel.topic)) got.set(channel.topic, []);
+      got.get(channel.topic).push(data);
+    }
     total++;
   }
   check(BigInt(total) === stats.messageCount, `${total} messages, statistics say ${stats.messageCount}`);
@@ -116,7 +122,7 @@ async function main() {
   for (const [topic, want] of expected) {
     check(counts.get(topic) === want, `${topic}: ${counts.get(topic)} transforms, table has ${want}`);
   }
-  for (const topic of counts.keys()) {
+  for (const topic of summaryOnly ? [] : counts.keys()) {
     check(expected.has(topic) || topic === "/room" || topic === "/markers",
           `${topic} is no device of the table`);
   }
@@ -141,7 +147,7 @@ async function main() {
   check(room.length === 1 && room[0].parent_frame_id === "world", "the room is not placed once");
 
   const logs = got.get("/markers") ?? [];
-  check(logs.length === markers.length, `${logs.length} logs for ${markers.length} markers`);
+  check(summaryOnly || logs.length === markers.length, `${logs.length} logs for ${markers.length} markers`);
   markers.forEach((marker, i) => {
     const log = logs[i];
     if (!log) return;

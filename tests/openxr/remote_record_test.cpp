@@ -96,5 +96,28 @@ TEST(RemoteRecord, MatchesTheDriversOwnLayout) {
   }
 }
 
+// A tracked hand's velocities: the linear one as it is, the angular one in
+// the controller's own axes, as the driver takes it.
+TEST(RemoteRecord, CarriesTheHandsVelocities) {
+  OutputFrame frame;
+  frame.DeviceCount = 2;
+  frame.Devices[0] = {OutputDeviceKind::Head, 0, Pose(1.0f), 3};
+  // Turned a quarter about y: the room's x is the controller's z.
+  const ovrPosef turned{{0.0f, 0.70710677f, 0.0f, 0.70710677f}, {0.1f, 1.0f, -0.3f}};
+  frame.Devices[1] = {OutputDeviceKind::LeftHand, 0, turned, 3, {0.5f, 0.0f, -0.25f},
+                      {1.0f, 0.0f, 0.0f}};
+  const RemoteRecord record = EncodeRemoteRecord(frame);
+  xrt_vec3 linear{}, angular{};
+  std::memcpy(&linear, record.data() + offsetof(r_remote_data, left.linear_velocity),
+              sizeof linear);
+  std::memcpy(&angular, record.data() + offsetof(r_remote_data, left.angular_velocity),
+              sizeof angular);
+  EXPECT_EQ(linear.x, 0.5f);
+  EXPECT_EQ(linear.z, -0.25f);
+  EXPECT_NEAR(angular.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(angular.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(angular.z, 1.0f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace telvane

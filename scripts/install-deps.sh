@@ -17,6 +17,8 @@ packages=(
   libtinygltf-dev
   # Live output: OSC encoding, and oscdump receiving it in the tests
   liblo-dev liblo-tools
+  # The order in which exports and takes reach the disk, watched in a test
+  strace
 )
 
 missing=()

@@ -13,7 +13,8 @@
 //     the application's clock; head, controllers, joints and losses must be
 //     TAKE's at that time (1e-4 m), and inputs those of the sample there or
 //     of one beside it (the application reads inputs when it wakes, poses
-//     for its grid point).
+//     for its grid point; a sample it filled in after waking late has the
+//     inputs of the wake-up, and a gap is a copy: neither is compared).
 //   layer_take_tool check-recorded TAKE GOT
 //     GOT was recorded by the layer while it replayed TAKE: every sample
 //     must be TAKE at GOT's sample time, inputs included.
@@ -309,10 +310,12 @@ int CheckApp(const char* want, const char* got) {
   }
   const double end = c.A.Samples.back().Time;
   double firstTake = 0.0, firstRuntime = 0.0;
+  bool started = false;
   for (std::size_t k = 0; k < c.B.Samples.size(); ++k) {
+    if (c.B.Timing[k].Flags & kSampleGap) continue;  // too late to locate: a copy
     const double x = c.B.Samples[k].TrackingState.HeadPose.ThePose.Position.x;
     const double t = (x - kStartX) / kSpeed;
-    if (k == 0) firstTake = t, firstRuntime = c.B.Timing[0].RuntimeTime;
+    if (!started) started = true, firstTake = t, firstRuntime = c.B.Timing[k].RuntimeTime;
     const double clock = c.B.Timing[k].RuntimeTime - firstRuntime;
     if (t < 0.0 || t > end || std::fabs((t - firstTake) - clock) > 2e-5) {
       c.Problem(k, "take time " + std::to_string(t) + " s does not follow the clock (" +
@@ -321,7 +324,9 @@ int CheckApp(const char* want, const char* got) {
     }
     const Expected e = c.At(t);
     c.ComparePoses(k, e);
-    c.CompareInputs(k, e, 1);
+    // A capture that woke late takes the points it missed with the inputs
+    // read at the wake-up.
+    if ((c.B.Timing[k].Flags & kSampleFilled) == 0) c.CompareInputs(k, e, 1);
   }
   if (c.HeadLosses == 0 || c.LeftLosses == 0 || c.RightGone == 0 || c.JointLosses == 0)
     c.Problems.push_back("the recording did not cover every loss of the take");

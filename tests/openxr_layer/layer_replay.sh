@@ -4,7 +4,8 @@
 # 1. Our own OpenXR link as the application ("telvane record --runtime=openxr")
 #    with the layer replaying a take made without a headset and recording
 #    what the link was given: the link's take follows the replayed one sample
-#    for sample (poses, losses, joints, inputs), and so does the layer's.
+#    for sample (poses, losses, joints, inputs), and so does the layer's;
+#    record mode alone keeps an ordinary take of what the runtime gave.
 # 2. hello_xr (Vulkan) with the API dump layer above ours: the take holds
 #    the left menu button from 1 s on, which hello_xr binds to quitting: it
 #    asks to end its session at its first frame at or after 1 s of its own
@@ -47,6 +48,12 @@ TELVANE_REPLAY_TAKE=takes/take.telvane TELVANE_RECORD_TAKE=given.telvane \
 [ "$(layer_lines link.err)" -eq 0 ] || fail "the layer complained: $(cat link.err)"
 "$tool" check-app takes/take.telvane got.telvane || fail "the link was not given the take"
 "$tool" check-recorded takes/take.telvane given.telvane || fail "the layer's take is not the take"
+# Record mode alone keeps the runtime's view: an ordinary take.
+TELVANE_RECORD_TAKE=alone.telvane timeout -k 5 60 "$app" record --runtime=openxr --seconds 0.5 \
+  --out alone-link.telvane >/dev/null 2>alone.err || fail "the recording failed: $(cat alone.err)"
+[ "$(layer_lines alone.err)" -eq 0 ] || fail "the layer complained: $(cat alone.err)"
+samples=$("$app" info alone.telvane | awk '/^Samples:/ { print $2 }')
+[ "${samples:-0}" -ge 20 ] || fail "record mode kept ${samples:-no} samples"
 
 # 2. hello_xr with the API dump layer above ours, kept running by an open
 # standard input (it quits at the end of it).

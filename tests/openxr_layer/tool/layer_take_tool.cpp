@@ -13,8 +13,9 @@
 //     the application's clock; head, controllers, joints and losses must be
 //     TAKE's at that time (1e-4 m), and inputs those of the sample there or
 //     of one beside it (the application reads inputs when it wakes, poses
-//     for its grid point; a sample it filled in after waking late has the
-//     inputs of the wake-up, and a gap is a copy: neither is compared).
+//     for its grid point, whose runtime time it estimates: all inputs may
+//     be a few samples ahead; a sample it filled in after waking late has
+//     the inputs of the wake-up, and a gap is a copy: neither is compared).
 //   layer_take_tool check-recorded TAKE GOT
 //     GOT was recorded by the layer while it replayed TAKE: every sample
 //     must be TAKE at GOT's sample time, inputs included.
@@ -272,13 +273,18 @@ struct Checker {
     return true;
   }
 
-  void CompareInputs(std::size_t k, const Expected& e, int spread) {
-    for (int d = -spread; d <= spread; ++d) {
+  bool InputsMatch(std::size_t k, const Expected& e, int shift, int spread) const {
+    for (int d = shift - spread; d <= shift + spread; ++d) {
       const long i = long(e.Index) + d;
       if (i >= 0 && i < long(A.Samples.size()) &&
           SameInputs(A.Samples[std::size_t(i)], B.Samples[k]))
-        return;
+        return true;
     }
+    return false;
+  }
+
+  void CompareInputs(std::size_t k, const Expected& e, int spread, int shift = 0) {
+    if (InputsMatch(k, e, shift, spread)) return;
     Problem(k, "inputs are not the take's (buttons " + std::to_string(B.Samples[k].TouchButtons) +
                    ", take " + std::to_string(A.Samples[e.Index].TouchButtons) + ")");
   }
@@ -311,10 +317,27 @@ int CheckApp(const char* want, const char* got) {
   const double end = c.A.Samples.back().Time;
   double firstTake = 0.0, firstRuntime = 0.0;
   bool started = false;
+  // The application reads its inputs when it wakes, its poses for its grid
+  // point's runtime time, which it estimates from the runtime's clock: under
+  // load that estimate, and so every input, may be a few samples ahead of the
+  // poses. The shift is found once for the whole take.
+  auto takeTime = [&](std::size_t k) {
+    return (c.B.Samples[k].TrackingState.HeadPose.ThePose.Position.x - kStartX) / kSpeed;
+  };
+  auto compared = [&](std::size_t k) {
+    return (c.B.Timing[k].Flags & (kSampleGap | kSampleFilled)) == 0 && takeTime(k) >= 0.0 &&
+           takeTime(k) <= end;
+  };
+  int shift = 0, bestMatches = -1;
+  for (int d = -1; d <= 8; ++d) {
+    int matches = 0;
+    for (std::size_t k = 0; k < c.B.Samples.size(); ++k)
+      if (compared(k) && c.InputsMatch(k, c.At(takeTime(k)), d, 1)) ++matches;
+    if (matches > bestMatches) bestMatches = matches, shift = d;
+  }
   for (std::size_t k = 0; k < c.B.Samples.size(); ++k) {
     if (c.B.Timing[k].Flags & kSampleGap) continue;  // too late to locate: a copy
-    const double x = c.B.Samples[k].TrackingState.HeadPose.ThePose.Position.x;
-    const double t = (x - kStartX) / kSpeed;
+    const double t = takeTime(k);
     if (!started) started = true, firstTake = t, firstRuntime = c.B.Timing[k].RuntimeTime;
     const double clock = c.B.Timing[k].RuntimeTime - firstRuntime;
     if (t < 0.0 || t > end || std::fabs((t - firstTake) - clock) > 2e-5) {
@@ -326,10 +349,11 @@ int CheckApp(const char* want, const char* got) {
     c.ComparePoses(k, e);
     // A capture that woke late takes the points it missed with the inputs
     // read at the wake-up.
-    if ((c.B.Timing[k].Flags & kSampleFilled) == 0) c.CompareInputs(k, e, 1);
+    if (compared(k)) c.CompareInputs(k, e, 1, shift);
   }
   if (c.HeadLosses == 0 || c.LeftLosses == 0 || c.RightGone == 0 || c.JointLosses == 0)
     c.Problems.push_back("the recording did not cover every loss of the take");
+  if (shift != 0) std::printf("inputs %d samples ahead of the poses\n", shift);
   return c.Finish("application");
 }
 

@@ -95,8 +95,10 @@ zero=$("$tool" first-time hello.telvane)
 /usr/bin/python3 - dump.txt "$zero" <<'PY' || fail "hello_xr quit at the wrong time"
 import sys
 zero = int(sys.argv[2])
-times, asked = [], None
+times, asked, locates = [], None, 0
 for line in open(sys.argv[1]):
+    if line.startswith("XrResult xrLocateSpace"):
+        locates += 1
     if "viewLocateInfo->displayTime = " in line:
         times.append(int(line.split("=")[1]))
     elif line.startswith("XrResult xrRequestExitSession"):
@@ -107,6 +109,10 @@ for line in open(sys.argv[1]):
 last, before = times[asked - 1], times[asked - 2]
 print(f"{len(times)} frames drawn; quit after the frame at {(last - zero) / 1e9:.3f} s "
       f"(the one before at {(before - zero) / 1e9:.3f} s)")
+# The dump layer sits above ours: it sees every space hello_xr locates in
+# every frame, though ours answers them without asking the runtime.
+if locates < 2 * len(times):
+    sys.exit(f"the dump saw {locates} xrLocateSpace calls in {len(times)} frames")
 sys.exit(0 if last - zero >= 1_000_000_000 > before - zero else 1)
 PY
 # Without the take the menu stays untouched: hello_xr runs on.

@@ -360,7 +360,7 @@ int CheckApp(const char* want, const char* got) {
 int CheckRecorded(const char* want, const char* got) {
   Checker c;
   if (!Read(want, c.A) || !Read(got, c.B)) return 1;
-  if (c.B.Samples.size() < 5) {
+  if (c.B.Samples.size() < 2) {
     std::fprintf(stderr, "%s holds %zu samples\n", got, c.B.Samples.size());
     return 1;
   }

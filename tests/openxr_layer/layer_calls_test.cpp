@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "capture/device_track.h"
 #include "openxr_layer/layer_state.h"
 #include "records/ovr_records.h"
 #include "takes/take_file.h"
@@ -21,9 +22,11 @@ using namespace stub;
 
 // Two samples a second apart: the head walks 1 m along x; the left
 // controller holds the trigger at 0.25 then 0.75 and presses X in the
-// second; the right controller is missing.
+// second; the right controller is missing; the gaze looks from the head's
+// place, turned a quarter about y in the second sample.
 std::string WriteTwoSampleTake(const TempFolder& folder) {
   std::vector<TrackingSample> samples(2);
+  DeviceTrack devices;
   for (int i = 0; i < 2; ++i) {
     TrackingSample& s = samples[std::size_t(i)];
     s.Time = float(i);
@@ -33,9 +36,15 @@ std::string WriteTwoSampleTake(const TempFolder& folder) {
     s.TrackingState.HandStatusFlags[0] = ovrStatus_OrientationTracked;
     s.IndexTrigger[0] = i == 0 ? 0.25f : 0.75f;
     s.TouchButtons = i == 1 ? ovrButton_X : 0u;
+    DeviceReadings readings{};
+    readings.HasGaze = true;
+    readings.Gaze.Flags = kDeviceLocated;
+    readings.Gaze.Pose = {{0.0f, i == 0 ? 0.0f : 0.70710678f, 0.0f, i == 0 ? 1.0f : 0.70710678f},
+                          {float(i), 1.7f, 0.0f}};
+    AppendDeviceFrame(devices, readings);
   }
   const std::string path = folder / "two.telvane";
-  EXPECT_TRUE(WriteTake(path, TakeInfo{}, samples).Ok);
+  EXPECT_TRUE(WriteTake(path, TakeInfo{}, samples, {}, devices).Ok);
   return path;
 }
 
@@ -48,7 +57,9 @@ struct Session {
   XrInstance Instance = reinterpret_cast<XrInstance>(uintptr_t(0x77));
   XrSession Handle = XR_NULL_HANDLE;
   XrSpace Local = XR_NULL_HANDLE, View = XR_NULL_HANDLE, Grips[2] = {};
-  XrAction Trigger = XR_NULL_HANDLE, Click = XR_NULL_HANDLE, Grip = XR_NULL_HANDLE;
+  XrAction Trigger = XR_NULL_HANDLE, Click = XR_NULL_HANDLE, Grip = XR_NULL_HANDLE,
+           Gaze = XR_NULL_HANDLE;
+  XrSpace GazeSpace = XR_NULL_HANDLE;
   XrPath Hands[2] = {};
   XrTime Zero = 0;
 
@@ -85,6 +96,9 @@ struct Session {
     Trigger = action(XR_ACTION_TYPE_FLOAT_INPUT);
     Click = action(XR_ACTION_TYPE_BOOLEAN_INPUT);
     Grip = action(XR_ACTION_TYPE_POSE_INPUT);
+    Gaze = action(XR_ACTION_TYPE_POSE_INPUT);
+    Suggest("/interaction_profiles/ext/eye_gaze_interaction",
+            {{Gaze, "/user/eyes_ext/input/gaze_ext/pose"}});
     Suggest("/interaction_profiles/khr/simple_controller",
             {{Trigger, "/user/hand/left/input/select/click"},
              {Grip, "/user/hand/left/input/grip/pose"}});
@@ -100,6 +114,10 @@ struct Session {
       info.poseInActionSpace = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -0.1f}};
       Intercepted<PFN_xrCreateActionSpace>("xrCreateActionSpace")(Handle, &info, &Grips[h]);
     }
+    XrActionSpaceCreateInfo gaze{XR_TYPE_ACTION_SPACE_CREATE_INFO};
+    gaze.action = Gaze;
+    gaze.poseInActionSpace = kIdentityPose;
+    Intercepted<PFN_xrCreateActionSpace>("xrCreateActionSpace")(Handle, &gaze, &GazeSpace);
     XrFrameState frame{XR_TYPE_FRAME_STATE};
     Intercepted<PFN_xrWaitFrame>("xrWaitFrame")(Handle, nullptr, &frame);
     Zero = frame.predictedDisplayTime;
@@ -192,6 +210,10 @@ TEST(LayerCalls, TheTakeArrivesInTheApplicationsSpacesAndBindings) {
   XrSpaceLocation runtime{XR_TYPE_SPACE_LOCATION};
   StubLocateSpace(app.Grips[1], app.Local, 0, &runtime);
   ExpectPose(runtime.pose, right.pose);
+
+  // The gaze halfway through its turn: an eighth of a turn about y.
+  ExpectPose(InLocal({{0.0f, 0.38268343f, 0.0f, 0.92387953f}, {0.5f, 1.7f, 0.0f}}),
+             app.Locate(app.GazeSpace, app.Local, 0.5).pose);
 
   // The eyes: the runtime's offsets on the take's head.
   XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO};

@@ -466,7 +466,7 @@ XRAPI_ATTR XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInf
   const XrResult result = layer.Next.WaitFrame(session, info, state);
   if (XR_FAILED(result) || state == nullptr) return result;
   std::lock_guard lock(layer.Mutex);
-  if (session == layer.Session) {
+  if (session == layer.Session && state->predictedDisplayTime > 0) {
     layer.WaitsFrames = true;
     NameTime(layer, state->predictedDisplayTime);
   }
@@ -518,8 +518,10 @@ XRAPI_ATTR XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrT
                                            XrSpaceLocation* location) {
   Layer& layer = *TheLayer();
   std::unique_lock lock(layer.Mutex);
-  if (!Replaying(layer) || location == nullptr || location->type != XR_TYPE_SPACE_LOCATION) {
-    if (layer.Recording != nullptr) NameTime(layer, time);
+  // A time that is no time is the runtime's to refuse.
+  if (!Replaying(layer) || location == nullptr || location->type != XR_TYPE_SPACE_LOCATION ||
+      time <= 0) {
+    if (layer.Recording != nullptr && time > 0) NameTime(layer, time);
     lock.unlock();
     return layer.Next.LocateSpace(space, baseSpace, time, location);
   }
@@ -554,7 +556,8 @@ XRAPI_ATTR XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocate
   Layer& layer = *TheLayer();
   std::unique_lock lock(layer.Mutex);
   if (!Replaying(layer) || session != layer.Session || info == nullptr || viewState == nullptr ||
-      capacity == 0 || views == nullptr || !layer.Take->HasDevice[int(ReplayDevice::Head)]) {
+      capacity == 0 || views == nullptr || info->displayTime <= 0 ||
+      !layer.Take->HasDevice[int(ReplayDevice::Head)]) {
     lock.unlock();
     return layer.Next.LocateViews(session, info, viewState, capacity, count, views);
   }
@@ -788,9 +791,10 @@ XRAPI_ATTR XrResult XRAPI_CALL LocateHandJointsEXT(XrHandTrackerEXT tracker,
   std::unique_lock lock(layer.Mutex);
   const auto found = layer.HandTrackers.find(tracker);
   if (!Replaying(layer) || found == layer.HandTrackers.end() || info == nullptr ||
-      locations == nullptr || locations->jointCount != kHandJointCount ||
+      info->time <= 0 || locations == nullptr || locations->jointCount != kHandJointCount ||
       locations->jointLocations == nullptr) {
-    if (layer.Recording != nullptr && info != nullptr) NameTime(layer, info->time);
+    if (layer.Recording != nullptr && info != nullptr && info->time > 0)
+      NameTime(layer, info->time);
     lock.unlock();
     return layer.Next.LocateHandJointsEXT(tracker, info, locations);
   }

@@ -70,11 +70,23 @@ ActionValue ValueAt(Layer& layer, const Bound* bound, int count, XrTime time) {
 bool TakeAnswers(Layer& layer, XrSession session, const XrActionStateGetInfo* info,
                  ActionValue& now, ActionValue& before) {
   if (!Replaying(layer) || session != layer.Session || info == nullptr) return false;
-  Bound bound[16];
-  const int count = BoundControls(layer, info->action, info->subactionPath, bound);
-  bool inputs = false;
-  for (int i = 0; i < count; ++i) inputs = inputs || !IsPose(bound[i].What);
-  if (!inputs) return false;
+  Bound all[16], bound[16];
+  const int found = BoundControls(layer, info->action, info->subactionPath, all);
+  // Only the controls of controllers the take holds; the others are the
+  // runtime's.
+  int count = 0;
+  for (int i = 0; i < found; ++i) {
+    if (IsPose(all[i].What) || all[i].User == int(UserPath::Eyes)) continue;
+    if (layer.Take->HasDevice[int(HandDevice(all[i].User))]) {
+      bound[count++] = all[i];
+    } else {
+      const std::string name = all[i].User == 0 ? "left controller" : "right controller";
+      SayOnce(
+          layer, "device " + name,
+          std::string(kLayerName) + ": the take has no " + name + "; the runtime's is passed on");
+    }
+  }
+  if (count == 0) return false;
   now = ValueAt(layer, bound, count, layer.SyncTime);
   before = ValueAt(layer, bound, count, layer.PreviousSyncTime);
   return true;

@@ -104,6 +104,7 @@ struct Session {
              {Grip, "/user/hand/left/input/grip/pose"}});
     Suggest("/interaction_profiles/oculus/touch_controller",
             {{Trigger, "/user/hand/left/input/trigger/value"},
+             {Trigger, "/user/hand/right/input/trigger/value"},
              {Click, "/user/hand/left/input/x/click"},
              {Grip, "/user/hand/left/input/aim/pose"},
              {Grip, "/user/hand/right/input/grip/pose"}});
@@ -148,7 +149,7 @@ struct Session {
 
   // Syncs at a frame `seconds` after time zero, then reads an action.
   template <typename State, typename Get>
-  State Read(const char* name, XrAction action, double seconds) {
+  State Read(const char* name, XrAction action, double seconds, int hand = 0) {
     Layer& layer = *TheLayer();
     {
       std::lock_guard lock(layer.Mutex);
@@ -157,7 +158,7 @@ struct Session {
     Intercepted<PFN_xrSyncActions>("xrSyncActions")(Handle, nullptr);
     XrActionStateGetInfo get{XR_TYPE_ACTION_STATE_GET_INFO};
     get.action = action;
-    get.subactionPath = Hands[0];
+    get.subactionPath = Hands[hand];
     State state{};
     Intercepted<Get>(name)(Handle, &get, &state);
     return state;
@@ -246,6 +247,10 @@ TEST(LayerCalls, TheTakeArrivesInTheApplicationsSpacesAndBindings) {
   const Float late =
       app.Read<Float, PFN_xrGetActionStateFloat>("xrGetActionStateFloat", app.Trigger, 1.5);
   EXPECT_EQ(late.currentState, 0.75f);
+  // The right controller is not in the take: its trigger is the runtime's.
+  const Float rightTrigger =
+      app.Read<Float, PFN_xrGetActionStateFloat>("xrGetActionStateFloat", app.Trigger, 1.5, 1);
+  EXPECT_EQ(rightTrigger.currentState, 0.25f);
 }
 
 TEST(LayerCalls, WithoutATakeEveryAnswerIsTheRuntimes) {

@@ -6,7 +6,7 @@
 //     head's position untracked from 1.0 s to 1.2 s, the left controller's
 //     from 0.5 s to 0.8 s, the right controller gone from 1.5 s to 1.7 s and
 //     the left hand's joints from 2.0 s to 2.2 s. The left menu button is
-//     held from 1.0 s to 1.5 s.
+//     held from 1.0 s to 2.5 s.
 //   layer_take_tool check-app TAKE GOT
 //     GOT was recorded by an application the layer replayed TAKE into: each
 //     sample's take time is read from its head's x, and must advance with
@@ -95,7 +95,7 @@ int MakeTake(const std::string& path) {
                                   ? ovrStatus_OrientationTracked
                                   : ovrStatus_OrientationTracked | ovrStatus_PositionTracked;
       s.TouchButtons |= (h == 0 ? leftBits : rightBits)[(block + h) % 4];
-      if (h == 0 && Within(t, 1.0, 1.5)) s.TouchButtons |= ovrButton_Enter;
+      if (h == 0 && Within(t, 1.0, 2.5)) s.TouchButtons |= ovrButton_Enter;
       s.TouchTouches |= (h == 0 ? leftTouches : rightTouches)[(block + 2 * h) % 5];
       s.IndexTrigger[h] = float(0.5 + 0.5 * std::sin(2 * t + h));
       s.HandTrigger[h] = float(0.5 + 0.5 * std::cos(3 * t + h));

@@ -373,7 +373,7 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   const int error = ReadHeader(path, header);
   if (error == EINVAL) return Fail(NotATake(path));
   if (error == EISDIR) return Fail(Printable(path) + " is a directory, not a take file");
-  if (error != 0) return Fail("Cannot open " + Printable(path) + ": " + std::strerror(error));
+  if (error != 0) return Fail("cannot open " + Printable(path) + ": " + std::strerror(error));
 
   const bool hasLog = Exists(path + "-wal");
   const bool ours =
@@ -402,7 +402,7 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
     take.Log =
         LogIsDamaged(path + "-wal", usableLog) ? TakeLogState::Damaged : TakeLogState::Replayed;
     if (const int copied = CopyWithLog(path, header, usableLog, take, opened); copied != 0) {
-      return Fail("Cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
+      return Fail("cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
                   std::strerror(copied) + ")");
     }
   } else {

@@ -11,6 +11,7 @@
 #include "export/gltf_export.h"
 #include "export/markers_csv.h"
 #include "takes/take_database.h"
+#include "text/count_text.h"
 
 namespace telvane {
 
@@ -93,10 +94,12 @@ std::string ExportOutcomeLine(const Result<Exported>& result, const std::string&
                               std::optional<std::uint64_t> droppedKeys, FileRequestKind kind) {
   if (result.Cancelled) return {};
   if (result.Ok) {
-    std::string line = "Exported " + std::to_string(result.Value.Samples) +
-                       (kind == FileRequestKind::Markers ? " markers to " : " samples to ") +
-                       Printable(path);
-    if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
+    const std::uint64_t count = result.Value.Samples;
+    std::string line = "Exported " +
+                       (kind == FileRequestKind::Markers ? CountOf(count, "marker", "markers")
+                                                         : CountOf(count, "sample", "samples")) +
+                       " to " + Printable(path);
+    if (droppedKeys) line += " (" + CountOf(*droppedKeys, "key", "keys") + " dropped)";
     return line;
   }
   return "Export failed: " + Printable(path) + ": " + Printable(result.Error);

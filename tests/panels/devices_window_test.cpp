@@ -62,7 +62,9 @@ TEST_F(DevicesWindowTest, ShowsEveryDeviceWithItsStateAndWhatIsLeftOut) {
         "Not offered by the runtime: eye gaze (XR_EXT_eye_gaze_interaction)"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
-  EXPECT_EQ(text.find("Export Devices CSV"), std::string::npos);  // nothing recorded
+  // Nothing recorded: the export is there, and does nothing.
+  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(shown)));
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
 }
 
 TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) {
@@ -78,9 +80,16 @@ TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) 
   RunFrames(harness_, 3, Draw(none));
   ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
   EXPECT_EQ(playback_.Request.Kind, FileRequestKind::DevicesCsv);
-  // One export at a time: the button is gone while a request waits.
-  RunFrame(harness_, Draw(none));
-  EXPECT_EQ(harness_.WindowText["Devices"].find("Export Devices CSV"), std::string::npos);
+  // One export at a time: the button does nothing while another is written.
+  playback_.Request = {};
+  playback_.Exporting = true;
+  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
+  // Nor for a recording without devices.
+  playback_.Exporting = false;
+  hasDevices_ = false;
+  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
 }
 
 TEST(DeviceTexts, TrackingAndRate) {

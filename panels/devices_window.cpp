@@ -78,16 +78,16 @@ std::string LeftOutText(uint32_t leftOut) {
 void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
                        bool recordingHasDevices, PlaybackWindowState& playback) {
   ImGui::Begin("Devices", nullptr, 0);
+  // Offered once there is a recording; greyed out, saying why, while it can
+  // do nothing.
   const char* whyNot = nullptr;
-  if (recorder.Samples.empty()) {
-    whyNot = "Nothing to export: record a take or open one";
-  } else if (!recordingHasDevices) {
+  if (!recordingHasDevices) {
     whyNot = "No trackers, hand joints or eye gaze in this take";
   } else if (playback.Exporting || playback.ChoosingDestination ||
              playback.Request.Kind != FileRequestKind::None) {
     whyNot = "Another export is under way";
   }
-  if (OfferedButton("Export Devices CSV", false, whyNot)) {
+  if (!recorder.Samples.empty() && OfferedButton("Export Devices CSV", false, whyNot)) {
     playback.Request = FileRequest{FileRequestKind::DevicesCsv, {}};
     playback.ExportLine.clear();
   }

@@ -24,12 +24,16 @@ uint64_t ChangeOf(const SDL_Event& event) {
 }  // namespace
 
 bool PassNow(InputTrickle& trickle, const SDL_Event& event) {
+  // Once one is held, every later event waits behind it: a pointer that moved
+  // after a release must not be seen before it.
+  if (!trickle.Held.empty()) {
+    trickle.Held.push_back(event);
+    return false;
+  }
   const uint64_t change = ChangeOf(event);
   if (change == 0) return true;
   std::vector<uint64_t>& changed = trickle.ChangedThisFrame;
-  const bool again = std::find(changed.begin(), changed.end(), change) != changed.end();
-  // Once one is held, the later ones wait behind it: their order counts.
-  if (again || !trickle.Held.empty()) {
+  if (std::find(changed.begin(), changed.end(), change) != changed.end()) {
     trickle.Held.push_back(event);
     return false;
   }

@@ -2,7 +2,7 @@
 // or button a frame. Dear ImGui 1.86 reads the keys and buttons as they stand
 // when a frame starts: a press and its release between two frames would
 // never be seen (a quick tap of Escape, a fast click). The release, and every
-// key or button event after it, is held for the next frame.
+// event after it, is held for the next frame.
 #pragma once
 
 #include <SDL.h>
@@ -17,8 +17,7 @@ struct InputTrickle {
   std::vector<uint64_t> ChangedThisFrame;  // the keys and buttons changed since the frame began
 };
 
-// Whether event goes to Dear ImGui now; when not, it is held (true for every
-// event that is not a key or mouse-button press or release).
+// Whether event goes to Dear ImGui now; when not, it is held.
 bool PassNow(InputTrickle& trickle, const SDL_Event& event);
 
 // At the start of a frame, before its input is read: the held events that go

@@ -31,7 +31,8 @@ std::string Trickled(const std::vector<std::string>& groups) {
   std::string passed;
   for (const std::string& group : groups) {
     for (const SDL_Event& event : ReleaseHeld(trickle)) {
-      passed += event.type == SDL_KEYDOWN         ? "d"
+      passed += event.type == SDL_MOUSEMOTION     ? "m"
+                : event.type == SDL_KEYDOWN       ? "d"
                 : event.type == SDL_KEYUP         ? "u"
                 : event.type == SDL_MOUSEBUTTONUP ? "U"
                                                   : "D";
@@ -59,7 +60,7 @@ TEST(InputTrickle, EachKeyOrButtonChangesAtMostOnceAFrame) {
       {{"du", "", ""}, "d|u||"},           // a tap between two frames
       {{"dudu", "", "", ""}, "d|u|d|u|"},  // two taps
       {{"duDU", "", ""}, "d|uD|U|"},       // the click waits behind the held key
-      {{"dum", ""}, "dm|u|"},              // other events are never held
+      {{"mdmu", ""}, "mdm|u|"},            // others wait only behind a held one
       {{"duD", "U", ""}, "d|uD|U|"},       // one change a frame for the button too
   };
   for (const auto& c : cases) {

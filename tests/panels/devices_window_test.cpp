@@ -62,9 +62,7 @@ TEST_F(DevicesWindowTest, ShowsEveryDeviceWithItsStateAndWhatIsLeftOut) {
         "Not offered by the runtime: eye gaze (XR_EXT_eye_gaze_interaction)"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
-  // Nothing recorded: the export is there, and does nothing.
-  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(shown)));
-  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
+  EXPECT_EQ(text.find("Export Devices CSV"), std::string::npos);  // nothing recorded
 }
 
 TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) {

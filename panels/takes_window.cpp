@@ -110,9 +110,10 @@ void DrawTakesWindow(TakesWindowState& state, bool openOffered) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.Path.c_str());
       }
       if (!row.Problem.empty()) {
-        // The reason whole, wrapped in a column of its own width.
+        // The reason whole, wrapped in the column as wide as a start time.
         ImGui::TableNextColumn();
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetFontSize() * 24.0f);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() +
+                               ImGui::CalcTextSize("2026-12-18 00:00:00").x);
         ImGui::TextUnformatted(row.Problem.c_str());
         ImGui::PopTextWrapPos();
         for (int skipped = 0; skipped < 4; ++skipped) ImGui::TableNextColumn();

@@ -1,6 +1,8 @@
 #include "app/shell/takes_service.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "app/jobs/open_take_request.h"
@@ -25,7 +27,17 @@ void ShowTheTakeBeingRecorded(const AppState& state, TakesWindowState& window) {
     std::snprintf(text, sizeof text, "%.2f s", RecordingClock(state.Recorder));
     row.Duration = text;
     row.Samples = std::to_string(state.Recorder.Samples.size());
+    // A take named by its start ("2026-12-17T04-36-22Z") read before its
+    // description was written: the start from its name.
+    const std::string stem = std::filesystem::path(row.Path).stem().string();
+    if (row.Start.empty() && stem.size() == 20 && stem[10] == 'T' && stem[19] == 'Z') {
+      row.Start = stem.substr(0, 10) + " " + stem.substr(11, 2) + ":" + stem.substr(14, 2) + ":" +
+                  stem.substr(17, 2);
+    }
   }
+  // The newest take first, as the listing orders the others.
+  std::stable_partition(window.Rows.begin(), window.Rows.end(),
+                        [](const TakeRow& row) { return row.Recording; });
 }
 
 }  // namespace

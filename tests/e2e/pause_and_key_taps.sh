@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keys tapped for 5 ms (pressed and released between two frames) each count
-# once; Pause holds a playback only: Space while recording pauses nothing,
+# once, and none acts while the save dialog is open; Pause holds a playback
+# only: Space while recording pauses nothing,
 # and the markers dropped with M lie on the recording's own clock, in the
 # take on disk and in its markers export.
 # Usage: pause_and_key_taps.sh <telvane> <artifacts-dir>
@@ -140,6 +141,24 @@ PY
 screenshot "$artifacts/2-paused-playback.png"
 tap s
 wait_mode Live
+
+# While the save dialog is open the keys are not the main window's: R typed
+# there records nothing.
+read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
+press "${EXPORT_CSV[@]}"
+dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
+xdotool windowfocus --sync "$win"
+tap r
+sleep 0.5
+fresh_report
+[ "$(label_value Mode)" = Live ] || fail "R with the dialog open: $(label_value Mode)"
+screenshot "$artifacts/3-dialog-open.png"
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --name "^Select destination for export\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
 
 close_window "$win"
 wait_exit "$APP_PID" 20 || fail "the program did not end when its window closed"

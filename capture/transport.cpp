@@ -25,7 +25,7 @@ const char* TransportStateText(const Recorder& recorder, bool paused, float play
     case RecorderMode::Live:
       return "Live";
     case RecorderMode::Recording:
-      return paused ? "Recording, paused" : "Recording";
+      return "Recording";
     case RecorderMode::Playback:
       if (AtEndOfTake(recorder, playbackTime)) return "Playback, end of take";
       return paused ? "Playback, paused" : "Playback";
@@ -33,7 +33,12 @@ const char* TransportStateText(const Recorder& recorder, bool paused, float play
   return "";
 }
 
+bool PlayOffered(const Recorder& recorder) {
+  return recorder.Mode == RecorderMode::Playback || !recorder.Samples.empty();
+}
+
 void TogglePlayback(Recorder& recorder, float& playbackTime) {
+  if (!PlayOffered(recorder)) return;
   if (recorder.Mode == RecorderMode::Playback && !AtEndOfTake(recorder, playbackTime)) {
     recorder.Mode = RecorderMode::Live;
     return;
@@ -44,11 +49,30 @@ void TogglePlayback(Recorder& recorder, float& playbackTime) {
 
 void StopTransport(Recorder& recorder) { recorder.Mode = RecorderMode::Live; }
 
-void AdvancePlaybackTime(const Recorder& recorder, bool paused, double seconds,
-                         float& playbackTime) {
-  if (recorder.Mode != RecorderMode::Live && !paused) {
-    playbackTime = static_cast<float>(static_cast<double>(playbackTime) + seconds);
+bool PauseOffered(const Recorder& recorder) { return recorder.Mode == RecorderMode::Playback; }
+
+void TogglePause(const Recorder& recorder, bool& paused) {
+  if (PauseOffered(recorder)) paused = !paused;
+}
+
+void AdvanceTransportClock(const Recorder& recorder, bool& paused, double seconds,
+                           float& playbackTime) {
+  switch (recorder.Mode) {
+    case RecorderMode::Live:
+      paused = false;
+      return;
+    case RecorderMode::Recording:
+      paused = false;
+      playbackTime = static_cast<float>(RecordingClock(recorder));
+      return;
+    case RecorderMode::Playback:
+      if (!paused) playbackTime = static_cast<float>(static_cast<double>(playbackTime) + seconds);
+      return;
   }
+}
+
+double RecordingClock(const Recorder& recorder) {
+  return static_cast<double>(RecordingLength(recorder));
 }
 
 float RecordingLength(const Recorder& recorder) {

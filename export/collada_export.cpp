@@ -159,7 +159,7 @@ Result<Exported> ExportCollada(std::span<const TrackingSample> recording, const 
                                const std::string& path, std::time_t exportTime,
                                ExportControl* control) {
   char utcTime[32];
-  if (!FormatUtcTime(exportTime, utcTime)) return Fail("The export time is out of range");
+  if (!FormatUtcTime(exportTime, utcTime)) return Fail("the export time is out of range");
 
   OutputFile file;
   if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return FailureOf(opened);

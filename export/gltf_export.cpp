@@ -366,7 +366,7 @@ Result<Exported> ExportGltf(std::span<const TrackingSample> samples, const ovrHm
                             const std::string& path, ExportControl* control,
                             std::span<const TakeMarker> markers, const DeviceTrack* devices) {
   if (samples.size() > std::numeric_limits<uint32_t>::max()) {
-    return Fail("The recording is too long for a glTF file");
+    return Fail("the recording is too long for a glTF file");
   }
   OutputFile out;
   if (Result<> opened = OpenOutputFile(out, path); !opened.Ok) return FailureOf(opened);
@@ -389,7 +389,7 @@ Result<Exported> ExportGltf(std::span<const TrackingSample> samples, const ovrHm
 
   const std::string json = DocumentJson(layout, samples, hmd, sensorCount, markers, origin).dump();
   const std::optional<size_t> fileSize = GlbSize(json.size(), layout.BinarySize);
-  if (!fileSize) return Fail("The recording is too long for a glTF file");
+  if (!fileSize) return Fail("the recording is too long for a glTF file");
 
   // The whole file is assembled in memory, then written in large pieces.
   const FileBuffer file(*fileSize);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "panels/device_marks.h"
+#include "panels/lit_button.h"
 #include "panels/pose_lines.h"
 #include "records/hand_joints.h"
 
@@ -77,10 +78,16 @@ std::string LeftOutText(uint32_t leftOut) {
 void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
                        bool recordingHasDevices, PlaybackWindowState& playback) {
   ImGui::Begin("Devices", nullptr, 0);
-  const bool offered = recordingHasDevices && !recorder.Samples.empty() && !playback.Exporting &&
-                       !playback.ChoosingDestination &&
-                       playback.Request.Kind == FileRequestKind::None;
-  if (offered && ImGui::Button("Export Devices CSV")) {
+  // Offered once there is a recording; greyed out, saying why, while it can
+  // do nothing.
+  const char* whyNot = nullptr;
+  if (!recordingHasDevices) {
+    whyNot = "No trackers, hand joints or eye gaze in this take";
+  } else if (playback.Exporting || playback.ChoosingDestination ||
+             playback.Request.Kind != FileRequestKind::None) {
+    whyNot = "Another export is under way";
+  }
+  if (!recorder.Samples.empty() && OfferedButton("Export Devices CSV", false, whyNot)) {
     playback.Request = FileRequest{FileRequestKind::DevicesCsv, {}};
     playback.ExportLine.clear();
   }

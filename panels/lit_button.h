@@ -11,4 +11,9 @@ inline constexpr ImU32 kLitButtonColour = 0xFFFF0000;  // opaque blue
 // Draws the button; returns whether it was pressed.
 bool LitButton(const char* label, bool lit);
 
+// A button that can do nothing now: drawn disabled while whyNot is set (it
+// then ignores the mouse), and hovering it shows why. Returns whether it was
+// pressed.
+bool OfferedButton(const char* label, bool lit, const char* whyNot);
+
 }  // namespace telvane

@@ -23,17 +23,30 @@ void DrawTransportButtons(Recorder& recorder, float& playbackTime, bool& paused,
     RecordOrEnd(recorder, playbackTime, state);
   }
   ImGui::SameLine();
-  if (LitButton("Play", recorder.Mode == RecorderMode::Playback)) {
+  const bool playing = recorder.Mode == RecorderMode::Playback;
+  if (OfferedButton(
+          "Play", playing,
+          PlayOffered(recorder) ? nullptr : "Nothing to play: record a take or open one")) {
     TogglePlayback(recorder, playbackTime);
+    paused = false;
   }
   ImGui::SameLine();
-  if (ImGui::Button("Stop")) StopTransport(recorder);
+  if (OfferedButton(
+          "Stop", false,
+          recorder.Mode == RecorderMode::Live ? "Nothing to stop: live already" : nullptr)) {
+    StopTransport(recorder);
+  }
   ImGui::SameLine();
-  // Pause holds the recording clock, which does not run in Live.
-  if (LitButton("Pause", paused && recorder.Mode != RecorderMode::Live)) paused = !paused;
+  const char* noPause = nullptr;
+  if (recorder.Mode == RecorderMode::Recording) {
+    noPause = "A recording is never paused: it keeps every sample";
+  } else if (!PauseOffered(recorder)) {
+    noPause = "Pause holds a playback: nothing is playing";
+  }
+  if (OfferedButton("Pause", paused, noPause)) TogglePause(recorder, paused);
   if (recorder.Mode == RecorderMode::Recording) {
     ImGui::SameLine();
-    if (ImGui::Button("Marker")) DropMarkerNow(recorder, playbackTime, state);
+    if (ImGui::Button("Marker")) DropMarkerNow(recorder, state);
   }
 }
 
@@ -59,16 +72,17 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
     if (ImGui::Button("Cancel")) state.CancelRequested = true;
     return;
   }
-  if (recorder.Samples.empty()) return;
   if (state.ChoosingDestination || state.Request.Kind != FileRequestKind::None) {
     ImGui::TextUnformatted("Choosing the export destination...");
     return;
   }
-  if (ImGui::Button("Export CSV")) AskForExport(state, FileRequestKind::Csv, {});
-  if (ImGui::Button("Export DAE")) AskForExport(state, FileRequestKind::Dae, {});
-  if (ImGui::Button("Export glTF")) AskForExport(state, FileRequestKind::Gltf, {});
-  if (ImGui::Button("Export Table")) AskForExport(state, FileRequestKind::Table, {});
-  if (ImGui::Button("Export MCAP")) AskForExport(state, FileRequestKind::Mcap, {});
+  const char* whyNot =
+      recorder.Samples.empty() ? "Nothing to export: record a take or open one" : nullptr;
+  if (OfferedButton("Export CSV", false, whyNot)) AskForExport(state, FileRequestKind::Csv, {});
+  if (OfferedButton("Export DAE", false, whyNot)) AskForExport(state, FileRequestKind::Dae, {});
+  if (OfferedButton("Export glTF", false, whyNot)) AskForExport(state, FileRequestKind::Gltf, {});
+  if (OfferedButton("Export Table", false, whyNot)) AskForExport(state, FileRequestKind::Table, {});
+  if (OfferedButton("Export MCAP", false, whyNot)) AskForExport(state, FileRequestKind::Mcap, {});
   if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording &&
       ImGui::Button("Export Markers")) {
     AskForExport(state, FileRequestKind::Markers, {});
@@ -256,9 +270,9 @@ void RecordOrEnd(Recorder& recorder, float& playbackTime, PlaybackWindowState& s
   ToggleRecording(recorder, playbackTime);
 }
 
-bool DropMarkerNow(const Recorder& recorder, float playbackTime, PlaybackWindowState& state) {
+bool DropMarkerNow(const Recorder& recorder, PlaybackWindowState& state) {
   if (recorder.Mode != RecorderMode::Recording) return false;
-  return DropMarker(state.Markers, static_cast<double>(playbackTime));
+  return DropMarker(state.Markers, RecordingClock(recorder));
 }
 
 bool OpenOffered(const Recorder& recorder, const PlaybackWindowState& state) {
@@ -283,7 +297,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
   DrawRateChoice(recorder, state);
 
-  AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
+  AdvanceTransportClock(recorder, paused, frameSeconds, playbackTime);
 
   if (!recorder.Samples.empty()) {
     // A take read from a file may end on any time: the slider is given a

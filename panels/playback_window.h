@@ -53,6 +53,9 @@ struct PlaybackWindowState {
   // The name of the recording in memory: its take file's name without the
   // extension; exports propose it as their file name.
   std::string RecordingName = "recording";
+  // The take file of the recording in memory (recorded or opened); empty
+  // before there is one. A rename of that file renames the recording.
+  std::string RecordingPath;
   // The headset the recording was made with: the COLLADA head camera's. Unset:
   // the connected headset's.
   std::optional<ovrHmdDesc> RecordingHeadset;
@@ -100,9 +103,10 @@ void SetOut(PlaybackWindowState& state, float playbackTime);
 // starts has no markers yet.
 void RecordOrEnd(Recorder& recorder, float& playbackTime, PlaybackWindowState& state);
 
-// Drops a marker at the recording clock ("Marker" and the M key): only while
-// recording. False when none was dropped.
-bool DropMarkerNow(const Recorder& recorder, float playbackTime, PlaybackWindowState& state);
+// Drops a marker at the recording's own clock, the time of its newest sample
+// ("Marker" and the M key): only while recording. False when none was
+// dropped.
+bool DropMarkerNow(const Recorder& recorder, PlaybackWindowState& state);
 
 // Opening replaces the recording: not while one is being made, nor while a
 // dialog or another request is pending.

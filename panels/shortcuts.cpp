@@ -9,7 +9,7 @@ namespace telvane {
 namespace {
 
 const ShortcutText kShortcuts[] = {
-    {"Space", "Play a recording; pause or resume"},
+    {"Space", "Play a recording; pause or resume it"},
     {"R", "Record; end the recording"},
     {"S", "Stop"},
     {"Ctrl+O", "Open a take"},
@@ -31,7 +31,7 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
     if (presses.SetIn) SetIn(state, playbackTime);
     if (presses.SetOut) SetOut(state, playbackTime);
   }
-  if (presses.Marker) DropMarkerNow(recorder, playbackTime, state);
+  if (presses.Marker) DropMarkerNow(recorder, state);
   if (presses.Record) RecordOrEnd(recorder, playbackTime, state);
   if (presses.Stop) StopTransport(recorder);
   if (presses.PlayPause) {
@@ -44,7 +44,7 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
       TogglePlayback(recorder, playbackTime);  // from the start again
       paused = false;
     } else {
-      paused = !paused;
+      TogglePause(recorder, paused);
     }
   }
   if (presses.Open && OpenOffered(recorder, state)) {
@@ -55,8 +55,15 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
 void DrawShortcutsWindow(bool& showHelp) {
   if (!showHelp) return;
   ImGui::Begin("Keyboard Shortcuts", &showHelp, ImGuiWindowFlags_AlwaysAutoResize);
-  for (const ShortcutText& shortcut : kShortcuts) {
-    ImGui::LabelText(shortcut.Keys, "%s", shortcut.Action);
+  // Two columns as wide as their texts: the window fits them whole.
+  if (ImGui::BeginTable("shortcuts", 2, ImGuiTableFlags_SizingFixedFit)) {
+    for (const ShortcutText& shortcut : kShortcuts) {
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(shortcut.Keys);
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(shortcut.Action);
+    }
+    ImGui::EndTable();
   }
   ImGui::End();
 }

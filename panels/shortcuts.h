@@ -29,7 +29,8 @@ struct ShortcutText {
 std::span<const ShortcutText> ShortcutTexts();
 
 // Does what the presses ask, as the buttons would: Space plays a recording
-// from Live, and pauses or resumes while playing or recording; R records or
+// from Live, and pauses or resumes while playing (a recording is never
+// paused); R records or
 // ends the recording; S stops; Ctrl+O asks for a take to open where "Open"
 // is offered. Help toggles showHelp.
 void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& playbackTime,

@@ -48,7 +48,7 @@ void DrawDeleteConfirmation(TakesWindowState& state) {
     ImGui::OpenPopup(kConfirmPopup);
   }
   if (!ImGui::BeginPopupModal(kConfirmPopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-  ImGui::Text("Delete %s?", state.ConfirmDelete.c_str());
+  ImGui::Text("Delete %s?", ShownName(state, state.ConfirmDelete).c_str());
   ImGui::TextUnformatted("The take's file is removed; this cannot be undone.");
   if (ImGui::Button("Delete")) {
     state.DeletePath = state.ConfirmDelete;
@@ -64,6 +64,13 @@ void DrawDeleteConfirmation(TakesWindowState& state) {
 }
 
 }  // namespace
+
+std::string ShownName(const TakesWindowState& state, const std::string& path) {
+  for (const TakeRow& row : state.Rows) {
+    if (row.Path == path) return row.Name;
+  }
+  return path;
+}
 
 std::string StartText(const std::string& createdUtc) {
   if (createdUtc.size() != 20 || createdUtc[10] != 'T' || createdUtc[19] != 'Z') return createdUtc;
@@ -103,8 +110,12 @@ void DrawTakesWindow(TakesWindowState& state, bool openOffered) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.Path.c_str());
       }
       if (!row.Problem.empty()) {
+        // The reason whole, wrapped in the column as wide as a start time.
         ImGui::TableNextColumn();
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() +
+                               ImGui::CalcTextSize("2026-12-18 00:00:00").x);
         ImGui::TextUnformatted(row.Problem.c_str());
+        ImGui::PopTextWrapPos();
         for (int skipped = 0; skipped < 4; ++skipped) ImGui::TableNextColumn();
       } else {
         for (const std::string* text :
@@ -114,7 +125,11 @@ void DrawTakesWindow(TakesWindowState& state, bool openOffered) {
         }
       }
       ImGui::TableNextColumn();
-      DrawRowActions(state, row, openOffered);
+      if (row.Recording) {
+        ImGui::TextUnformatted("recording");
+      } else {
+        DrawRowActions(state, row, openOffered);
+      }
       ImGui::PopID();
     }
     ImGui::EndTable();

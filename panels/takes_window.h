@@ -20,7 +20,8 @@ struct TakeRow {
   std::string Samples;
   std::string Size;
   std::string Runtime;
-  std::string Problem;  // why it cannot be read; then it can only be deleted
+  std::string Problem;     // why it cannot be read; then it can only be deleted
+  bool Recording = false;  // the take being recorded: shown growing, no actions
 };
 
 struct TakesWindowState {
@@ -42,6 +43,9 @@ struct TakesWindowState {
   bool FocusRename = false;
   std::string ConfirmDelete;
 };
+
+// The name of the row of path, or path itself when no row has it.
+std::string ShownName(const TakesWindowState& state, const std::string& path);
 
 // "2026-12-17 04:36:22" from "2026-12-17T04:36:22Z"; other texts unchanged.
 std::string StartText(const std::string& createdUtc);

@@ -54,21 +54,39 @@ std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRan
   return trimmed;
 }
 
-Result<> CheckTrimRange(TimeRange range, double first, double last) {
+Result<> CheckTrimRange(std::optional<double> from, std::optional<double> to, double first,
+                        double last) {
   char text[160];
-  if (!std::isfinite(range.From) || !std::isfinite(range.To)) {
+  if ((from && !std::isfinite(*from)) || (to && !std::isfinite(*to))) {
     return Fail("--from and --to need numbers of seconds");
   }
-  if (range.From > range.To) {
-    std::snprintf(text, sizeof text, "--from %g is after --to %g", range.From, range.To);
+  if (from && to && *from > *to) {
+    std::snprintf(text, sizeof text, "--from %g is after --to %g", *from, *to);
+    return Fail(text);
+  }
+  if (!(first <= last)) {
+    std::snprintf(text, sizeof text, "the take's times do not run forwards (%g to %g s)", first,
+                  last);
     return Fail(text);
   }
   // A little slack for times printed with fewer digits than they have.
   const double slack = 5e-4;
-  if (range.From < first - slack || range.To > last + slack || !(first <= last)) {
-    std::snprintf(text, sizeof text, "--from %g --to %g lies outside the take (%g to %g s)",
-                  range.From, range.To, first, last);
-    return Fail(text);
+  const struct {
+    const char* Option;
+    const std::optional<double>& Time;
+  } ends[] = {{"--from", from}, {"--to", to}};
+  for (const auto& end : ends) {
+    if (!end.Time) continue;
+    if (*end.Time < first - slack) {
+      std::snprintf(text, sizeof text, "%s %g is before the take's start (%g s)", end.Option,
+                    *end.Time, first);
+      return Fail(text);
+    }
+    if (*end.Time > last + slack) {
+      std::snprintf(text, sizeof text, "%s %g is after the take's end (%g s)", end.Option,
+                    *end.Time, last);
+      return Fail(text);
+    }
   }
   return Done{};
 }

@@ -2,6 +2,7 @@
 // times counted from In. The take itself is never changed.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,8 +34,11 @@ DeviceTrack TrimDevices(std::span<const TrackingSample> samples, const DeviceTra
 // The markers whose Time lies in [From, To], in order, each Time less From.
 std::vector<TakeMarker> TrimMarkers(std::span<const TakeMarker> markers, TimeRange range);
 
-// Whether range can be cut from a take whose samples run from first to last
-// seconds; when not, the failure says why ("--from 5 is after --to 2", ...).
-Result<> CheckTrimRange(TimeRange range, double first, double last);
+// Whether the stretch from `from` to `to` (an end not given is the take's)
+// can be cut from a take whose samples run from first to last seconds; when
+// not, the failure names the end that is wrong ("--from 5 is after --to 2",
+// "--from 10 is after the take's end (5 s)", ...).
+Result<> CheckTrimRange(std::optional<double> from, std::optional<double> to, double first,
+                        double last);
 
 }  // namespace telvane

@@ -328,7 +328,7 @@ std::string SqliteFailure(const std::string& path, sqlite3* db) {
   if (code == SQLITE_INTERRUPT) return Damaged(path, "it asks for more work than a take needs");
   if (code == SQLITE_CORRUPT || code == SQLITE_TOOBIG || code == SQLITE_ERROR)
     return Damaged(path, Printable(sqlite3_errmsg(db)));
-  return "Cannot open " + Printable(path) + ": " + Printable(sqlite3_errmsg(db));
+  return "cannot open " + Printable(path) + ": " + Printable(sqlite3_errmsg(db));
 }
 
 bool ReadPragma(sqlite3* db, const char* sql, int64_t& value) {
@@ -421,7 +421,7 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   const int error = ReadHeader(path, header);
   if (error == EINVAL) return Fail(NotATake(path));
   if (error == EISDIR) return Fail(Printable(path) + " is a directory, not a take file");
-  if (error != 0) return Fail("Cannot open " + Printable(path) + ": " + std::strerror(error));
+  if (error != 0) return Fail("cannot open " + Printable(path) + ": " + std::strerror(error));
 
   const bool hasLog = Exists(path + "-wal");
   const bool ours =
@@ -464,7 +464,7 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   int flags = SQLITE_OPEN_READONLY;
   if (hasLog || logs.Journal) {
     if (const int copied = CopyWithLog(path, header, logs, take, opened); copied != 0) {
-      return Fail("Cannot open " + Printable(path) + ": cannot copy it with its " +
+      return Fail("cannot open " + Printable(path) + ": cannot copy it with its " +
                   (hasLog ? "write-ahead log (" : "journal (") + std::strerror(copied) + ")");
     }
     // The copy is private: SQLite may write to it to undo a transaction, but
@@ -479,7 +479,7 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   if (sqlite3_hard_heap_limit64(-1) == 0) sqlite3_hard_heap_limit64(kSqliteHeapLimit);
   if (sqlite3_open_v2(opened.c_str(), &take.Db, flags, nullptr) != SQLITE_OK) {
     return Fail(take.Db != nullptr ? SqliteFailure(path, take.Db)
-                                   : "Cannot open " + Printable(path) + ": out of memory");
+                                   : "cannot open " + Printable(path) + ": out of memory");
   }
   Defend(take.Db);
   sqlite3_db_config(take.Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

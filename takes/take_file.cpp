@@ -83,7 +83,7 @@ auto Duration(double value) {
 
 // The message kinds of a failed read, each one printable line.
 Failure CannotOpen(const std::string& path, const std::string& why) {
-  return Fail("Cannot open " + Printable(path) + ": " + why);
+  return Fail("cannot open " + Printable(path) + ": " + why);
 }
 Failure Damaged(const std::string& path, const std::string& why) {
   return Fail(Printable(path) + " is a damaged recording (" + why + ")");

@@ -141,23 +141,44 @@ Result<std::string> CreateTakeFile(const TakeWriter& writer) {
   return Fail("cannot create a new file in " + folder + ": too many takes started in one second");
 }
 
-// The bytes the take's file and its log hold.
+// The bytes the take's file holds.
 int64_t BytesOnDisk(const std::string& path) {
-  int64_t bytes = 0;
-  for (const std::string& file : {path, path + "-wal"}) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) == 0) bytes += static_cast<int64_t>(status.st_size);
-  }
-  return bytes;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
 }
 
+int64_t PragmaNumber(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  int64_t number = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    number = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return number;
+}
+
+// The take's size as it will be once finished: the pages in use as the
+// connection sees them. The file and its log together hold many versions of
+// the rows being filled and overstate it many times.
+int64_t FinishedBytes(sqlite3* db) {
+  const int64_t pages = PragmaNumber(db, "PRAGMA page_count");
+  const int64_t unused = PragmaNumber(db, "PRAGMA freelist_count");
+  const int64_t size = PragmaNumber(db, "PRAGMA page_size");
+  if (pages < 0 || unused < 0 || size <= 0) return -1;
+  return (pages - unused) * size;
+}
+
+// On the writer's thread: while the take is open, its size once finished;
+// after, its file's.
 void NoteBytes(TakeWriter& writer) {
   std::string path;
   {
     std::lock_guard lock(writer.Lock);
     path = writer.Status.Path;
   }
-  const int64_t bytes = BytesOnDisk(path);
+  int64_t bytes = writer.Db != nullptr ? FinishedBytes(writer.Db) : -1;
+  if (bytes < 0) bytes = BytesOnDisk(path);
   std::lock_guard lock(writer.Lock);
   writer.Status.Bytes = bytes;
   writer.Status.Samples = writer.Written;

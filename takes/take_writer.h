@@ -32,7 +32,7 @@ struct TakeWriterStatus {
   TakeWriterState State = TakeWriterState::Writing;
   std::string Path;     // the take's file, once created
   std::string Reason;   // set in NotKept
-  int64_t Bytes = 0;    // on disk after the last commit, its log included
+  int64_t Bytes = 0;    // as the take will be once finished, after the last commit
   int64_t Samples = 0;  // committed: what a reader of the file finds
 };
 

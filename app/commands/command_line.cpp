@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +75,53 @@ struct ArgumentWalk {
   }
 };
 
+bool CommandOfWord(std::string_view word, CommandKind& command) {
+  static constexpr struct {
+    std::string_view Word;
+    CommandKind Command;
+  } kCommands[] = {{"record", CommandKind::Record},
+                   {"export", CommandKind::Export},
+                   {"info", CommandKind::Info},
+                   {"stream", CommandKind::Stream},
+                   {"replay", CommandKind::Replay}};
+  for (const auto& known : kCommands) {
+    if (word == known.Word) {
+      command = known.Command;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether option takes the next argument as its value (when written without
+// "=").
+bool TakesValue(std::string_view option) {
+  static constexpr std::string_view kWithValue[] = {"--runtime",     "--recordings-dir",
+                                                    "--open",        "--rate",
+                                                    "--seconds",     "--out",
+                                                    "--csv",         "--dae",
+                                                    "--gltf",        "--markers",
+                                                    "--devices-csv", "--to",
+                                                    "--format",      "--take",
+                                                    "--from"};
+  return std::find(std::begin(kWithValue), std::end(kWithValue), option) != std::end(kWithValue);
+}
+
+// Where the command word is: the first argument that is neither an option
+// nor an option's value.
+std::optional<std::size_t> FindCommand(std::span<const char* const> args, CommandKind& command) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg.starts_with("-")) {
+      if (TakesValue(arg)) ++i;
+      continue;
+    }
+    if (CommandOfWord(arg, command)) return i;
+    return std::nullopt;  // a take's name, say: the command comes first
+  }
+  return std::nullopt;
+}
+
 // An argument quoted in an error line: printable, and short.
 std::string Quoted(std::string_view text) { return PrintableLine(text, 200); }
 
@@ -85,26 +134,15 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
                 " (expected virtual or openxr)");
   }
 
-  ArgumentWalk walk{args, 0, {}};
-  if (!walk.Done()) {
-    const std::string_view first = args[0];
-    if (first == "record") {
-      line.Command = CommandKind::Record;
-      walk.Next = 1;
-    } else if (first == "export") {
-      line.Command = CommandKind::Export;
-      walk.Next = 1;
-    } else if (first == "stream") {
-      line.Command = CommandKind::Stream;
-      walk.Next = 1;
-    } else if (first == "replay") {
-      line.Command = CommandKind::Replay;
-      walk.Next = 1;
-    } else if (first == "info") {
-      line.Command = CommandKind::Info;
-      walk.Next = 1;
-    }
+  // The command may come after options ("--runtime=openxr record ..."): it
+  // is taken out, and the options on either side of it are read alike.
+  std::vector<const char*> rest(args.begin(), args.end());
+  const char* commandName = "the window";
+  if (const std::optional<std::size_t> at = FindCommand(args, line.Command)) {
+    commandName = args[*at];
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*at));
   }
+  ArgumentWalk walk{rest, 0, {}};
 
   // Each option counts once: a second value would silently win.
   std::vector<std::string_view> given;
@@ -125,6 +163,8 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
       line.Command = CommandKind::Help;
     } else if (arg == "--version") {
       if (line.Command != CommandKind::Help) line.Command = CommandKind::Version;
+    } else if (arg == "--verbose") {
+      line.Verbose = true;
     } else if (line.Command == CommandKind::Export && arg == "--force") {
       line.Force = true;
     } else if (walk.Option(arg, "--runtime", value)) {
@@ -134,7 +174,7 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
     } else if (walk.Option(arg, "--recordings-dir", value)) {
       if (line.Command != CommandKind::Window && line.Command != CommandKind::Help &&
           line.Command != CommandKind::Version) {
-        return Fail(std::string("--recordings-dir is not used by ") + args[0] +
+        return Fail(std::string("--recordings-dir is not used by ") + commandName +
                     " (it names where the window keeps its takes)");
       }
       line.RecordingsDir = value;
@@ -210,6 +250,7 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
   if (line.Command == CommandKind::Help || line.Command == CommandKind::Version) {
     CommandLine asked;
     asked.Command = line.Command;
+    asked.Verbose = line.Verbose;
     return asked;
   }
   if (line.Command == CommandKind::Record && line.OutPath.empty()) {
@@ -224,7 +265,7 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
           "--mcap");
     }
     if (line.From && line.To && *line.From > *line.To) {
-      return FailureOf(CheckTrimRange({*line.From, *line.To}, 0.0, *line.To));
+      return FailureOf(CheckTrimRange(line.From, line.To, 0.0, *line.To));
     }
   }
   if (line.Command == CommandKind::Info && line.TakePath.empty()) {
@@ -251,7 +292,10 @@ std::string HelpText() {
          "                 [--mcap OUT.mcap] [--force]\n"
          "  telvane stream --to osc://HOST:PORT [--format vmc|telvane] [--seconds N]\n"
          "                 [--take TAKE.telvane] [--runtime=virtual|openxr] [--rate HZ]\n"
+         "  telvane info TAKE.telvane [--json]\n"
          "  telvane replay TAKE.telvane --to monado-remote://HOST:PORT [--loop]\n"
+         "\n"
+         "Options may come before or after the command.\n"
          "\n"
          "Options:\n"
          "  --runtime=virtual|openxr  the runtime link (default: virtual, or TELVANE_RUNTIME)\n"
@@ -278,6 +322,8 @@ std::string HelpText() {
          "  --from S, --to S          export only the take from S to S seconds, times\n"
          "                            counted from --from (the take is not changed)\n"
          "  --json                    \"info\" prints JSON instead of text\n"
+         "  --verbose                 the window's event numbers on standard output, and\n"
+         "                            the OpenXR loader's own messages\n"
          "  --version                 the program's version\n"
          "  --help                    this text\n";
 }

@@ -26,6 +26,9 @@ struct CommandLine {
   // --rate HZ (window, record and stream): samples per second; unset: the
   // headset's refresh rate.
   std::optional<double> Rate;
+  // --verbose: the window's event trace on standard output, and the OpenXR
+  // loader's own messages on standard error.
+  bool Verbose = false;
   // record, stream
   std::optional<double> Seconds;  // --seconds N; unset: until SIGINT/SIGTERM
   std::string OutPath;            // --out TAKE.telvane

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/export_plan.h"
 #include "app/jobs/export_destination.h"
 #include "app/shell/stop_request.h"
 #include "capture/recorder.h"
@@ -25,6 +26,7 @@
 #include "quality/take_trim.h"
 #include "takes/take_database.h"
 #include "takes/take_file.h"
+#include "text/count_text.h"
 #include "text/report.h"
 
 namespace telvane {
@@ -56,16 +58,13 @@ void StopExport(int signal) {
 
 void InstallStopSignals() { InstallStopRequest(StopExport); }
 
-// Whether an export may go to path with regard to what is there already; when
-// not, the failure says why. A folder is never a destination; a file is
-// replaced only when asked to.
-Result<> CheckNoExistingDestination(const std::string& path, bool force) {
-  std::error_code error;
-  // Anything there counts, a link to nothing too.
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return Done{};
-  if (std::filesystem::is_directory(path, error)) return Fail("it is a directory");
-  if (force) return Done{};
-  return Fail("the file exists (--force replaces it)");
+// Reports the refusals and, when other exports were asked for too, that
+// none was written.
+void ReportRefusals(const std::vector<std::string>& refusals, std::size_t asked,
+                    std::FILE* errors) {
+  for (const std::string& refusal : refusals) Report(refusal, errors);
+  const std::string nothing = NothingExportedLine(refusals.size(), asked);
+  if (!nothing.empty()) Report(nothing, errors);
 }
 
 }  // namespace
@@ -79,23 +78,20 @@ std::string CsvRepeatsLine(const std::string& path, uint64_t repeats) {
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, std::FILE* results,
                ExportControl* control) {
   const std::string takeName = Printable(line.TakePath);
-  // Every destination is checked before the take is read: none may be a take.
-  bool allOk = true;
-  const std::vector<TakeInUse> inUse = {{line.TakePath, "the take being exported"}};
-  for (const auto& [kind, path] :
-       {std::pair{"CSV", &line.CsvPath}, std::pair{"DAE", &line.DaePath},
-        std::pair{"glTF", &line.GltfPath}, std::pair{"Markers", &line.MarkersPath},
-        std::pair{"Devices CSV", &line.DevicesCsvPath}, std::pair{"Table", &line.TablePath},
-        std::pair{"MCAP", &line.McapPath}}) {
-    if (!*path) continue;
-    Result<> allowed = CheckExportDestination(**path, inUse);
-    if (allowed.Ok) allowed = CheckNoExistingDestination(**path, line.Force);
-    if (allowed.Ok) continue;
-    Report(std::string(kind) + " export refused: " + Printable(**path) + ": " + allowed.Error,
-           errors);
-    allOk = false;
+  // Every destination is checked before the take is read, and none is
+  // written unless all may be: none may be a take, nor another's file.
+  const std::vector<PlannedExport> exports = PlanExports(line);
+  if (const Result<> distinct = CheckDistinctDestinations(exports); !distinct.Ok) {
+    Report(distinct.Error, errors);
+    return kUsageExitCode;
   }
-  if (!allOk) return 1;
+  const std::vector<std::string> refusals =
+      RefuseDestinations(exports, {{line.TakePath, "the take being exported"}}, line.Force);
+  if (!refusals.empty()) {
+    ReportRefusals(refusals, exports.size(), errors);
+    return 1;
+  }
+  bool allOk = true;
 
   Take take;
   const Result<TakeRead> read = ReadTake(line.TakePath, take);
@@ -116,7 +112,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     const double first = std::min(0.0, static_cast<double>(take.Samples.front().Time));
     const double last = static_cast<double>(take.Samples.back().Time);
     const TimeRange range{line.From.value_or(first), line.To.value_or(last)};
-    if (const Result<> cut = CheckTrimRange(range, first, last); !cut.Ok) {
+    if (const Result<> cut = CheckTrimRange(line.From, line.To, first, last); !cut.Ok) {
       Report(cut.Error, errors);
       return kUsageExitCode;
     }
@@ -131,6 +127,13 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
       return kUsageExitCode;
     }
   }
+  // An export with nothing to write is refused before any is written.
+  if (line.DevicesCsvPath && take.Devices.Devices.empty()) {
+    ReportRefusals({"Devices CSV export refused: " + Printable(*line.DevicesCsvPath) +
+                    ": no trackers, hand joints or eye gaze in this take"},
+                   exports.size(), errors);
+    return 1;
+  }
   const auto stopped = [control] { return control != nullptr && control->Cancel.load(); };
 
   const auto report = [&](const char* kind, const std::string& path,
@@ -139,7 +142,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
       allOk = false;
     } else if (result.Ok) {
       if (results != nullptr) {
-        std::fprintf(results, "Exported %zu samples to %s\n", take.Samples.size(),
+        std::fprintf(results, "Exported %s to %s\n",
+                     CountOf(take.Samples.size(), "sample", "samples").c_str(),
                      Printable(path).c_str());
         std::fflush(results);
       }
@@ -182,7 +186,8 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     announce("markers", *line.MarkersPath);
     const Result<Exported> result = ExportMarkersCsv(take.Info.Markers, *line.MarkersPath);
     if (result.Ok && results != nullptr) {
-      std::fprintf(results, "Exported %zu markers to %s\n", take.Info.Markers.size(),
+      std::fprintf(results, "Exported %s to %s\n",
+                   CountOf(take.Info.Markers.size(), "marker", "markers").c_str(),
                    Printable(*line.MarkersPath).c_str());
       std::fflush(results);
     } else if (!result.Ok) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "app/commands/command_line.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     Report(parsed.Error);
     return kUsageExitCode;
   }
+  // The OpenXR loader writes its own lines to standard error; ours say what
+  // failed in one. Its lines are kept for --verbose (or when asked for
+  // through the loader's own variable).
+  if (!parsed.Value.Verbose) setenv("XR_LOADER_DEBUG", "none", 0);
   switch (parsed.Value.Command) {
     case CommandKind::Help:
       std::fputs(HelpText().c_str(), stdout);
@@ -30,8 +35,14 @@ int main(int argc, char** argv) {
       return 0;
     case CommandKind::Window:
       KeepFreedHeapMemory();
-      return RunShell({parsed.Value.Runtime, parsed.Value.RecordingsDir, parsed.Value.OpenPath,
-                       parsed.Value.ShowPlots, parsed.Value.Rate});
+      {
+        const char* trace = std::getenv(kEventTraceEnvVar);
+        const bool traceAsked =
+            trace != nullptr && trace[0] != '\0' && std::strcmp(trace, "0") != 0;
+        return RunShell({parsed.Value.Runtime, parsed.Value.RecordingsDir, parsed.Value.OpenPath,
+                         parsed.Value.ShowPlots, parsed.Value.Rate,
+                         parsed.Value.Verbose || traceAsked});
+      }
     case CommandKind::Record:
       return RunRecordCommand(parsed.Value);
     case CommandKind::Export:

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "app/commands/command_session.h"
@@ -11,9 +13,12 @@
 #include "capture/capture_rate.h"
 #include "capture/tracking_sample.h"
 #include "output/destination.h"
+#include "output/osc_format.h"
 #include "output/osc_sender.h"
 #include "output/take_pacing.h"
 #include "takes/take_file.h"
+#include "text/count_text.h"
+#include "text/printable_text.h"
 #include "text/report.h"
 
 namespace telvane {
@@ -31,7 +36,8 @@ int Failed(const std::string& line) {
 
 // Live samples on the capture grid at line.Rate (default: the headset's
 // refresh rate) until seconds or stop.
-int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
+int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop,
+               uint64_t& count) {
   ovrSession session = OpenCommandSession(line);
   if (session == nullptr) return 1;
   const double rate =
@@ -46,6 +52,7 @@ int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<boo
   Result<> sent = Done{};
   const SampleSink sink = [&](const TrackingSample& sample, const SampleTiming&) {
     if (sent.Ok) sent = SendOscFrame(sender, FrameFromSample(sample, &capture.LastDevices));
+    if (sent.Ok) ++count;
   };
   while (!stop && sent.Ok && capture.Grid.Next <= lastPoint) {
     SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next), stop);
@@ -56,7 +63,8 @@ int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<boo
   return sent.Ok ? 0 : Failed(sent.Error);
 }
 
-int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop) {
+int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<bool>& stop,
+               uint64_t& count) {
   Take take;
   const Result<TakeRead> read = ReadTake(*line.StreamTakePath, take);
   if (!read.Ok) return Failed(read.Error);
@@ -65,7 +73,9 @@ int StreamTake(const CommandLine& line, OscSender& sender, const std::atomic<boo
         OutputFrame frame = FrameFromSample(sample);
         const auto index = static_cast<std::size_t>(&sample - take.Samples.data());
         AddDeviceStates(frame, take.Devices, FrameStates(take.Devices, index));
-        return SendOscFrame(sender, frame);
+        const Result<> sent = SendOscFrame(sender, frame);
+        if (sent.Ok) ++count;
+        return sent;
       });
   return played.Ok ? 0 : Failed(played.Error);
 }
@@ -78,9 +88,16 @@ int StreamSamples(const CommandLine& line, const std::atomic<bool>& stop) {
   OscSender sender;
   const Result<> opened = OpenOscSender(sender, where.Value, line.Format);
   if (!opened.Ok) return Failed(opened.Error);
-  const int code =
-      line.StreamTakePath ? StreamTake(line, sender, stop) : StreamLive(line, sender, stop);
+  uint64_t count = 0;
+  const int code = line.StreamTakePath ? StreamTake(line, sender, stop, count)
+                                       : StreamLive(line, sender, stop, count);
   CloseOscSender(sender);
+  if (code == 0) {
+    // What went out, as the last line: a stream has no file to show for it.
+    std::printf("Sent %s to %s (%s)\n", CountOf(count, "sample", "samples").c_str(),
+                PrintableLine(line.Destination, 200).c_str(), OscFormatName(line.Format));
+    std::fflush(stdout);
+  }
   return code;
 }
 

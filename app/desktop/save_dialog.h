@@ -45,6 +45,9 @@ enum class SaveDialogStatus {
 struct SaveDialogResult {
   SaveDialogStatus Status = SaveDialogStatus::Cancelled;
   std::string Path;
+  // A dialog that failed (not one closed by the user): the last line it
+  // wrote on its standard error, else why it ended.
+  std::string Failure;
 };
 
 // A program started with its standard output on a pipe that is read without
@@ -54,6 +57,11 @@ struct OutputProcess {
   pid_t Pid = -1;
   int Output = -1;   // the pipe's reading end, non-blocking; -1 when closed
   std::string Text;  // what the program has written so far
+  // Its standard error, which goes nowhere else: the end of what it wrote
+  // there, kept to say why it failed.
+  int Errors = -1;
+  std::string ErrorText;
+  int ExitStatus = 0;  // once ended: its exit status, or 128 + the signal that ended it
   // Windows: the system's file dialog, open on a thread of its own.
   std::shared_ptr<FileDialogThread> Dialog;
 };
@@ -66,8 +74,8 @@ bool StartWithOutput(const std::string& programPath, const std::vector<std::stri
                      OutputProcess& process);
 
 // Takes what the program has written so far, without waiting. Once it has
-// ended: Succeeded when it exited with status 0, Failed otherwise, and the
-// process record is closed.
+// ended: Succeeded when it exited with status 0, Failed otherwise (ExitStatus
+// says how), and the process record is closed.
 ProcessStatus PollOutput(OutputProcess& process);
 
 // Ends the program if it still runs (a polite request, then a kill) and waits

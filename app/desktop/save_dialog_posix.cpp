@@ -127,10 +127,17 @@ bool StartWithOutput(const std::string& programPath, const std::vector<std::stri
                      OutputProcess& process) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  int errorEnds[2];
+  if (pipe2(errorEnds, O_CLOEXEC) != 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return false;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
 
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -141,42 +148,69 @@ bool StartWithOutput(const std::string& programPath, const std::vector<std::stri
       posix_spawn(&child, programPath.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
+  close(errorEnds[1]);
   if (spawned != 0) {
     close(pipeEnds[0]);
+    close(errorEnds[0]);
     return false;
   }
   fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  fcntl(errorEnds[0], F_SETFL, fcntl(errorEnds[0], F_GETFL) | O_NONBLOCK);
   process.Pid = child;
   process.Output = pipeEnds[0];
+  process.Errors = errorEnds[0];
   process.Text.clear();
+  process.ErrorText.clear();
+  process.ExitStatus = 0;
   return true;
 }
 
 namespace {
 
-// Appends whatever the pipe holds now; closes it at its end.
-void DrainOutput(OutputProcess& process) {
+// The end of a program's standard error kept to say why it failed.
+constexpr std::size_t kErrorTextKept = 4096;
+
+// Appends whatever the pipe holds now to text, keeping at most its last
+// `kept` bytes; closes the pipe at its end.
+void DrainPipe(int& pipe, std::string& text, std::size_t kept) {
   char buffer[4096];
-  while (process.Output >= 0) {
-    const ssize_t count = read(process.Output, buffer, sizeof buffer);
+  while (pipe >= 0) {
+    const ssize_t count = read(pipe, buffer, sizeof buffer);
     if (count > 0) {
-      process.Text.append(buffer, static_cast<std::size_t>(count));
+      text.append(buffer, static_cast<std::size_t>(count));
+      if (text.size() > kept) text.erase(0, text.size() - kept);
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else {
       if (count == 0) {
-        close(process.Output);
-        process.Output = -1;
+        close(pipe);
+        pipe = -1;
       }
       return;  // the end, nothing more for now, or an error
     }
   }
 }
 
+void DrainOutput(OutputProcess& process) {
+  DrainPipe(process.Output, process.Text, std::string::npos);
+  DrainPipe(process.Errors, process.ErrorText, kErrorTextKept);
+}
+
 void CloseProcess(OutputProcess& process) {
   if (process.Output >= 0) close(process.Output);
+  if (process.Errors >= 0) close(process.Errors);
   process.Output = -1;
+  process.Errors = -1;
   process.Pid = -1;
+}
+
+// The last line with something on it.
+std::string LastLine(const std::string& text) {
+  std::size_t end = text.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 }  // namespace
@@ -193,7 +227,12 @@ ProcessStatus PollOutput(OutputProcess& process) {
   // What the program wrote before it ended is in the pipe by now.
   DrainOutput(process);
   CloseProcess(process);
-  if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ProcessStatus::Failed;
+  if (ended < 0) {
+    process.ExitStatus = -1;
+  } else {
+    process.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  if (process.ExitStatus != 0) return ProcessStatus::Failed;
   return ProcessStatus::Succeeded;
 }
 
@@ -231,17 +270,22 @@ SaveDialogStatus StartSaveDialog(DialogFilter filter, const DialogOwner& owner,
 SaveDialogResult PollSaveDialog(OutputProcess& dialog) {
   switch (PollOutput(dialog)) {
     case ProcessStatus::Running:
-      return {SaveDialogStatus::Running, {}};
-    case ProcessStatus::Failed:
-      return {SaveDialogStatus::Cancelled, {}};
+      return {SaveDialogStatus::Running, {}, {}};
+    case ProcessStatus::Failed: {
+      // Status 1 is the user's cancel; anything else a failure.
+      if (dialog.ExitStatus == 1) return {SaveDialogStatus::Cancelled, {}, {}};
+      std::string why = LastLine(dialog.ErrorText);
+      if (why.empty()) why = "it ended with status " + std::to_string(dialog.ExitStatus);
+      return {SaveDialogStatus::Cancelled, {}, why};
+    }
     case ProcessStatus::Succeeded:
       break;
   }
   std::string path = std::move(dialog.Text);
   dialog.Text.clear();
   if (!path.empty() && path.back() == '\n') path.pop_back();
-  if (path.empty()) return {SaveDialogStatus::Cancelled, {}};
-  return {SaveDialogStatus::Chosen, path};
+  if (path.empty()) return {SaveDialogStatus::Cancelled, {}, {}};
+  return {SaveDialogStatus::Chosen, path, {}};
 }
 
 }  // namespace telvane

@@ -13,6 +13,7 @@
 #include "export/mcap_export.h"
 #include "export/table_export.h"
 #include "takes/take_database.h"
+#include "text/count_text.h"
 
 namespace telvane {
 
@@ -104,13 +105,14 @@ std::string ExportOutcomeLine(const Result<Exported>& result, const std::string&
                               std::optional<std::uint64_t> droppedKeys, FileRequestKind kind) {
   if (result.Cancelled) return {};
   if (result.Ok) {
-    std::string line = "Exported " + std::to_string(result.Value.Samples) +
-                       (kind == FileRequestKind::Markers ? " markers to " : " samples to ") +
-                       Printable(path);
-    if (droppedKeys) line += " (" + std::to_string(*droppedKeys) + " keys dropped)";
+    const std::uint64_t count = result.Value.Samples;
+    std::string line = "Exported " +
+                       (kind == FileRequestKind::Markers ? CountOf(count, "marker", "markers")
+                                                         : CountOf(count, "sample", "samples")) +
+                       " to " + Printable(path);
+    if (droppedKeys) line += " (" + CountOf(*droppedKeys, "key", "keys") + " dropped)";
     if (result.Value.RepeatedTimes > 0) {
-      line += " (" + std::to_string(result.Value.RepeatedTimes) +
-              (result.Value.RepeatedTimes == 1 ? " row repeats" : " rows repeat") +
+      line += " (" + CountOf(result.Value.RepeatedTimes, "row repeats", "rows repeat") +
               " the Time before it; \"Export Table\" writes exact times)";
     }
     return line;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/jobs/export_destination.h"
+#include "takes/take_database.h"
+#include "text/report.h"
 
 namespace telvane {
 
@@ -37,9 +39,39 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The recording on screen, as an export of kind writes it.
+ExportSubject SubjectOf(FileRequestKind kind, const PlaybackWindowState& window,
+                        const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
+                        const RecordingExtras& extras) {
+  ExportSubject subject;
+  subject.Samples = ViewRecording(recorder);
+  subject.Range = ExportRange(recorder, window);
+  subject.Markers = window.Markers;
+  subject.Headset = window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset;
+  if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf ||
+      kind == FileRequestKind::Table || kind == FileRequestKind::Mcap) {
+    // Copied once: the worker reads them while recording may go on.
+    subject.Timing.assign(extras.Timing.begin(), extras.Timing.end());
+    if (extras.Devices != nullptr) subject.Devices = *extras.Devices;
+  }
+  return subject;
+}
+
+// What an export asked for as `asked` writes once its destination is known:
+// the same recording as it stands now, when it is still the one on screen
+// (a recording still being made has grown meanwhile); else the one that was
+// on screen when it was asked for, as it was then.
+ExportSubject SubjectNow(std::optional<ExportSubject> asked, FileRequestKind kind,
+                         const PlaybackWindowState& window, const Recorder& recorder,
+                         const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
+  if (asked && asked->Samples.Storage.get() != recorder.Samples.Block.get()) {
+    return std::move(*asked);
+  }
+  return SubjectOf(kind, window, recorder, connectedHeadset, extras);
+}
+
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequestKind kind,
-                 const std::string& path, const Recorder& recorder,
-                 const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
+                 const std::string& path, ExportSubject subject) {
   const Result<> allowed =
       CheckExportDestination(path, {{requests.RecordingTake, "the take being recorded"}});
   if (!allowed.Ok) {
@@ -47,15 +79,10 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequ
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
-  if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf ||
-      kind == FileRequestKind::Table || kind == FileRequestKind::Mcap) {
-    // Copied once: the worker reads them while recording may go on.
-    requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());
-    if (extras.Devices != nullptr) requests.Job->Devices = *extras.Devices;
-  }
-  StartExportJob(*requests.Job, kind, path, ViewRecording(recorder),
-                 window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset,
-                 std::time(nullptr), ExportRange(recorder, window), window.Markers);
+  requests.Job->Timing = std::move(subject.Timing);
+  requests.Job->Devices = std::move(subject.Devices);
+  StartExportJob(*requests.Job, kind, path, std::move(subject.Samples), subject.Headset,
+                 std::time(nullptr), subject.Range, std::move(subject.Markers));
   window.Exporting = true;
   window.ExportProgress = 0.0f;
   window.CancelRequested = false;
@@ -93,6 +120,11 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
     if (answer.Status == SaveDialogStatus::Running) return;
     const FileRequestKind kind = std::exchange(requests.DialogFor, FileRequestKind::None);
     window.ChoosingDestination = false;
+    if (!answer.Failure.empty()) {
+      const std::string line = "The file dialog failed: " + Printable(answer.Failure);
+      (kind == FileRequestKind::OpenTake ? window.OpenLine : window.ExportLine) = line;
+      Report("the file dialog failed: " + answer.Failure);
+    }
     if (answer.Status == SaveDialogStatus::Chosen) {
       if (kind == FileRequestKind::OpenTake) {
         // Served by the frame: opening replaces the recording.
@@ -100,10 +132,17 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
       } else {
         const std::string path = WithExtension(answer.Path, FilterOf(kind));
         requests.ExportFolder = FolderOf(path);
-        StartExport(requests, window, kind, path, recorder, connectedHeadset, extras);
+        StartExport(requests, window, kind, path,
+                    SubjectNow(std::exchange(requests.Subject, std::nullopt), kind, window,
+                               recorder, connectedHeadset, extras));
       }
     }
+    requests.Subject.reset();
     return;
+  }
+  // A prompt closed without a destination leaves nothing to export.
+  if (window.PromptFor == FileRequestKind::None && window.Request.Kind == FileRequestKind::None) {
+    requests.Subject.reset();
   }
 
   // A take to open with its path is the frame's to serve.
@@ -111,11 +150,19 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   const FileRequest request = std::exchange(window.Request, FileRequest{});
   if (request.Kind == FileRequestKind::None) return;
   const DialogFilter filter = FilterOf(request.Kind);
+  // The recording on screen is the one the export writes (for a path typed
+  // in the prompt: the one that was when the prompt was asked for).
+  std::optional<ExportSubject> asked = std::exchange(requests.Subject, std::nullopt);
   if (!request.Path.empty()) {
     const std::string path = WithExtension(request.Path, filter);
     requests.ExportFolder = FolderOf(path);
-    StartExport(requests, window, request.Kind, path, recorder, connectedHeadset, extras);
+    StartExport(
+        requests, window, request.Kind, path,
+        SubjectNow(std::move(asked), request.Kind, window, recorder, connectedHeadset, extras));
     return;
+  }
+  if (request.Kind != FileRequestKind::OpenTake) {
+    requests.Subject = SubjectOf(request.Kind, window, recorder, connectedHeadset, extras);
   }
   const DialogStart start =
       request.Kind == FileRequestKind::OpenTake

@@ -38,6 +38,7 @@ Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float&
   if (!read.Value.Warning.empty()) window.OpenLine += ": " + read.Value.Warning;
   window.RecordingName =
       info.Name.empty() ? std::filesystem::path(path).stem().string() : FileNameOf(info.Name);
+  window.RecordingPath = path;
   window.TakeLine.clear();
   window.ExportLine.clear();
   if (opened != nullptr) {

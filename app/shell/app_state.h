@@ -17,6 +17,7 @@
 #include "panels/output_window.h"
 #include "panels/playback_window.h"
 #include "panels/plots_window.h"
+#include "panels/shortcuts.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
@@ -36,6 +37,9 @@ struct AppState {
   WindowVisibility Windows{{std::string(kTakesWindowName)}};
   LayoutFollow Layout;         // whether the layout follows the main window's size
   bool ShowShortcuts = false;  // the "Keyboard Shortcuts" window
+  // The shortcut keys pressed since the last frame, in order, from the key
+  // events (shortcut_keys.h).
+  std::vector<ShortcutPresses> QueuedShortcuts;
   ExportRequests Exports;
   // Live output: the thread sending samples, the Output window, and the
   // settings last handed to the thread (output is off until switched on).

@@ -1,6 +1,5 @@
 #include "app/shell/frame_windows.h"
 
-#include <SDL.h>
 #include <imgui.h>
 
 #include <cmath>
@@ -8,11 +7,14 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "app/jobs/open_take_request.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_output.h"
+#include "app/shell/shortcut_keys.h"
 #include "app/shell/status_facts.h"
 #include "app/shell/window_layout.h"
 #include "capture/transport.h"
@@ -59,6 +61,7 @@ void KeepTakeOnDisk(AppState& state) {
     if (!state.Exports.RecordingTake.empty()) {
       state.Playback.RecordingName =
           std::filesystem::path(state.Exports.RecordingTake).stem().string();
+      state.Playback.RecordingPath = state.Exports.RecordingTake;
     }
   }
   state.Playback.TakeLine = state.Takes.StatusLine;
@@ -71,23 +74,15 @@ RecordingExtras RecordingExtrasOf(const AppState& state) {
   return {state.Opened.Timing, &state.Opened.Devices};
 }
 
-// The shortcut keys pressed this frame, unless a text field takes the keys.
-// The SDL backend indexes Dear ImGui's key state by SDL scancode.
-ShortcutPresses ReadShortcutPresses() {
-  const ImGuiIO& io = ImGui::GetIO();
-  ShortcutPresses presses;
-  if (io.WantTextInput) return presses;
-  const auto pressed = [](SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); };
-  const bool plain = !io.KeyCtrl && !io.KeyAlt && !io.KeySuper;
-  presses.PlayPause = plain && pressed(SDL_SCANCODE_SPACE);
-  presses.Record = plain && pressed(SDL_SCANCODE_R);
-  presses.Stop = plain && pressed(SDL_SCANCODE_S);
-  presses.Open = io.KeyCtrl && !io.KeyAlt && pressed(SDL_SCANCODE_O);
-  presses.Help = pressed(SDL_SCANCODE_F1);
-  presses.SetIn = plain && pressed(SDL_SCANCODE_I);
-  presses.SetOut = plain && pressed(SDL_SCANCODE_O);
-  presses.Marker = plain && pressed(SDL_SCANCODE_M);
-  return presses;
+// The shortcut keys pressed since the last frame, each in its turn, unless
+// the keyboard belongs to a text field, a modal pop-up or a file dialog.
+void ApplyQueuedShortcuts(AppState& state) {
+  std::vector<ShortcutPresses> queued = std::exchange(state.QueuedShortcuts, {});
+  if (!ShortcutsHaveTheKeyboard(state.Playback.ChoosingDestination)) return;
+  for (const ShortcutPresses& presses : queued) {
+    ApplyShortcuts(presses, state.Recorder, state.PlaybackTime, state.Paused, state.Playback,
+                   state.ShowShortcuts);
+  }
 }
 
 bool SameCaptureTiming(const TakeStatistics& a, const TakeStatistics& b) {
@@ -166,12 +161,11 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
                                  state.CurrentSample);
   }
   // Keys act where the buttons would, after the frame's sample.
-  ApplyShortcuts(ReadShortcutPresses(), state.Recorder, state.PlaybackTime, state.Paused,
-                 state.Playback, state.ShowShortcuts);
+  ApplyQueuedShortcuts(state);
   if (IsShown(state.Windows, "Playback")) {
     DrawPlaybackWindow(state.Recorder, state.PlaybackTime, state.Paused, seconds, state.Playback);
   } else {
-    AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+    AdvanceTransportClock(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   }
   // In Playback the windows mark what the recording does not hold.
   const bool playback = state.Recorder.Mode == RecorderMode::Playback;
@@ -218,7 +212,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
 void CaptureWithoutDrawing(AppState& state, CaptureShared* capture, double seconds) {
   if (capture == nullptr) return;
   ExchangeWithCapture(state, *capture);
-  AdvancePlaybackTime(state.Recorder, state.Paused, seconds, state.PlaybackTime);
+  AdvanceTransportClock(state.Recorder, state.Paused, seconds, state.PlaybackTime);
   KeepTakeOnDisk(state);
 }
 

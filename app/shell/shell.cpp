@@ -23,10 +23,12 @@
 #include "app/shell/frame_output.h"
 #include "app/shell/frame_timer.h"
 #include "app/shell/frame_windows.h"
+#include "app/shell/input_trickle.h"
 #include "app/shell/layout_file.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/recordings_location.h"
 #include "app/shell/shell_resources.h"
+#include "app/shell/shortcut_keys.h"
 #include "app/shell/take_description.h"
 #include "capture/capture_rate.h"
 #include "capture/capture_thread.h"
@@ -150,7 +152,8 @@ struct CaptureGuard {
 
 void MakeFrame(AppState& state, SDL_Window* window, CaptureShared* capture,
                const DialogOwner& owner, double seconds, LoopPacing& pacing,
-               FramePresenting& presenting) {
+               FramePresenting& presenting, InputTrickle& trickle) {
+  for (const SDL_Event& event : ReleaseHeld(trickle)) ImGui_ImplSDL2_ProcessEvent(&event);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -164,12 +167,14 @@ void MakeFrame(AppState& state, SDL_Window* window, CaptureShared* capture,
   PaceAfterFrame(pacing, window);
 }
 
-void HandleEvent(const SDL_Event& event, SDL_Window* window, const GraphicsDevice& graphics,
-                 FramePresenting& presenting) {
+void HandleEvent(const SDL_Event& event, AppState& state, bool traceEvents, SDL_Window* window,
+                 const GraphicsDevice& graphics, FramePresenting& presenting,
+                 InputTrickle& trickle) {
   // The backend's result only says whether it read the event (see
   // event_trace.h): every event goes on to the trace and to our handling.
-  ImGui_ImplSDL2_ProcessEvent(&event);
-  WriteEventNumber(stdout, event.type);
+  if (PassNow(trickle, event)) ImGui_ImplSDL2_ProcessEvent(&event);
+  QueueShortcutOfEvent(event, state.QueuedShortcuts);
+  if (traceEvents) WriteEventNumber(stdout, event.type);
   if (graphics.Context != nullptr && ResizesViewport(event, IsMinimised(window))) {
     ResizeViewport(window);
   }
@@ -281,10 +286,12 @@ int RunShell(const ShellOptions& options) {
   FramePresenting presenting =
       CreateFramePresenting(window.Window, std::getenv(kWholeFramesEnvVar));
 
+  InputTrickle trickle;
   FrameLoopHooks hooks;
   hooks.PollEvent = PollEventOrQuit;
   hooks.HandleEvent = [&](const SDL_Event& event) {
-    HandleEvent(event, window.Window, graphics.Device, presenting);
+    HandleEvent(event, *state, options.TraceEvents, window.Window, graphics.Device, presenting,
+                trickle);
   };
   hooks.Tick = [&] { return Tick(state->FrameTimer); };
   hooks.IsMinimised = [&] { return IsMinimised(window.Window); };
@@ -300,7 +307,7 @@ int RunShell(const ShellOptions& options) {
     PaceCapture(pacing, window.Window);
   };
   hooks.MakeFrame = [&](double seconds) {
-    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting);
+    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting, trickle);
   };
   RunFrameLoop(hooks);
 

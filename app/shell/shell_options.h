@@ -15,6 +15,13 @@ struct ShellOptions {
   std::optional<std::string> OpenPath;       // a take to play back at start
   bool ShowPlots = false;                    // the Plots window open at start
   std::optional<double> Rate;  // samples per second; default: the headset's refresh rate
+  // The number of every event the window takes, one a line on standard
+  // output (--verbose, or TELVANE_EVENT_TRACE set); otherwise nothing goes
+  // there.
+  bool TraceEvents = false;
 };
+
+// Environment variable asking the window for its event trace.
+inline constexpr const char* kEventTraceEnvVar = "TELVANE_EVENT_TRACE";
 
 }  // namespace telvane

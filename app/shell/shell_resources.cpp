@@ -61,6 +61,11 @@ bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context) {
   gui.Renderer = ImGui_ImplOpenGL3_Init(nullptr);
   if (!gui.Renderer) return false;
   ImGui::StyleColorsDark();
+  // Windows and pop-ups are opaque: one over another hides it instead of
+  // mixing both texts.
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+  style.Colors[ImGuiCol_PopupBg].w = 1.0f;
   return true;
 }
 

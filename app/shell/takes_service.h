@@ -18,7 +18,8 @@ struct TakesBrowser {
   std::unique_ptr<TakesJob> Job;  // started when the window first shows
   TakesWindowState Window;
   uint64_t ListingSeen = 0;
-  std::string TakeLineSeen;  // the Playback window's take line at the last listing
+  std::string TakeLineSeen;   // the Playback window's take line at the last listing
+  std::string RecordingSeen;  // the take being recorded at the last listing
 };
 
 // Once a frame while the "Takes" window is shown, before it is drawn.

@@ -94,6 +94,30 @@ TEST(CommandLine, ReadsTheRecordAndExportCommands) {
   EXPECT_TRUE(window.Value.ShowPlots);
 }
 
+TEST(CommandLine, OptionsMayComeBeforeOrAfterTheCommand) {
+  const struct {
+    std::vector<const char*> Args;
+    CommandKind Command;
+  } cases[] = {
+      {{"--runtime=openxr", "record", "--out", "a.telvane"}, CommandKind::Record},
+      {{"--runtime", "openxr", "--rate", "90", "record", "--out=a.telvane"}, CommandKind::Record},
+      {{"--csv", "o.csv", "export", "--runtime=openxr", "t.telvane"}, CommandKind::Export},
+      {{"--runtime=openxr", "info", "t.telvane"}, CommandKind::Info},
+  };
+  for (const auto& c : cases) {
+    const Result<CommandLine> result = Parse(c.Args);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Value.Command, c.Command);
+    EXPECT_EQ(result.Value.Runtime, RuntimeChoice::OpenXr);
+  }
+  EXPECT_EQ(Parse({"--csv", "o.csv", "export", "t.telvane"}).Value.TakePath, "t.telvane");
+  // A take's name is no command: the command still comes before it.
+  EXPECT_FALSE(Parse({"t.telvane", "export"}).Ok);
+  EXPECT_EQ(Parse({"--recordings-dir", "d", "record", "--out", "a"}).Error,
+            "--recordings-dir is not used by record (it names where the window keeps its takes)");
+  EXPECT_NE(HelpText().find("telvane info TAKE.telvane"), std::string::npos);
+}
+
 TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
   const std::vector<std::vector<const char*>> bad = {
       {"--runtime=steam"},

@@ -91,6 +91,20 @@ class ExportRequestsTest : public ::testing::Test {
   ExportRequests requests;
 };
 
+// The export writes the recording that was on screen when it was asked for,
+// even when another recording starts while the destination is chosen.
+TEST_F(ExportRequestsTest, TheExportWritesTheRecordingOnScreenWhenAsked) {
+  FakeDialogProgram destination;
+  const std::string path = destination.Directory() + "/asked.csv";
+  dialogs.Install("zenity", path + "\n", 0);
+  ASSERT_TRUE(Click("Export CSV"));
+  ASSERT_EQ(requests.DialogFor, FileRequestKind::Csv);
+  Clear(recorder);  // a new recording, started while the dialog is open
+  for (int i = 0; i < 5; ++i) AppendSample(recorder, SampleAt(0.1f * static_cast<float>(i)));
+  RunUntilAnswered();
+  EXPECT_EQ(window.ExportLine, "Exported 2 samples to " + path);
+}
+
 TEST_F(ExportRequestsTest, ChosenDestinationGoesToTheWriterAndTheOutcomeIsShown) {
   dialogs.Install("zenity", "/nonexistent-dir/take.csv\n", 0);
   ASSERT_TRUE(Click("Export CSV"));

@@ -4,20 +4,28 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/commands/command_line.h"
+#include "app/commands/export_command.h"
+#include "app/jobs/open_take_request.h"
 #include "capture/capture_rate.h"
 #include "capture/recorder.h"
+#include "export/markers_csv.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "takes/take_file.h"
@@ -47,7 +55,7 @@ struct FrameWindowsTest : ::testing::Test {
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
     state->Playback.CaptureRate = kRate;
-    StartInlineCapture(capture, session, kRate);
+    StartInlineCapture(*capture, session, kRate);
   }
 
   void StartRecording() {
@@ -58,8 +66,8 @@ struct FrameWindowsTest : ::testing::Test {
   // One frame: the capture side wakes `seconds` after its last wake, then
   // the windows are drawn.
   void Frame(double seconds) {
-    ServeInlineCapture(capture, seconds);
-    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, seconds, DialogOwner{}); });
+    ServeInlineCapture(*capture, seconds);
+    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture->Shared, seconds, DialogOwner{}); });
   }
 
   // The statistics lines the Playback window shows once the worker has
@@ -67,7 +75,7 @@ struct FrameWindowsTest : ::testing::Test {
   // its figures.
   std::vector<std::string> FiguresShown() {
     WaitForStatistics(state->Statistics);
-    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture.Shared, 0.0, DialogOwner{}); });
+    RunFrame(harness, [&] { DrawFrameWindows(*state, &capture->Shared, 0.0, DialogOwner{}); });
     return state->Playback.StatisticsLines;
   }
   static bool Holds(const std::vector<std::string>& lines, const std::string& part) {
@@ -85,7 +93,7 @@ struct FrameWindowsTest : ::testing::Test {
   static constexpr double kRate = 100.0;
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
-  InlineCapture capture;
+  std::unique_ptr<InlineCapture> capture = std::make_unique<InlineCapture>();
   ImGuiHarness harness;
 };
 
@@ -165,6 +173,63 @@ TEST_F(FrameWindowsTest, TakesWindowListsRenamesOpensAndDeletes) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The take being recorded is listed as "recording", growing; a take that
+// cannot be read shows why, whole; a rename of the take in memory renames
+// what its exports propose, and the delete confirmation names the take.
+TEST_F(FrameWindowsTest, TakesWindowShowsTheRecordingTheDamagedAndTheNames) {
+  TempFolder folder("telvane-takes");
+  std::ofstream(folder.Path / "broken.telvane") << "not a take at all";
+  state->Takes.Folder = folder.Path.string();
+  SetShown(state->Windows, "Takes", true);
+  StartSession();
+  TakesWindowState& window = state->TakesBrowser.Window;
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frame(0.01);
+    }
+    return done();
+  };
+  const auto row = [&](const std::string& name) -> const TakeRow* {
+    for (const TakeRow& r : window.Rows) {
+      if (r.Name == name) return &r;
+    }
+    return nullptr;
+  };
+  state->QueuedShortcuts.push_back({.Record = true});
+  ASSERT_TRUE(until([&] {
+    for (const TakeRow& r : window.Rows) {
+      if (r.Recording && r.Samples == "20") return true;
+    }
+    return false;
+  }));
+  std::string recorded;
+  for (const TakeRow& r : window.Rows) {
+    if (r.Recording) recorded = r.Path;
+  }
+  EXPECT_EQ(recorded, state->Exports.RecordingTake);
+  Frame(0.01);
+  const std::string text = harness.WindowText["Takes"];
+  EXPECT_NE(text.find("recording"), std::string::npos) << text;
+  EXPECT_EQ(text.find("is not a Telvane recording, or one whose write-ahead log"),
+            std::string::npos)
+      << "the take being recorded is not called broken: " << text;
+  const TakeRow* broken = row("broken");
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(broken->Problem.empty());
+  EXPECT_NE(text.find(broken->Problem.substr(broken->Problem.size() - 12)), std::string::npos)
+      << "the reason is cut off: " << text;
+
+  state->QueuedShortcuts.push_back({.Record = true});
+  ASSERT_TRUE(until([&] { return state->Playback.TakeLine.starts_with("Saved as"); }));
+  window.RenamePath = recorded;
+  window.RenameTo = "Walk/to the door";
+  ASSERT_TRUE(until([&] { return row("Walk/to the door") != nullptr; }));
+  EXPECT_EQ(state->Playback.RecordingName, FileNameOf("Walk/to the door"));
+  // "Delete <name>?"
+  EXPECT_EQ(ShownName(window, recorded), "Walk/to the door");
+}
+
 // A recording follows the capture side: samples on the grid, whatever the
 // frames do, each with its timing.
 TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
@@ -189,6 +254,90 @@ TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
   const std::vector<std::string> lines = FiguresShown();
   EXPECT_TRUE(Holds(lines, "Rate: stated 100.00 Hz, achieved 100.00 Hz")) << Joined(lines);
   EXPECT_TRUE(Holds(lines, "filled late: 2, missing: 0")) << Joined(lines);
+}
+
+// Markers take the recording's own clock (the time of its newest sample),
+// whatever Pause was asked to do before or during the recording: in the
+// window, in the take on disk and in the take's markers export. A sequence
+// reads: a key pressed before the next frame (R, M, Space), or a number of
+// frames of 10 ms. At 100 Hz the capture side takes the recording's first
+// point in the frame after the one that asked for it: k frames after R the
+// newest sample is at (k - 2) * 10 ms.
+TEST_F(FrameWindowsTest, MarkersTakeTheRecordingsClockWhateverPauseWasAskedToDo) {
+  const struct {
+    const char* Steps;
+    std::vector<double> Markers;
+  } cases[] = {
+      {"R 50 M 20 M 5 R 3", {0.48, 0.68}},
+      // Space while recording pauses nothing: capture and clock go on.
+      {"R 30 Space 30 M 10 Space 10 M 5 R 3", {0.58, 0.78}},
+      // Pause in Live does not carry into the next recording.
+      {"Space 5 R 40 M 5 R 3", {0.38}},
+      // Nor does a paused playback.
+      {"R 20 R 5 Space 5 Space 5 R 30 M 5 R 3", {0.28}},
+      // The marker of the first frame, before the capture side started.
+      {"R M 10 M 5 R 3", {0.0, 0.08}},
+  };
+  const ShortcutPresses kR{.Record = true}, kM{.Marker = true}, kSpace{.PlayPause = true};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Steps);
+    TempFolder folder("telvane-markers");
+    state = std::make_unique<AppState>();
+    state->Recorder = CreateRecorder();
+    state->Exports.DialogSearchPath = "";
+    state->Takes.Folder = folder.Path.string();
+    if (session != nullptr) CloseVirtualSession(session);
+    capture = std::make_unique<InlineCapture>();
+    StartSession();
+    Frame(0.01);
+    std::string take;  // the last one recorded, once its file is known
+    std::istringstream steps(c.Steps);
+    for (std::string step; steps >> step;) {
+      if (step == "R") state->QueuedShortcuts.push_back(kR);
+      if (step == "M") state->QueuedShortcuts.push_back(kM);
+      if (step == "Space") state->QueuedShortcuts.push_back(kSpace);
+      if (std::isdigit(static_cast<unsigned char>(step[0]))) {
+        for (int frame = std::stoi(step); frame > 0; --frame) {
+          Frame(0.01);
+          EXPECT_FALSE(state->Paused && state->Recorder.Mode == RecorderMode::Recording);
+          if (!state->Exports.RecordingTake.empty()) take = state->Exports.RecordingTake;
+        }
+      }
+    }
+    ASSERT_EQ(state->Recorder.Mode, RecorderMode::Live);
+    std::vector<TakeMarker> expected;
+    for (double time : c.Markers) {
+      expected.push_back({static_cast<double>(static_cast<float>(time)),
+                          "Marker " + std::to_string(expected.size() + 1)});
+    }
+    EXPECT_EQ(state->Playback.Markers, expected);
+
+    // The last take, once it is complete on disk (a short one may be done
+    // before its file's name was seen).
+    const std::string saved = "Saved as ";
+    const auto done = [&] {
+      const std::string& line = state->Playback.TakeLine;
+      return line.starts_with(saved) && (take.empty() || line == saved + take);
+    };
+    for (int i = 0; i < 400 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frame(0.01);
+    }
+    ASSERT_TRUE(done()) << state->Playback.TakeLine;
+    take = state->Playback.TakeLine.substr(saved.size());
+    Take read;
+    ASSERT_TRUE(ReadTake(take, read).Ok);
+    EXPECT_EQ(read.Info.Markers, expected);
+    CommandLine line;
+    line.Command = CommandKind::Export;
+    line.TakePath = take;
+    line.MarkersPath = folder / "markers.csv";
+    std::FILE* errors = std::tmpfile();
+    ASSERT_EQ(ExportTake(line, errors, false), 0);
+    std::fclose(errors);
+    std::ifstream in(folder / "markers.csv", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), MarkersCsvText(expected));
+  }
 }
 
 // "Every frame": one sample per drawn frame, timed from the recording's

@@ -39,7 +39,7 @@ SaveDialogResult RunSaveDialog(DialogFilter filter, const DialogOwner& owner,
                                const std::string& searchPath) {
   OutputProcess dialog;
   const SaveDialogStatus started = StartSaveDialog(filter, owner, searchPath, dialog);
-  if (started != SaveDialogStatus::Running) return {started, {}};
+  if (started != SaveDialogStatus::Running) return {started, {}, {}};
   for (int i = 0; i < 1000; ++i) {
     const SaveDialogResult answer = PollSaveDialog(dialog);
     if (answer.Status != SaveDialogStatus::Running) return answer;
@@ -201,6 +201,34 @@ TEST(SaveDialog, ReportsCancelFailureAndAMissingProgram) {
   EXPECT_EQ(RunSaveDialog(DialogFilter::Csv, {}, empty.Directory()).Status,
             SaveDialogStatus::Unavailable);
   EXPECT_EQ(RunSaveDialog(DialogFilter::Csv, {}, "").Status, SaveDialogStatus::Unavailable);
+}
+
+// The dialog's standard error goes nowhere unless the dialog fails; then its
+// last line says why.
+TEST(SaveDialog, KeepsTheLastLineOfAFailedDialogsErrors) {
+  const struct {
+    const char* Script;
+    SaveDialogStatus Status;
+    const char* Failure;
+  } cases[] = {
+      {"echo warning >&2; echo /tmp/x.csv", SaveDialogStatus::Chosen, ""},
+      {"echo warning >&2; exit 1", SaveDialogStatus::Cancelled, ""},
+      {"echo first >&2; printf 'cannot open display\\n\\n' >&2; exit 255",
+       SaveDialogStatus::Cancelled, "cannot open display"},
+      {"exit 3", SaveDialogStatus::Cancelled, "it ended with status 3"},
+  };
+  for (const auto& c : cases) {
+    OutputProcess dialog;
+    ASSERT_TRUE(StartWithOutput("/bin/sh", {"sh", "-c", c.Script}, dialog));
+    SaveDialogResult result;
+    for (int i = 0; i < 500; ++i) {
+      result = PollSaveDialog(dialog);
+      if (result.Status != SaveDialogStatus::Running) break;
+      usleep(10000);
+    }
+    EXPECT_EQ(result.Status, c.Status) << c.Script;
+    EXPECT_EQ(result.Failure, c.Failure) << c.Script;
+  }
 }
 
 TEST(SaveDialog, FallsBackToKdialogWhereZenityIsMissing) {

@@ -352,9 +352,15 @@ TEST(ExportCommand, ReportsEachFailureAndExitsNonZero) {
   char text[4096] = "";
   text[std::fread(text, 1, sizeof text - 1, errors)] = '\0';
   std::fclose(errors);
-  EXPECT_EQ(std::string(text),
-            "telvane: CSV export failed: " + *command.CsvPath + ": No such file or directory\n");
-  EXPECT_TRUE(fs::exists(*command.DaePath));  // the other export still ran
+  EXPECT_EQ(std::string(text), "telvane: CSV export refused: " + *command.CsvPath +
+                                   ": its folder " + (folder.Path / "missing-folder").string() +
+                                   " does not exist\n"
+                                   "telvane: nothing exported: 1 of 2 exports refused\n");
+  EXPECT_FALSE(fs::exists(*command.DaePath));  // nor the other export
+  command.CsvPath.reset();                     // the DAE alone is written
+  errors = std::tmpfile();
+  ASSERT_EQ(ExportTake(command, errors, false), 0);
+  std::fclose(errors);
 
   command.TakePath = (folder.Path / "out.dae").string();  // not a recording
   command.DaePath = (folder.Path / "again.dae").string();
@@ -405,7 +411,8 @@ TEST(ExportCommand, NeverWritesOverATake) {
       {(folder.Path / "fine.csv").string(),
        other,
        {},
-       "telvane: DAE export refused: " + other + ": " + aTake + "\n"},
+       "telvane: DAE export refused: " + other + ": " + aTake +
+           "\ntelvane: nothing exported: 1 of 2 exports refused\n"},
   };
   for (const auto& c : cases) {
     CommandLine command;
@@ -462,7 +469,10 @@ TEST(ExportCommand, ReplacesAFileOnlyWhenForcedAndSaysWhatItWrote) {
        "telvane: CSV export refused: " + csv + ": the file exists (--force replaces it)\n",
        ""},
       {"one of two exists", (folder.Path / "new.csv").string(), dae, false, 1,
-       "telvane: DAE export refused: " + dae + ": the file exists (--force replaces it)\n", ""},
+       "telvane: DAE export refused: " + dae +
+           ": the file exists (--force replaces it)\n"
+           "telvane: nothing exported: 1 of 2 exports refused\n",
+       ""},
       {"forced", csv, {}, true, 0, "", "Exported 7 samples to " + csv + "\n"},
       {"a directory",
        dir,

@@ -12,7 +12,7 @@ begin_test "$@"
 run_for() {
   local seconds="$1" from="${2:-}" to="${3:-}" id start mark
   rm -f "$work/stats"
-  TELVANE_FRAME_STATS="$work/stats" "$app" >"$work/stdout.txt" &
+  TELVANE_EVENT_TRACE=1 TELVANE_FRAME_STATS="$work/stats" "$app" >"$work/stdout.txt" &
   APP_PID=$!
   id=$(wait_window Telvane)
   sleep 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Closing the terminal (SIGHUP), Ctrl+C (SIGINT) and SIGTERM end the program
-# like closing its window: exit code 0, the trace ending with quit, nothing on
-# standard error.
+# like closing its window: exit code 0, the event trace (asked for) ending
+# with quit, nothing on standard error.
 source "$(dirname "$0")/lib_xvfb.sh"
 begin_test "$@"
 
@@ -10,7 +10,7 @@ for signal in HUP INT TERM; do
   # started with every signal at its default, as from a terminal. The signal
   # comes once the frame loop runs: when the layout report is written.
   rm -f "$work/layout.json"
-  TELVANE_LAYOUT_REPORT="$work/layout.json" /usr/bin/python3 -c '
+  TELVANE_EVENT_TRACE=1 TELVANE_LAYOUT_REPORT="$work/layout.json" /usr/bin/python3 -c '
 import os, signal, sys
 for s in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
     signal.signal(s, signal.SIG_DFL)

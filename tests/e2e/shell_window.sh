@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The main window: title, class, place and size, the clear colour around the
-# windows, a resize, the trace of event numbers, and exit code 0 after closing
-# it.
+# windows, a resize, the trace of event numbers (when asked for), and exit
+# code 0 after closing it.
 source "$(dirname "$0")/lib_xvfb.sh"
 begin_test "$@"
 
 report="$work/layout.json"
-TELVANE_LAYOUT_REPORT="$report" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+TELVANE_EVENT_TRACE=1 TELVANE_LAYOUT_REPORT="$report" "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 APP_PID=$!
 id=$(wait_window Telvane)
 wait_file "$report" 30 || fail "no layout report"

@@ -14,6 +14,7 @@ takes="$XDG_DATA_HOME/telvane/recordings"
 mkdir -p "$takes"
 "$app" record --seconds 0.5 --out "$takes/first.telvane" >/dev/null 2>&1 || fail "record failed"
 "$app" record --seconds 1 --out "$takes/second.telvane" >/dev/null 2>&1 || fail "record failed"
+echo "not a take" >"$takes/broken.telvane"
 
 report="$work/layout.json"
 TELVANE_LAYOUT_REPORT="$report" "$app" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
@@ -60,6 +61,31 @@ screenshot "$artifacts/takes_deleted.png"
 texts=$(window_texts "$report" Takes)
 ! grep -xF "second" >/dev/null <<<"$texts" || fail "the deleted take is still listed"
 [ -f "$takes/first.telvane" ] || fail "the other take went too"
+
+# A take that cannot be read shows why, whole.
+/usr/bin/python3 - "$report" <<'PY' || fail "the broken take's reason is cut off"
+import json, sys
+items = [i for i in json.load(open(sys.argv[1]))["items"] if i["window"] == "Takes"]
+reasons = [i for i in items if "not a Telvane recording" in i["label"]]
+if len(reasons) != 1 or reasons[0]["clipped"]:
+    sys.exit(f"reasons: {reasons}")
+PY
+
+# The take being recorded is listed as "recording", its samples growing.
+press "${BACKGROUND[@]}"
+xdotool keydown r sleep 0.005 keyup r
+samples=()
+for _ in $(seq 1 40); do
+  fresh_report
+  row=$(window_texts "$report" Takes | grep -x -B4 recording || true)
+  if [ -n "$row" ]; then samples+=("$(sed -n 2p <<<"$row")"); fi
+  [ "${#samples[@]}" -ge 2 ] && [ "${samples[-1]}" != "${samples[0]}" ] && break
+  sleep 0.3
+done
+screenshot "$artifacts/takes_recording.png"
+[ "${#samples[@]}" -ge 2 ] || fail "no row says recording: $(window_texts "$report" Takes)"
+[ "${samples[-1]}" -gt "${samples[0]}" ] || fail "the recording row does not grow: ${samples[*]}"
+xdotool keydown r sleep 0.005 keyup r
 
 close_window "$win"
 wait_exit "$APP_PID" 20 || fail "the program did not end when its window closed"

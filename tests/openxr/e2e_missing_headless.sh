@@ -19,3 +19,24 @@ lines=$(grep -c 'XR_MND_headless' "$artifacts/stderr.txt" || true)
 ours=$(grep -c '^telvane:' "$artifacts/stderr.txt" || true)
 [ "$ours" -eq 1 ] || fail "$ours lines from the program: $(cat "$artifacts/stderr.txt")"
 echo "refused: $(grep XR_MND_headless "$artifacts/stderr.txt")"
+
+# No runtime at all, for a command given after its options: the program's one
+# line alone; the OpenXR loader's own lines only with --verbose.
+printf '{"file_format_version": "1.0.0", "runtime": {"library_path": "%s"}}\n' \
+  "$work/no-such-runtime.so" >"$work/missing.json"
+for verbose in "" --verbose; do
+  status=0
+  XR_RUNTIME_JSON="$work/missing.json" timeout 60 "$app" --runtime=openxr $verbose record \
+    --seconds 1 --out "$work/take.telvane" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" ||
+    status=$?
+  [ "$status" -eq 1 ] || fail "no runtime $verbose: exit code $status, expected 1"
+  lines=$(wc -l <"$artifacts/stderr.txt")
+  ours=$(grep -c '^telvane:' "$artifacts/stderr.txt" || true)
+  [ "$ours" -eq 1 ] || fail "no runtime $verbose: $ours lines from the program"
+  if [ -z "$verbose" ]; then
+    [ "$lines" -eq 1 ] || fail "no runtime: $lines lines: $(cat "$artifacts/stderr.txt")"
+  else
+    [ "$lines" -gt 1 ] || fail "no runtime --verbose: the loader said nothing"
+  fi
+  echo "no runtime $verbose: $lines lines: $(grep '^telvane:' "$artifacts/stderr.txt")"
+done

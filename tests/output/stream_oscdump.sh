@@ -98,8 +98,11 @@ check() {
 
 # The take in Telvane's addresses: the runtime's values as they are.
 start_dump 19101 dump.txt
-timeout -k 5 60 "$app" stream --take take.telvane --to osc://127.0.0.1:19101 --format telvane
+timeout -k 5 60 "$app" stream --take take.telvane --to osc://127.0.0.1:19101 --format telvane \
+  >sent.txt
 stop_dump
+[ "$(cat sent.txt)" = "Sent $samples samples to osc://127.0.0.1:19101 (telvane)" ] ||
+  fail "the stream's last line: $(cat sent.txt)"
 check /telvane/head 1 "1 23 24 25 27 28 29 26"
 check /telvane/hand/left 1 "1 9 10 11 13 14 15 12"
 check /telvane/hand/right 1 "1 16 17 18 20 21 22 19"

@@ -78,9 +78,16 @@ TEST_F(DevicesWindowTest, SaysWhenThereIsNothingAndOffersTheExportOfARecording) 
   RunFrames(harness_, 3, Draw(none));
   ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
   EXPECT_EQ(playback_.Request.Kind, FileRequestKind::DevicesCsv);
-  // One export at a time: the button is gone while a request waits.
-  RunFrame(harness_, Draw(none));
-  EXPECT_EQ(harness_.WindowText["Devices"].find("Export Devices CSV"), std::string::npos);
+  // One export at a time: the button does nothing while another is written.
+  playback_.Request = {};
+  playback_.Exporting = true;
+  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
+  // Nor for a recording without devices.
+  playback_.Exporting = false;
+  hasDevices_ = false;
+  ASSERT_TRUE(ClickItem(harness_, "Devices", "Export Devices CSV", Draw(none)));
+  EXPECT_EQ(playback_.Request.Kind, FileRequestKind::None);
 }
 
 TEST(DeviceTexts, TrackingAndRate) {

@@ -62,9 +62,17 @@ class PlaybackWindowTest : public ::testing::Test {
     DrawPlaybackWindow(recorder, playbackTime, paused, frameSeconds, state);
     colourStackLeft = colourStackLeft || !GImGui->ColorStack.empty();
   }
-  // One frame as the program makes it: the recorder's update, then the window.
+  // One frame as the program makes it: while recording, the capture side's
+  // newest sample on the recording's own clock (one per frame here, the
+  // first at 0); otherwise the recorder's update. Then the window.
   void DrawFrame() {
-    current = Update(recorder, session, playbackTime, current);
+    if (recorder.Mode == RecorderMode::Recording) {
+      captureClock = recorder.Samples.empty() ? 0.0 : captureClock + frameSeconds;
+      current = SampleAt(static_cast<float>(captureClock));
+      AppendSample(recorder, current);
+    } else {
+      current = Update(recorder, session, playbackTime, current);
+    }
     DrawWindow();
   }
 
@@ -104,17 +112,19 @@ class PlaybackWindowTest : public ::testing::Test {
   float playbackTime = 0.0f;
   bool paused = false;
   double frameSeconds = 0.0;
+  double captureClock = 0.0;
   PlaybackWindowState state;
   TrackingSample current{};
   bool colourStackLeft = false;
 };
 
-// Nothing is recorded before the first recording: no export to offer.
+// Nothing is recorded before the first recording: the exports can do nothing
+// yet (drawn disabled).
 TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n{ 90 Hz } Rate\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -129,12 +139,13 @@ TEST_F(PlaybackWindowTest, TransportButtonsInEveryMode) {
     bool Cleared;  // the recording emptied, cursor and clock back to 0
     float Clock;
   } cases[] = {
-      {live, "Record", rec, true, 0.0f},  {rec, "Record", live, false, 0.25f},
+      // While recording the clock reads the recording's own (1.0 here).
+      {live, "Record", rec, true, 0.0f},  {rec, "Record", live, false, 1.0f},
       {play, "Record", rec, true, 0.0f},  {live, "Play", play, false, 0.0f},
       {rec, "Play", play, false, 0.0f},   {play, "Play", live, false, 0.25f},
-      {live, "Stop", live, false, 0.25f}, {rec, "Stop", live, false, 0.25f},
+      {live, "Stop", live, false, 0.25f}, {rec, "Stop", live, false, 1.0f},
       {play, "Stop", live, false, 0.25f}, {live, "Pause", live, false, 0.25f},
-      {rec, "Pause", rec, false, 0.25f},  {play, "Pause", play, false, 0.25f},
+      {rec, "Pause", rec, false, 1.0f},   {play, "Pause", play, false, 0.25f},
   };
   for (bool pausedBefore : {false, true}) {
     for (const auto& c : cases) {
@@ -151,8 +162,10 @@ TEST_F(PlaybackWindowTest, TransportButtonsInEveryMode) {
       EXPECT_EQ(recorder.Samples.size(), c.Cleared ? 0u : 3u) << what;
       EXPECT_EQ(recorder.Cursor, c.Cleared ? 0 : 1) << what;
       EXPECT_EQ(playbackTime, c.Clock) << what;
+      // Pause holds a playback only, and ends when the playback does.
       const bool pauseToggled = std::strcmp(c.Button, "Pause") == 0;
-      EXPECT_EQ(paused, pausedBefore != pauseToggled) << what;
+      const bool playing = c.Before == play && c.After == play;
+      EXPECT_EQ(paused, playing && pausedBefore != pauseToggled) << what;
     }
   }
   EXPECT_FALSE(colourStackLeft);
@@ -161,6 +174,8 @@ TEST_F(PlaybackWindowTest, TransportButtonsInEveryMode) {
 TEST_F(PlaybackWindowTest, LitButtonsAreBlueAndUnlitOnesKeepTheStyle) {
   const ImU32 blue = 0xFFFF0000;
   const ImU32 normal = ImGui::GetColorU32(ImGuiCol_Button);
+  // A button that can do nothing now is drawn disabled: faded.
+  const ImU32 faded = ImGui::GetColorU32(ImGuiCol_Button, ImGui::GetStyle().DisabledAlpha);
   const struct {
     RecorderMode Mode;
     bool Paused;
@@ -180,7 +195,8 @@ TEST_F(PlaybackWindowTest, LitButtonsAreBlueAndUnlitOnesKeepTheStyle) {
       const bool lit = c.Lit != nullptr && std::strcmp(c.Lit, button) == 0;
       const std::set<ImU32> colours = ButtonCornerColours(button);
       EXPECT_EQ(colours.count(blue), lit ? 1u : 0u) << static_cast<int>(c.Mode) << " " << button;
-      EXPECT_EQ(colours.count(normal), lit ? 0u : 1u) << static_cast<int>(c.Mode) << " " << button;
+      EXPECT_EQ(colours.count(normal) + colours.count(faded), lit ? 0u : 1u)
+          << static_cast<int>(c.Mode) << " " << button;
     }
   }
   EXPECT_FALSE(colourStackLeft);
@@ -191,27 +207,29 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   frameSeconds = 1.0 / 60.0;
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
-  // The frame in which "Record" was pressed.
-  EXPECT_EQ(Text(), std::string(kRecordingTransport) + "Recording Mode\n90 Hz Rate\n");
+  // The frame in which "Record" was pressed: the clock reads the empty
+  // recording's.
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports + "Recording Mode\n90 Hz Rate\n");
   EXPECT_TRUE(recorder.Samples.empty());
-  EXPECT_EQ(playbackTime, static_cast<float>(1.0 / 60.0));
+  EXPECT_EQ(playbackTime, 0.0f);
 
-  // The next frame appends the first sample, stamped with the clock as that
-  // frame found it: exports and length come back, the slider stays hidden.
+  // The next frame brings the first sample: exports and length come back,
+  // the slider stays hidden.
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
-  EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
+  EXPECT_EQ(recorder.Samples[0].Time, 0.0f);
   EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports +
-                        "Recording Mode\n90 Hz Rate\n0.02s Recorded\n");
+                        "Recording Mode\n90 Hz Rate\n0.00s Recorded\n");
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
   ASSERT_TRUE(Click("Stop", Frame()));  // three frames, all recorded
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   ASSERT_EQ(recorder.Samples.size(), 7u);
-  EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
+  EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(6.0 / 60.0));
   EXPECT_EQ(Text(), std::string(kTransport) + kExports +
-                        "Live Mode\n{ 90 Hz } Rate\n0.12s Recorded\n" + "{ 0.117 s } Time\n" +
+                        // The clock as the recording's last frame read it.
+                        "Live Mode\n{ 90 Hz } Rate\n0.10s Recorded\n" + "{ 0.083 s } Time\n" +
                         kUnderSlider);
 }
 
@@ -252,18 +270,37 @@ TEST_F(PlaybackWindowTest, MarkerDropsNumberedMarkersAtTheRecordingClockAndLists
   EXPECT_EQ(state.Request.Kind, FileRequestKind::Markers);
 }
 
-TEST_F(PlaybackWindowTest, RecordingWhilePausedStampsEverySampleWithTheHeldClock) {
+// Pause holds a playback and nothing else: a pause asked for in Live ends
+// there, a recording keeps its clock and every sample, and "Pause" is offered
+// only while playing.
+TEST_F(PlaybackWindowTest, ARecordingIsNeverPausedAndPauseIsOfferedOnlyWhilePlaying) {
   frameSeconds = 0.25;
   paused = true;
   RunFrame(harness, Frame());
+  EXPECT_FALSE(paused);
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n{ 90 Hz } Rate\n");
   ASSERT_TRUE(Click("Record", Frame()));
-  RunFrames(harness, 3, Frame());
-  ASSERT_TRUE(Click("Pause", Frame()));  // three more frames, the last one advancing
   RunFrames(harness, 2, Frame());
+  ASSERT_TRUE(Click("Pause", Frame()));  // not offered: nothing happens
+  RunFrame(harness, Frame());
+  EXPECT_FALSE(paused);
+  EXPECT_TRUE(HasLine(harness, "Recording Mode"));
   std::vector<float> times;
   for (const TrackingSample& sample : recorder.Samples) times.push_back(sample.Time);
-  EXPECT_EQ(times, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.5f}));
-  EXPECT_EQ(playbackTime, 0.75f);
+  EXPECT_EQ(times, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f}));
+  EXPECT_EQ(playbackTime, 1.25f);
+
+  ASSERT_TRUE(Click("Stop", Frame()));
+  ASSERT_TRUE(Click("Play", Frame()));
+  ASSERT_TRUE(Click("Pause", Frame()));
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(HasLine(harness, "Playback, paused Mode"));
+  const float held = playbackTime;
+  RunFrames(harness, 2, Frame());
+  EXPECT_EQ(playbackTime, held);
+  // A playback that ends takes its pause with it.
+  ASSERT_TRUE(Click("Record", Frame()));
+  EXPECT_FALSE(paused);
 }
 
 TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
@@ -297,13 +334,15 @@ TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
   EXPECT_EQ(playbackTime, 0.5f);  // held in Live
 }
 
-TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
+// Outside Recording the clock is capped at the recording's end; while
+// recording it reads the recording's own clock.
+TEST_F(PlaybackWindowTest, TheClockNeverPassesTheRecordingsEnd) {
   Record({0.0f, 2.0f});
   const struct {
     RecorderMode Mode;
     float Expected;
   } cases[] = {
-      {RecorderMode::Live, 2.0f}, {RecorderMode::Playback, 2.0f}, {RecorderMode::Recording, 9.0f}};
+      {RecorderMode::Live, 2.0f}, {RecorderMode::Playback, 2.0f}, {RecorderMode::Recording, 2.0f}};
   for (const auto& c : cases) {
     recorder.Mode = c.Mode;
     playbackTime = 9.0f;
@@ -313,9 +352,10 @@ TEST_F(PlaybackWindowTest, TheClockIsCappedOutsideRecordingOnly) {
   // With nothing recorded there is no length to cap at.
   Clear(recorder);
   recorder.Mode = RecorderMode::Live;
+  playbackTime = 9.0f;
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
-  EXPECT_EQ(Text(), std::string(kTransport) + "Live Mode\n{ 90 Hz } Rate\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n{ 90 Hz } Rate\n");
 }
 
 // A take read from a file may end on any bits: the slider (which asserts on
@@ -522,7 +562,7 @@ TEST(Transport, PlayAtTheEndOfATakePlaysItAgainAndTheStateSaysWhereItStands) {
       {RecorderMode::Live, false, 0.3f, "Live"},
       {RecorderMode::Live, true, 0.3f, "Live"},
       {RecorderMode::Recording, false, 0.3f, "Recording"},
-      {RecorderMode::Recording, true, 0.3f, "Recording, paused"},
+      {RecorderMode::Recording, true, 0.3f, "Recording"},
       {RecorderMode::Playback, false, 0.3f, "Playback"},
       {RecorderMode::Playback, true, 0.3f, "Playback, paused"},
       {RecorderMode::Playback, false, 1.0f, "Playback, end of take"},

@@ -38,7 +38,14 @@ TEST(Shortcuts, KeysDoWhatTheButtonsDo) {
       {"Space while playing pauses", {.PlayPause = true}, play, false, 0.4f, play, true, 0.4f},
       {"Space while paused resumes", {.PlayPause = true}, play, true, 0.4f, play, false, 0.4f},
       {"Space at the end replays", {.PlayPause = true}, play, true, 1.0f, play, false, 0.0f},
-      {"Space while recording pauses", {.PlayPause = true}, rec, false, 0.4f, rec, true, 0.4f},
+      {"Space while recording pauses nothing",
+       {.PlayPause = true},
+       rec,
+       false,
+       0.4f,
+       rec,
+       false,
+       0.4f},
       {"R records", {.Record = true}, live, false, 0.4f, rec, false, 0.0f},
       {"R ends the recording", {.Record = true}, rec, false, 0.4f, live, false, 0.4f},
       {"S stops", {.Stop = true}, play, false, 0.4f, live, false, 0.4f},
@@ -81,12 +88,12 @@ TEST(Shortcuts, MDropsANumberedMarkerOnlyWhileRecordingAndRClearsThem) {
     std::vector<TakeMarker> Before;
     std::vector<TakeMarker> After;
   } cases[] = {
-      {"M while recording", RecorderMode::Recording, {.Marker = true}, {}, {{0.75, "Marker 1"}}},
+      {"M while recording", RecorderMode::Recording, {.Marker = true}, {}, {{1.0, "Marker 1"}}},
       {"M again",
        RecorderMode::Recording,
        {.Marker = true},
        {{0.25, "start"}},
-       {{0.25, "start"}, {0.75, "Marker 2"}}},
+       {{0.25, "start"}, {1.0, "Marker 2"}}},
       {"M in Live", RecorderMode::Live, {.Marker = true}, {{0.25, "kept"}}, {{0.25, "kept"}}},
       {"M while playing", RecorderMode::Playback, {.Marker = true}, {}, {}},
       {"R starts a recording without markers",
@@ -103,10 +110,11 @@ TEST(Shortcuts, MDropsANumberedMarkerOnlyWhileRecordingAndRClearsThem) {
        RecorderMode::Recording,
        {.Record = true, .Marker = true},
        {},
-       {{0.75, "Marker 1"}}},
+       {{1.0, "Marker 1"}}},
   };
   for (const auto& c : cases) {
     Recorder recorder = RecorderWith({0.0f, 0.5f, 1.0f}, c.Mode);
+    // Markers take the recording's clock (its newest sample, 1.0), not this.
     float clock = 0.75f;
     bool paused = false, help = false;
     PlaybackWindowState state;

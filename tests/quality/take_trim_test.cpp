@@ -87,13 +87,26 @@ TEST(TakeTrim, KeepsTheMarkersInsideTheRangeWithTimesFromItsStart) {
   }
 }
 
-TEST(TakeTrim, SaysWhyARangeCannotBeCut) {
-  EXPECT_EQ(CheckTrimRange({1.0, 2.0}, 0.0, 5.0).Error, "");
-  EXPECT_EQ(CheckTrimRange({0.0, 5.0}, 0.0, 5.0).Error, "");
-  EXPECT_EQ(CheckTrimRange({3.0, 2.0}, 0.0, 5.0).Error, "--from 3 is after --to 2");
-  EXPECT_EQ(CheckTrimRange({1.0, 6.0}, 0.0, 5.0).Error,
-            "--from 1 --to 6 lies outside the take (0 to 5 s)");
-  EXPECT_NE(CheckTrimRange({-1.0, 2.0}, 0.0, 5.0).Error, "");
+TEST(TakeTrim, SaysWhichEndOfARangeIsWrong) {
+  const std::optional<double> none;
+  const struct {
+    std::optional<double> From, To;
+    const char* Error;
+  } cases[] = {
+      {1.0, 2.0, ""},
+      {0.0, 5.0, ""},
+      {none, none, ""},
+      {3.0, 2.0, "--from 3 is after --to 2"},
+      {10.0, none, "--from 10 is after the take's end (5 s)"},
+      {none, 6.0, "--to 6 is after the take's end (5 s)"},
+      {1.0, 6.0, "--to 6 is after the take's end (5 s)"},
+      {-1.0, 2.0, "--from -1 is before the take's start (0 s)"},
+      {none, -1.0, "--to -1 is before the take's start (0 s)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckTrimRange(c.From, c.To, 0.0, 5.0).Error, c.Error)
+        << c.From.value_or(-99) << ".." << c.To.value_or(-99);
+  }
 }
 
 }  // namespace

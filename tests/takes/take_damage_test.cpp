@@ -175,7 +175,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
   const char* const otherTables = "% is not a Telvane recording (it holds other tables";
   const Case cases[] = {
       {"good", WriteGood, nullptr, kGoodSamples, ""},
-      {"missing", [](const std::string&) {}, "Cannot open %: No such file or directory", 0, ""},
+      {"missing", [](const std::string&) {}, "cannot open %: No such file or directory", 0, ""},
       {"new\nline\x1b[31m", [](const std::string& p) { Put(p, "time,x\n0,1\n"); },
        "% is not a Telvane recording", 0, ""},
       {"empty", [](const std::string& p) { Put(p, ""); },

@@ -276,7 +276,7 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
   };
   const Case cases[] = {
       {"missing.telvane", [](const std::string&, const std::string&) {},
-       "Cannot open %: No such file or directory"},
+       "cannot open %: No such file or directory"},
       {"text.telvane",
        [](const std::string& p, const std::string&) { std::ofstream(p) << "time,x,y\n0,1,2\n"; },
        "% is not a Telvane recording"},

@@ -71,6 +71,29 @@ TEST(TakeWriter, KeepsEverySampleAndCompletesTheFile) {
   EXPECT_EQ(take.Info.RuntimeLink, "Virtual headset");
 }
 
+// While a take is written its size is the take's as it will be once
+// finished, not the file and its log together, which hold every version of
+// the rows being filled.
+TEST(TakeWriter, SaysItsSizeAsItWillBeOnceFinished) {
+  TempFolder folder("telvane-writer");
+  const std::string path = folder / "take.telvane";
+  TakeWriterHandle writer = StartTakeWriter({{}, path}, Info(), std::chrono::system_clock::now());
+  int count = 0;
+  for (int commit = 0; commit < 6; ++commit) {
+    for (int i = 0; i < 200; ++i) AppendToTake(*writer, NumberedSample(count++));
+    std::this_thread::sleep_for(300ms);
+  }
+  const int64_t writing = TakeStatus(*writer).Bytes;
+  const auto onDisk = static_cast<int64_t>(fs::file_size(path) + fs::file_size(path + "-wal"));
+  FinishTake(*writer);
+  WaitForTake(*writer);
+  const auto finished = static_cast<int64_t>(fs::file_size(path));
+  EXPECT_EQ(TakeStatus(*writer).Bytes, finished);
+  EXPECT_GT(onDisk, 2 * finished);  // the case in hand: the log outweighs the take
+  EXPECT_GE(writing, finished * 9 / 10);
+  EXPECT_LE(writing, finished * 11 / 10);
+}
+
 TEST(TakeWriter, CommitsWhileTheTakeGoesOn) {
   TempFolder folder("telvane-writer");
   const std::string path = folder / "take.telvane";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "takes/chunk_codec.h"
 #include "takes/take_checksum.h"
 
 namespace telvane {
@@ -199,7 +200,7 @@ Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry) 
 
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states, std::array<BlobSum, 2>* sums) {
+                          const std::vector<std::byte>& states, int64_t formatVersion) {
   Statement statement =
       Prepare(db,
               "INSERT OR REPLACE INTO device_samples(chunk, first_sample, sample_count, "
@@ -208,18 +209,18 @@ Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_stmt* s = statement.get();
   const auto sampleCount = static_cast<int64_t>(counts.size() / 2);
   const auto stateCount = static_cast<int64_t>(states.size() / kDeviceStateRecordSize);
+  std::vector<std::byte> packed;
+  if (formatVersion >= 5) PackStates(states, packed);
+  const std::vector<std::byte>& stored = formatVersion >= 5 ? packed : states;
   sqlite3_bind_int64(s, 1, chunk);
   sqlite3_bind_int64(s, 2, firstSample);
   sqlite3_bind_int64(s, 3, sampleCount);
   sqlite3_bind_int64(s, 4, stateCount);
   BindBlob(s, 5, counts.data(), counts.size());
-  BindBlob(s, 6, states.data(), states.size());
-  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
-  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
-  CatchUp(sum[0], counts);
-  CatchUp(sum[1], states);
-  sqlite3_bind_int64(
-      s, 7, RowChecksumOfSums({chunk, firstSample, sampleCount, stateCount}, {sum[0], sum[1]}));
+  BindBlob(s, 6, stored.data(), stored.size());
+  sqlite3_bind_int64(s, 7,
+                     RowChecksum({chunk, firstSample, sampleCount, stateCount},
+                                 {std::as_bytes(std::span(counts)), std::span(stored)}));
   if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }
@@ -237,7 +238,7 @@ void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::by
   }
 }
 
-Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
                                     DeviceTrack& track) {
   std::vector<int64_t> index;
   int64_t damagedDevices = 0;
@@ -250,6 +251,7 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
   if (!statement) return Fail(sqlite3_errmsg(db));
   int64_t damagedSamples = 0;
   int64_t unknown = 0;
+  std::vector<std::byte> unpackedStates;
   bool more = sqlite3_step(statement.get()) == SQLITE_ROW;
   for (const SampleRowRead& row : rows) {
     sqlite3_stmt* s = statement.get();
@@ -262,12 +264,22 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
       const int64_t sampleCount = sqlite3_column_int64(s, 2);
       const int64_t stateCount = sqlite3_column_int64(s, 3);
       const std::span<const std::byte> counts = Column(s, 4);
-      const std::span<const std::byte> states = Column(s, 5);
+      std::span<const std::byte> states = Column(s, 5);
       if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail("out of memory");
       const bool intact =
           sqlite3_column_int64(s, 6) ==
           int64_t{RowChecksum({row.Chunk, first, sampleCount, stateCount}, {counts, states})};
-      if (row.Kept && intact && first == row.FirstSample && sampleCount == row.SampleCount) {
+      // A row's states fill at most the most states its samples may hold.
+      const bool fits = sampleCount == row.SampleCount && stateCount >= 0 &&
+                        stateCount <= row.SampleCount * static_cast<int64_t>(kMaxStatesPerSample);
+      const bool unpacked =
+          !packed ||
+          (row.Kept && intact && fits &&
+           UnpackStates(states, static_cast<std::size_t>(stateCount) * kDeviceStateRecordSize,
+                        unpackedStates));
+      if (packed && unpacked) states = unpackedStates;
+      if (row.Kept && intact && unpacked && first == row.FirstSample &&
+          sampleCount == row.SampleCount) {
         const std::size_t framesBefore = track.Ends.size();
         const std::size_t statesBefore = track.States.size();
         decoded = DecodeRow(counts, states, sampleCount, stateCount, index, track, unknown);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "capture/device_track.h"
-#include "takes/take_checksum.h"
 #include "text/result.h"
 
 struct sqlite3;
@@ -33,13 +32,11 @@ void DecodeDeviceState(const std::byte* in, DeviceState& state);
 Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
 
 // Writes (or rewrites) row `chunk` of device_samples: counts holds one 16-bit
-// count per sample, states the encoded states one after the other. sums, when
-// given, are the running sums of counts and states for a row rewritten as it
-// fills (start from {} with each new row).
+// count per sample, states the encoded states one after the other, packed
+// (chunk_codec.h) from format version 5 on.
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states,
-                          std::array<BlobSum, 2>* sums = nullptr);
+                          const std::vector<std::byte>& states, int64_t formatVersion);
 
 // The rows of samples as the reader met them: kept (their samples read, in
 // order) or left out as damaged.
@@ -55,7 +52,8 @@ struct SampleRowRead {
 // or do not fit their samples, leave those samples without states (a gap);
 // the value (empty when none) then says so. Fails when the tables cannot be
 // read at all.
-Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+// packed: the rows' states are packed (format version 5 on).
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
                                     DeviceTrack& track);
 
 // Encodes one sample's states for a row of device_samples.

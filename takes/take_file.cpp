@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "takes/chunk_codec.h"
 #include "takes/record_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
@@ -152,8 +153,10 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   // rows when the take ends.
   Result<> done = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
   if (!done.Ok) return done;
+  // Only the current format is written, and the last unpacked one for tests.
+  const int64_t version = info.FormatVersion == 4 ? 4 : kTakeFormatVersion;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
-                             "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";
+                             "; PRAGMA user_version = " + std::to_string(version) + ";";
   done = ExecuteSql(db, header.c_str());
   if (!done.Ok) return done;
   const std::string tables = std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql +
@@ -168,7 +171,7 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
     sqlite3_bind_blob(s, i, hmd.data(), static_cast<int>(hmd.size()), SQLITE_TRANSIENT);
   };
   for (const Result<>& set :
-       {SetMetadata(db, "format_version", Integer(info.FormatVersion)),
+       {SetMetadata(db, "format_version", Integer(version)),
         SetMetadata(db, "program_version", Text(info.ProgramVersion)),
         SetMetadata(db, "created_utc", Text(info.CreatedUtc)),
         SetMetadata(db, "runtime_link", Text(info.RuntimeLink)),
@@ -195,26 +198,34 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
 
 Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                         const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
-                        int64_t sampleCount, double duration, std::array<BlobSum, 2>* sums) {
+                        int64_t sampleCount, double duration, int64_t formatVersion) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
                                 "records, checksum, timing) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   if (!statement) return Fail(sqlite3_errmsg(db));
   const auto rowSamples = static_cast<int64_t>(records.size() / SampleRecordSize());
+  std::vector<std::byte> packedRecords;
+  std::vector<std::byte> packedTiming;
+  const bool packed = formatVersion >= kPackedRowsVersion;
+  if (packed) {
+    PackRecords(records, SampleRecordSize(), packedRecords);
+    PackRecords(timing, kTimingRecordSize, packedTiming);
+  }
+  const std::vector<std::byte>& storedRecords = packed ? packedRecords : records;
+  const std::vector<std::byte>& storedTiming = packed ? packedTiming : timing;
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, rowSamples);
-  sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
-  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
-  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
-  CatchUp(sum[0], records);
-  CatchUp(sum[1], timing);
+  sqlite3_bind_blob64(statement.get(), 4, storedRecords.data(), storedRecords.size(),
+                      SQLITE_STATIC);
+  // The checksum covers the bytes stored.
   sqlite3_bind_int64(statement.get(), 5,
-                     RowChecksumOfSums({chunk, firstSample, rowSamples}, {sum[0], sum[1]}));
+                     ChunkChecksum(chunk, firstSample, rowSamples,
+                                   {std::span(storedRecords), std::span(storedTiming)}));
   // Never NULL, also when empty.
   sqlite3_bind_blob64(statement.get(), 6,
-                      timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),
-                      SQLITE_STATIC);
+                      storedTiming.empty() ? "" : static_cast<const void*>(storedTiming.data()),
+                      storedTiming.size(), SQLITE_STATIC);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   Result<> done = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (done.Ok) done = SetMetadata(db, "duration", Duration(duration));
@@ -233,6 +244,7 @@ Result<> WriteTake(const std::string& path, const TakeInfo& info,
   if (opened != SQLITE_OK) return Fail(raw != nullptr ? sqlite3_errmsg(raw) : "out of memory");
   TakeInfo header = info;
   header.SampleCount = 0;
+  const int64_t version = info.FormatVersion == 4 ? 4 : kTakeFormatVersion;
   Result<> done = CreateTakeSchema(db.get(), header);
   if (!done.Ok) return done;
   done = ExecuteSql(db.get(), "BEGIN;");
@@ -261,10 +273,10 @@ Result<> WriteTake(const std::string& path, const TakeInfo& info,
     done = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
                           static_cast<int64_t>(first), records, timingRecords,
                           static_cast<int64_t>(first + count),
-                          static_cast<double>(samples[first + count - 1].Time));
+                          static_cast<double>(samples[first + count - 1].Time), version);
     if (done.Ok) {
       done = WriteDeviceChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                              static_cast<int64_t>(first), counts, states);
+                              static_cast<int64_t>(first), counts, states, version);
     }
   }
   if (done.Ok) done = ExecuteSql(db.get(), "COMMIT;");
@@ -416,7 +428,11 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   }
   const int64_t chunkSize = sqlite3_value_int64(const_cast<sqlite3_value*>(perChunk));
   info.SampleCount = sqlite3_value_int64(const_cast<sqlite3_value*>(count));
-  if (chunkSize < 1 || info.SampleCount < 0) return Damaged(path, "impossible sample counts");
+  const bool packed = take.FormatVersion >= kPackedRowsVersion;
+  // A packed row's length says nothing of its samples': its count is bounded
+  // before any row is unpacked.
+  if (chunkSize < 1 || info.SampleCount < 0 || (packed && chunkSize > kMaxSamplesPerChunk))
+    return Damaged(path, "impossible sample counts");
   info.ProgramVersion = TextOf(programVersion);
   info.CreatedUtc = TextOf(created);
   info.RuntimeLink = TextOf(link);
@@ -439,7 +455,14 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return ReadFailure(path, db);
   const int64_t rowBytes = sqlite3_column_int64(statement.get(), 1);
   statement.reset();
-  if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
+  if (packed) {
+    // Rows hold at most chunkSize samples each.
+    Statement rowCount = Prepare(db, "SELECT count(*) FROM samples");
+    if (!rowCount || sqlite3_step(rowCount.get()) != SQLITE_ROW) return ReadFailure(path, db);
+    if (info.SampleCount > sqlite3_column_int64(rowCount.get(), 0) * chunkSize) {
+      return Damaged(path, "fewer samples than its metadata says");
+    }
+  } else if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
   if (!sink.Allocate && !sink.Visit) {
@@ -473,6 +496,8 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   std::size_t kept = 0;
   std::vector<DamagedRun> damaged;
   std::vector<SampleRowRead> rows;  // for the devices beside them
+  std::vector<std::byte> unpackedRecords;
+  std::vector<std::byte> unpackedTiming;
   bool lastWasPartial = false;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
@@ -481,12 +506,12 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
     const int64_t first = sqlite3_column_int64(s, 1);
     const int64_t n = sqlite3_column_int64(s, 2);
     const void* records = sqlite3_column_blob(s, 3);
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
+    auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
     if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
     const auto* in = static_cast<const std::byte*>(records);
     const auto* timingIn =
         timed ? static_cast<const std::byte*>(sqlite3_column_blob(s, 5)) : nullptr;
-    const auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
+    auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
     const bool intact =
         !checked ||
         sqlite3_column_int64(s, 4) ==
@@ -510,6 +535,21 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
       lastWasPartial = assumed < chunkSize;
       ++expectedChunk;
       continue;
+    }
+    if (packed && n >= 1 && n <= chunkSize) {
+      // Unpacked to exactly the lengths its count gives, or not at all.
+      const auto count = static_cast<std::size_t>(n);
+      if (UnpackRecords(std::span(in, bytes), sampleBytes, count * sampleBytes, unpackedRecords) &&
+          UnpackRecords(std::span(timingIn, timingBytes), kTimingRecordSize,
+                        count * kTimingRecordSize, unpackedTiming)) {
+        in = unpackedRecords.data();
+        records = in;
+        bytes = unpackedRecords.size();
+        timingIn = unpackedTiming.data();
+        timingBytes = unpackedTiming.size();
+      } else {
+        bytes = 0;
+      }
     }
     if (chunk != expectedChunk || first != total || n < 1 || n > chunkSize || lastWasPartial ||
         total + n > info.SampleCount || bytes != static_cast<std::size_t>(n) * sampleBytes ||
@@ -564,7 +604,8 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   DeviceTrack track;
   if (sink.Devices != nullptr && take.FormatVersion >= 4) {
     statement.reset();
-    const Result<std::string> deviceRead = ReadTakeDevices(db, rows, track);
+    const Result<std::string> deviceRead =
+        ReadTakeDevices(db, rows, take.FormatVersion >= kPackedRowsVersion, track);
     if (!deviceRead.Ok) return Damaged(path, "its devices cannot be read: " + deviceRead.Error);
     const std::string& deviceWarning = deviceRead.Value;
     if (!deviceWarning.empty()) {

@@ -1,0 +1,146 @@
+#include "takes/chunk_codec.h"
+
+#include <zstd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+namespace telvane {
+
+namespace {
+
+// Fast enough for a thousand full-body samples a second on one core many
+// times over, and within a few percent of the slower levels' size.
+constexpr int kCompressionLevel = 3;
+constexpr std::size_t kStateBytes = 64;
+
+uint32_t Word(const std::byte* at) {
+  uint32_t word = 0;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+// words (count records of recordWords each) into byte planes: byte b of
+// word w of record r goes to ((b * recordWords) + w) * count + r.
+void ToPlanes(const std::vector<uint32_t>& words, std::size_t recordWords, std::byte* out) {
+  const std::size_t count = recordWords == 0 ? 0 : words.size() / recordWords;
+  for (std::size_t w = 0; w < recordWords; ++w) {
+    std::byte* planes[4];
+    for (std::size_t b = 0; b < 4; ++b) planes[b] = out + (b * recordWords + w) * count;
+    for (std::size_t r = 0; r < count; ++r) {
+      const uint32_t word = words[r * recordWords + w];
+      for (std::size_t b = 0; b < 4; ++b) planes[b][r] = static_cast<std::byte>(word >> (8 * b));
+    }
+  }
+}
+
+void FromPlanes(const std::byte* in, std::size_t recordWords, std::vector<uint32_t>& words) {
+  const std::size_t count = recordWords == 0 ? 0 : words.size() / recordWords;
+  for (std::size_t w = 0; w < recordWords; ++w) {
+    const std::byte* planes[4];
+    for (std::size_t b = 0; b < 4; ++b) planes[b] = in + (b * recordWords + w) * count;
+    for (std::size_t r = 0; r < count; ++r) {
+      uint32_t word = 0;
+      for (std::size_t b = 0; b < 4; ++b)
+        word |= std::to_integer<uint32_t>(planes[b][r]) << (8 * b);
+      words[r * recordWords + w] = word;
+    }
+  }
+}
+
+void Compress(const std::vector<std::byte>& plain, std::vector<std::byte>& packed) {
+  packed.resize(ZSTD_compressBound(plain.size()));
+  const std::size_t size =
+      ZSTD_compress(packed.data(), packed.size(), plain.data(), plain.size(), kCompressionLevel);
+  // Compressing into a buffer of the bound's size cannot fail.
+  packed.resize(ZSTD_isError(size) ? 0 : size);
+}
+
+// The frame must say its size, and that size must be expectedBytes.
+bool Decompress(std::span<const std::byte> packed, std::size_t expectedBytes,
+                std::vector<std::byte>& plain) {
+  const unsigned long long size = ZSTD_getFrameContentSize(packed.data(), packed.size());
+  if (size != expectedBytes) return false;
+  plain.resize(expectedBytes);
+  const std::size_t got = ZSTD_decompress(plain.data(), plain.size(), packed.data(), packed.size());
+  return !ZSTD_isError(got) && got == expectedBytes;
+}
+
+}  // namespace
+
+void PackRecords(std::span<const std::byte> records, std::size_t recordBytes,
+                 std::vector<std::byte>& packed) {
+  const std::size_t recordWords = recordBytes / 4;
+  std::vector<uint32_t> words(records.size() / 4);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const uint32_t word = Word(records.data() + 4 * i);
+    words[i] = i < recordWords ? word : word - Word(records.data() + 4 * (i - recordWords));
+  }
+  std::vector<std::byte> plain(words.size() * 4);
+  ToPlanes(words, recordWords, plain.data());
+  Compress(plain, packed);
+}
+
+bool UnpackRecords(std::span<const std::byte> packed, std::size_t recordBytes,
+                   std::size_t expectedBytes, std::vector<std::byte>& records) {
+  if (recordBytes == 0 || recordBytes % 4 != 0 || expectedBytes % recordBytes != 0) return false;
+  std::vector<std::byte> plain;
+  if (!Decompress(packed, expectedBytes, plain)) return false;
+  const std::size_t recordWords = recordBytes / 4;
+  std::vector<uint32_t> words(expectedBytes / 4);
+  FromPlanes(plain.data(), recordWords, words);
+  for (std::size_t i = recordWords; i < words.size(); ++i) words[i] += words[i - recordWords];
+  records.resize(expectedBytes);
+  if (!words.empty()) std::memcpy(records.data(), words.data(), expectedBytes);
+  return true;
+}
+
+void PackStates(std::span<const std::byte> states, std::vector<std::byte>& packed) {
+  constexpr std::size_t kWords = kStateBytes / 4;
+  const std::size_t count = states.size() / kStateBytes;
+  std::vector<uint32_t> words(count * kWords);
+  std::unordered_map<uint32_t, std::size_t> last;  // device: its latest state in the row
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::byte* state = states.data() + r * kStateBytes;
+    const uint32_t device = Word(state);
+    const auto before = last.find(device);
+    words[r * kWords] = device;
+    for (std::size_t w = 1; w < kWords; ++w) {
+      const uint32_t word = Word(state + 4 * w);
+      words[r * kWords + w] =
+          before == last.end() ? word
+                               : word - Word(states.data() + before->second * kStateBytes + 4 * w);
+    }
+    last[device] = r;
+  }
+  std::vector<std::byte> plain(words.size() * 4);
+  ToPlanes(words, kWords, plain.data());
+  Compress(plain, packed);
+}
+
+bool UnpackStates(std::span<const std::byte> packed, std::size_t expectedBytes,
+                  std::vector<std::byte>& states) {
+  constexpr std::size_t kWords = kStateBytes / 4;
+  if (expectedBytes % kStateBytes != 0) return false;
+  std::vector<std::byte> plain;
+  if (!Decompress(packed, expectedBytes, plain)) return false;
+  const std::size_t count = expectedBytes / kStateBytes;
+  std::vector<uint32_t> words(count * kWords);
+  FromPlanes(plain.data(), kWords, words);
+  std::unordered_map<uint32_t, std::size_t> last;
+  for (std::size_t r = 0; r < count; ++r) {
+    const uint32_t device = words[r * kWords];
+    const auto before = last.find(device);
+    if (before != last.end()) {
+      for (std::size_t w = 1; w < kWords; ++w)
+        words[r * kWords + w] += words[before->second * kWords + w];
+    }
+    last[device] = r;
+  }
+  states.resize(expectedBytes);
+  if (!words.empty()) std::memcpy(states.data(), words.data(), expectedBytes);
+  return true;
+}
+
+}  // namespace telvane

@@ -59,8 +59,8 @@ void BindBlob(sqlite3_stmt* s, int index, const void* data, std::size_t bytes) {
   sqlite3_bind_blob64(s, index, bytes == 0 ? "" : data, bytes, SQLITE_STATIC);
 }
 
-// Reads the devices table: every intact row, and for every device number the
-// index it has in track.Devices (or -1 when its row is damaged).
+}  // namespace
+
 Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index,
                      int64_t& damaged) {
   Statement statement =
@@ -107,6 +107,8 @@ Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& inde
   if (step != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }
+
+namespace {
 
 // Decodes one row of states into frames, or returns false when it does not
 // fit its samples.
@@ -309,6 +311,48 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
     add("the devices of " + std::to_string(damagedSamples) + " samples are damaged and left out");
   }
   return warning;
+}
+
+bool ReadChunkDevices(sqlite3* db, const SampleRowRead& row, bool packed,
+                      const std::vector<int64_t>& index, DeviceTrack& track) {
+  track.States.clear();
+  track.Ends.clear();
+  Statement statement = Prepare(db,
+                                "SELECT first_sample, sample_count, state_count, counts, states, "
+                                "checksum FROM device_samples WHERE chunk = ?1");
+  bool decoded = false;
+  if (statement) {
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int64(s, 1, row.Chunk);
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      const int64_t first = sqlite3_column_int64(s, 0);
+      const int64_t sampleCount = sqlite3_column_int64(s, 1);
+      const int64_t stateCount = sqlite3_column_int64(s, 2);
+      const std::span<const std::byte> counts = Column(s, 3);
+      std::span<const std::byte> states = Column(s, 4);
+      const bool intact =
+          sqlite3_column_int64(s, 5) ==
+          int64_t{RowChecksum({row.Chunk, first, sampleCount, stateCount}, {counts, states})};
+      const bool fits = intact && first == row.FirstSample && sampleCount == row.SampleCount &&
+                        stateCount >= 0 &&
+                        stateCount <= row.SampleCount * static_cast<int64_t>(kMaxStatesPerSample);
+      std::vector<std::byte> unpacked;
+      bool usable = fits;
+      if (fits && packed) {
+        usable = UnpackStates(states, static_cast<std::size_t>(stateCount) * kDeviceStateRecordSize,
+                              unpacked);
+        states = unpacked;
+      }
+      int64_t unknown = 0;
+      decoded = usable && DecodeRow(counts, states, sampleCount, stateCount, index, track, unknown);
+    }
+  }
+  if (!decoded) {
+    track.States.clear();
+    track.Ends.clear();
+    EmptyFrames(track, row.SampleCount);
+  }
+  return decoded;
 }
 
 }  // namespace telvane

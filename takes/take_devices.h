@@ -56,6 +56,18 @@ struct SampleRowRead {
 Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
                                     DeviceTrack& track);
 
+// Reads the devices table: every intact row into track.Devices, and for every
+// device number the index it has there (or -1 when its row is damaged,
+// counted in damaged).
+Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index,
+                     int64_t& damaged);
+
+// Reads the states of the kept row `row` into track (emptied first: one frame
+// per sample of the row), device numbers turned into indexes by index.
+// False when they are missing or damaged: the frames are then empty.
+bool ReadChunkDevices(sqlite3* db, const SampleRowRead& row, bool packed,
+                      const std::vector<int64_t>& index, DeviceTrack& track);
+
 // Encodes one sample's states for a row of device_samples.
 void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,
                         std::vector<std::byte>& encoded);

@@ -23,6 +23,7 @@
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
 #include "takes/take_devices.h"
+#include "takes/take_reader.h"
 
 namespace telvane {
 
@@ -384,12 +385,16 @@ struct SampleSink {
   std::function<void(std::span<const TrackingSample> samples, std::span<const SampleTiming> timing)>
       Visit;
   std::vector<SampleTiming>* Timing = nullptr;
-  DeviceTrack* Devices = nullptr;  // receives the extra devices of every sample kept
+  DeviceTrack* Devices = nullptr;                 // receives the extra devices of every sample kept
+  std::vector<TakeChunkEntry>* Index = nullptr;   // receives an entry for every row kept
+  std::unique_ptr<TakeDatabase>* Keep = nullptr;  // receives the open database
+  const std::atomic<bool>* Stop = nullptr;        // set: the read ends Cancelled
 };
 
 Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
                                    const SampleSink& sink) {
-  TakeDatabase take;
+  auto owned = std::make_unique<TakeDatabase>();
+  TakeDatabase& take = *owned;
   if (Result<> opened = OpenTakeDatabase(path, take); !opened.Ok) return FailureOf(opened);
   sqlite3* db = take.Db;
 
@@ -501,6 +506,7 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   bool lastWasPartial = false;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    if (sink.Stop != nullptr && sink.Stop->load()) return Cancel();
     sqlite3_stmt* s = statement.get();
     const int64_t chunk = sqlite3_column_int64(s, 0);
     const int64_t first = sqlite3_column_int64(s, 1);
@@ -578,6 +584,10 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
     }
     lastKeptTime = static_cast<double>(out[n - 1].Time);
     kept += static_cast<std::size_t>(n);
+    if (sink.Index != nullptr) {
+      sink.Index->push_back(
+          {chunk, static_cast<int64_t>(kept) - n, n, out[0].Time, out[n - 1].Time});
+    }
     if (samples == nullptr) {
       const auto timingCount = outTiming != nullptr ? static_cast<std::size_t>(n) : 0;
       sink.Visit(std::span<const TrackingSample>(out, out + n),
@@ -622,6 +632,7 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
+  if (sink.Keep != nullptr) *sink.Keep = std::move(owned);
   if (sink.Devices != nullptr) *sink.Devices = std::move(track);
   if (sink.Timing != nullptr) {
     timings.resize(timings.empty() ? 0 : kept);
@@ -646,9 +657,13 @@ Result<TakeRead> ReadTakeInto(const std::string& path, TakeInfo& result,
 
 Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
                           const std::function<void(std::span<const TrackingSample> samples,
-                                                   std::span<const SampleTiming> timing)>& visit) {
+                                                   std::span<const SampleTiming> timing)>& visit,
+                          const std::atomic<bool>* stop) {
   try {
-    return ReadUntrustedTake(path, info, {nullptr, visit, nullptr});
+    SampleSink sink;
+    sink.Visit = visit;
+    sink.Stop = stop;
+    return ReadUntrustedTake(path, info, sink);
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }
@@ -678,6 +693,136 @@ Result<> NameTake(const std::string& path, const std::string& name) {
   if (done.Ok) return ExecuteSql(db.get(), "COMMIT;");
   (void)ExecuteSql(db.get(), "ROLLBACK;");
   return done;
+}
+
+struct TakeReader {
+  std::string Path;
+  std::unique_ptr<TakeDatabase> Database;
+  TakeInfo Info;
+  std::vector<TakeChunkEntry> Index;
+  DeviceTrack DeviceTable;             // the devices alone
+  std::vector<int64_t> DeviceNumbers;  // each device number's index in it, or -1
+  Statement Rows;                      // one row of samples by its number
+  std::vector<std::byte> Records;      // unpacked rows
+  std::vector<std::byte> Timing;
+};
+
+void TakeReaderDeleter::operator()(TakeReader* reader) const { delete reader; }
+
+Result<OpenedTake> OpenTakeReader(const std::string& path) {
+  TakeReaderHandle reader(new TakeReader);
+  reader->Path = path;
+  SampleSink sink;
+  sink.Visit = [](std::span<const TrackingSample>, std::span<const SampleTiming>) {};
+  sink.Index = &reader->Index;
+  sink.Keep = &reader->Database;
+  Result<TakeRead> read = [&]() -> Result<TakeRead> {
+    try {
+      return ReadUntrustedTake(path, reader->Info, sink);
+    } catch (const std::bad_alloc&) {
+      return CannotOpen(path, "not enough memory");
+    }
+  }();
+  if (!read.Ok) return FailureOf(read);
+  sqlite3* db = reader->Database->Db;
+  const int64_t version = reader->Info.FormatVersion;
+  if (version >= 4) {
+    int64_t damaged = 0;
+    if (!ReadDevices(db, reader->DeviceTable, reader->DeviceNumbers, damaged).Ok)
+      return ReadFailure(path, db);
+  }
+  reader->Rows = Prepare(db, version >= 3   ? "SELECT first_sample, sample_count, records, "
+                                              "checksum, timing FROM samples WHERE chunk = ?1"
+                             : version == 2 ? "SELECT first_sample, sample_count, records, "
+                                              "checksum FROM samples WHERE chunk = ?1"
+                                            : "SELECT first_sample, sample_count, records "
+                                              "FROM samples WHERE chunk = ?1");
+  if (!reader->Rows) return ReadFailure(path, db);
+  return OpenedTake{std::move(reader), std::move(read.Value)};
+}
+
+const TakeInfo& TakeReaderInfo(const TakeReader& reader) { return reader.Info; }
+
+std::span<const TakeChunkEntry> TakeReaderIndex(const TakeReader& reader) { return reader.Index; }
+
+const std::vector<DeviceEntry>& TakeReaderDevices(const TakeReader& reader) {
+  return reader.DeviceTable.Devices;
+}
+
+Result<> ReadTakeChunk(TakeReader& reader, std::size_t entry, TakeChunk& chunk) {
+  if (entry >= reader.Index.size()) return Fail("no row " + std::to_string(entry));
+  const TakeChunkEntry& row = reader.Index[entry];
+  const int64_t version = reader.Info.FormatVersion;
+  const bool packed = version >= kPackedRowsVersion;
+  const bool timed = version >= 3;
+  const std::size_t sampleBytes = SampleRecordSize();
+  const auto changed = [&reader](const char* what) {
+    return Fail(Printable(reader.Path) + " changed since it was opened (" + what + ")");
+  };
+  sqlite3* db = reader.Database->Db;
+  reader.Database->ProgressCalls = 0;
+  sqlite3_stmt* s = reader.Rows.get();
+  sqlite3_reset(s);
+  sqlite3_bind_int64(s, 1, row.Chunk);
+  if (sqlite3_step(s) != SQLITE_ROW) {
+    const int code = sqlite3_errcode(db);
+    if (code != SQLITE_DONE && code != SQLITE_ROW && code != SQLITE_OK)
+      return ReadFailure(reader.Path, db);
+    return changed("a row is gone");
+  }
+  const int64_t first = sqlite3_column_int64(s, 0);
+  const int64_t n = sqlite3_column_int64(s, 1);
+  const auto* in = static_cast<const std::byte*>(sqlite3_column_blob(s, 2));
+  auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+  const auto* timingIn = timed ? static_cast<const std::byte*>(sqlite3_column_blob(s, 4)) : nullptr;
+  auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 4)) : 0;
+  if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(reader.Path, "out of memory");
+  if (n != row.SampleCount) return changed("a row holds other samples");
+  if (version >= 2 &&
+      sqlite3_column_int64(s, 3) !=
+          int64_t{timed ? ChunkChecksum(row.Chunk, first, n,
+                                        {std::span(in, bytes), std::span(timingIn, timingBytes)})
+                        : ChunkChecksum(row.Chunk, first, n, {std::span(in, bytes)})}) {
+    return changed("a row fails its checksum");
+  }
+  const auto count = static_cast<std::size_t>(n);
+  if (packed) {
+    if (!UnpackRecords(std::span(in, bytes), sampleBytes, count * sampleBytes, reader.Records) ||
+        !UnpackRecords(std::span(timingIn, timingBytes), kTimingRecordSize,
+                       count * kTimingRecordSize, reader.Timing)) {
+      return changed("a row does not unpack");
+    }
+    in = reader.Records.data();
+    bytes = reader.Records.size();
+    timingIn = reader.Timing.data();
+    timingBytes = reader.Timing.size();
+  }
+  if (bytes != count * sampleBytes || (timed && timingBytes != count * kTimingRecordSize))
+    return changed("a row of the wrong size");
+  chunk.FirstSample = row.FirstSample;
+  chunk.Samples.resize(count);
+  for (std::size_t i = 0; i < count; ++i) DecodeSample(in + i * sampleBytes, chunk.Samples[i]);
+  chunk.Timing.clear();
+  if (timed && reader.Info.CaptureRate.has_value()) {
+    chunk.Timing.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      DecodeTiming(timingIn + i * kTimingRecordSize, chunk.Timing[i]);
+  }
+  chunk.Devices.States.clear();
+  chunk.Devices.Ends.clear();
+  if (version >= 4) {
+    (void)ReadChunkDevices(db, {row.Chunk, first, n, true}, packed, reader.DeviceNumbers,
+                           chunk.Devices);
+  }
+  return Done{};
+}
+
+std::size_t ChunkAtTime(const TakeReader& reader, double time) {
+  const auto after = std::upper_bound(
+      reader.Index.begin(), reader.Index.end(), time,
+      [](double t, const TakeChunkEntry& e) { return t < static_cast<double>(e.FirstTime); });
+  return after == reader.Index.begin() ? 0
+                                       : static_cast<std::size_t>(after - reader.Index.begin()) - 1;
 }
 
 }  // namespace telvane

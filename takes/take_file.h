@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -125,10 +126,12 @@ Result<> NameTake(const std::string& path, const std::string& name);
 // row at a time, in order, with their timing (empty for a take without it),
 // instead of keeping them: for a pass over a take
 // of hours without the memory to hold it. A failure may come after some rows
-// were visited.
+// were visited. Once stop (when given) is set, the scan ends Cancelled
+// before the next row.
 Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
                           const std::function<void(std::span<const TrackingSample> samples,
-                                                   std::span<const SampleTiming> timing)>& visit);
+                                                   std::span<const SampleTiming> timing)>& visit,
+                          const std::atomic<bool>* stop = nullptr);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a

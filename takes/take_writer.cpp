@@ -438,6 +438,11 @@ TakeWriterStatus TakeStatus(const TakeWriter& writer) {
   return writer.Status;
 }
 
+std::size_t PendingSamples(const TakeWriter& writer) {
+  std::lock_guard lock(writer.Lock);
+  return writer.Pending.Samples.size();
+}
+
 std::string TakeFileStem(std::chrono::system_clock::time_point start) {
   const std::time_t time = std::chrono::system_clock::to_time_t(start);
   std::tm utc{};

@@ -66,6 +66,93 @@ Result<> CheckNoExistingDestination(const std::string& path, bool force) {
   return Fail("the file exists (--force replaces it)");
 }
 
+// Samples formatted together when the take is read a row at a time: about
+// 12 MB of them, whatever the take's length.
+constexpr std::size_t kStreamedSamples = 16384;
+
+// An export of the whole take to the CSV table, with or without its
+// markers: the take is read a row at a time and written as it is read, so
+// its length does not matter.
+bool StreamsFromDisk(const CommandLine& line) {
+  return line.CsvPath && !line.DaePath && !line.GltfPath && !line.DevicesCsvPath && !line.From &&
+         !line.To;
+}
+
+int StreamCsvExport(const CommandLine& line, std::FILE* errors, bool showProgress,
+                    std::FILE* results, ExportControl* control) {
+  const std::string takeName = Printable(line.TakePath);
+  TakeInfo info;
+  if (const Result<TakeRead> described = ReadTakeInfo(line.TakePath, info); !described.Ok) {
+    Report(described.Error, errors);
+    return 1;
+  }
+  if (info.SampleCount == 0) {
+    Report(takeName + " holds no samples: nothing to export", errors);
+    return 1;
+  }
+  if (showProgress)
+    std::fprintf(errors, "Exporting CSV to %s...\n", Printable(*line.CsvPath).c_str());
+  CsvExport csv;
+  Result<> written = BeginCsvExport(csv, *line.CsvPath, control);
+  std::vector<TrackingSample> batch;
+  batch.reserve(kStreamedSamples);
+  const auto flush = [&] {
+    if (written.Ok && !batch.empty()) written = AppendCsvSamples(csv, batch, control);
+    batch.clear();
+  };
+  const Result<TakeRead> read = ScanTake(
+      line.TakePath, info,
+      [&](std::span<const TrackingSample> samples, auto) {
+        if (!written.Ok) return;  // failed or cancelled: the rest is not formatted
+        batch.insert(batch.end(), samples.begin(), samples.end());
+        if (batch.size() >= kStreamedSamples) flush();
+      },
+      control != nullptr ? &control->Cancel : nullptr);
+  if (read.Cancelled) return 1;
+  if (!read.Ok) {
+    Report(read.Error, errors);
+    return 1;
+  }
+  flush();
+  if (!read.Value.Warning.empty()) Report(takeName + ": " + read.Value.Warning, errors);
+  if (csv.Samples == 0 && written.Ok) {
+    Report(takeName + " holds no samples: nothing to export", errors);
+    return 1;
+  }
+  bool allOk = true;
+  const Result<Exported> result =
+      written.Ok ? FinishCsvExport(csv) : Result<Exported>(FailureOf(written));
+  if (result.Cancelled) {
+    allOk = false;
+  } else if (!result.Ok) {
+    Report("CSV export failed: " + Printable(*line.CsvPath) + ": " + Printable(result.Error),
+           errors);
+    allOk = false;
+  } else if (results != nullptr) {
+    std::fprintf(results, "Exported %llu samples to %s\n",
+                 static_cast<unsigned long long>(result.Value.Samples),
+                 Printable(*line.CsvPath).c_str());
+    std::fflush(results);
+  }
+  const bool stopped = control != nullptr && control->Cancel.load();
+  if (line.MarkersPath && !stopped) {
+    if (showProgress)
+      std::fprintf(errors, "Exporting markers to %s...\n", Printable(*line.MarkersPath).c_str());
+    const Result<Exported> markers = ExportMarkersCsv(info.Markers, *line.MarkersPath);
+    if (markers.Ok && results != nullptr) {
+      std::fprintf(results, "Exported %zu markers to %s\n", info.Markers.size(),
+                   Printable(*line.MarkersPath).c_str());
+      std::fflush(results);
+    } else if (!markers.Ok) {
+      Report("Markers export failed: " + Printable(*line.MarkersPath) + ": " +
+                 Printable(markers.Error),
+             errors);
+      allOk = false;
+    }
+  }
+  return allOk && !(control != nullptr && control->Cancel.load()) ? 0 : 1;
+}
+
 }  // namespace
 
 int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, std::FILE* results,
@@ -87,6 +174,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     allOk = false;
   }
   if (!allOk) return 1;
+  if (StreamsFromDisk(line)) return StreamCsvExport(line, errors, showProgress, results, control);
 
   Take take;
   const Result<TakeRead> read = ReadTake(line.TakePath, take);

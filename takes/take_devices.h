@@ -50,11 +50,14 @@ struct SampleRowRead {
 // Reads the devices and their states for the kept rows, one frame per kept
 // sample. Damaged device rows, and rows of states that fail their checksum
 // or do not fit their samples, leave those samples without states (a gap);
-// the value (empty when none) then says so. Fails when the tables cannot be
-// read at all.
+// the value (empty when none) then says so, as it says how many states name
+// devices the take does not list. Tables that cannot be read leave every
+// sample without states, said in the value too: only running out of memory
+// fails. Without keepStates the states are let go after each row (the
+// devices and the value are the same): to check a take in bounded memory.
 // packed: the rows' states are packed (format version 5 on).
 Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
-                                    DeviceTrack& track);
+                                    DeviceTrack& track, bool keepStates = true);
 
 // Reads the devices table: every intact row into track.Devices, and for every
 // device number the index it has there (or -1 when its row is damaged,

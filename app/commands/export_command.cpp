@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,26 +99,58 @@ int StreamCsvExport(const CommandLine& line, std::FILE* errors, bool showProgres
     std::fprintf(errors, "Exporting CSV to %s...\n", Printable(*line.CsvPath).c_str());
   CsvExport csv;
   Result<> written = BeginCsvExport(csv, *line.CsvPath, control);
-  std::vector<TrackingSample> batch;
-  batch.reserve(kStreamedSamples);
-  const auto flush = [&] {
-    if (written.Ok && !batch.empty()) written = AppendCsvSamples(csv, batch, control);
-    batch.clear();
-  };
-  const Result<TakeRead> read = ScanTake(
-      line.TakePath, info,
-      [&](std::span<const TrackingSample> samples, auto) {
-        if (!written.Ok) return;  // failed or cancelled: the rest is not formatted
-        batch.insert(batch.end(), samples.begin(), samples.end());
-        if (batch.size() >= kStreamedSamples) flush();
-      },
-      control != nullptr ? &control->Cancel : nullptr);
-  if (read.Cancelled) return 1;
-  if (!read.Ok) {
+  // The take is read on a thread of its own, a batch or two ahead of the
+  // formatting, so that reading and formatting overlap.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<TrackingSample>> ready;
+  bool readDone = false;
+  std::atomic<bool> stopReading{!written.Ok};
+  Result<TakeRead> read = TakeRead{};
+  std::thread reader([&] {
+    std::vector<TrackingSample> batch;
+    const auto handOver = [&] {
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return ready.size() < 2 || stopReading.load(); });
+      if (!stopReading) ready.push_back(std::move(batch));
+      batch = {};
+      changed.notify_all();
+    };
+    read = ScanTake(
+        line.TakePath, info,
+        [&](std::span<const TrackingSample> samples, auto) {
+          batch.insert(batch.end(), samples.begin(), samples.end());
+          if (batch.size() >= kStreamedSamples) handOver();
+        },
+        &stopReading);
+    if (!batch.empty()) handOver();
+    std::lock_guard held(lock);
+    readDone = true;
+    changed.notify_all();
+  });
+  for (;;) {
+    std::vector<TrackingSample> batch;
+    {
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return !ready.empty() || readDone; });
+      if (ready.empty()) break;
+      batch = std::move(ready.front());
+      ready.pop_front();
+      changed.notify_all();
+    }
+    if (written.Ok) written = AppendCsvSamples(csv, batch, control);
+    if (!written.Ok || (control != nullptr && control->Cancel.load())) {
+      std::lock_guard held(lock);
+      stopReading = true;  // failed or cancelled: the rest is not read
+      changed.notify_all();
+    }
+  }
+  reader.join();
+  if (control != nullptr && control->Cancel.load()) return 1;
+  if (!read.Ok && !read.Cancelled) {
     Report(read.Error, errors);
     return 1;
   }
-  flush();
   if (!read.Value.Warning.empty()) Report(takeName + ": " + read.Value.Warning, errors);
   if (csv.Samples == 0 && written.Ok) {
     Report(takeName + " holds no samples: nothing to export", errors);

@@ -2,9 +2,10 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <limits>
 
 namespace telvane {
 
@@ -49,6 +50,31 @@ void FromPlanes(const std::byte* in, std::size_t recordWords, std::vector<uint32
   }
 }
 
+// Buffers kept from row to row: a take is read and written a row at a time,
+// and fresh megabytes for every row cost more in page faults than the rest.
+std::vector<std::byte>& PlainBuffer() {
+  thread_local std::vector<std::byte> plain;
+  return plain;
+}
+std::vector<uint32_t>& WordBuffer() {
+  thread_local std::vector<uint32_t> words;
+  return words;
+}
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// For each state, in order, the index of the latest state of the same device
+// before it (kNone for a device's first state in the row); device numbers
+// are the first words, at most 2^16 in a take.
+void LatestOfDevice(const std::vector<uint32_t>& words, std::size_t recordWords,
+                    std::vector<std::size_t>& latest) {
+  uint32_t most = 0;
+  for (std::size_t r = 0; r * recordWords < words.size(); ++r)
+    most = std::max(most, words[r * recordWords]);
+  // A device number no take holds would only make the table large.
+  latest.assign(std::min<std::size_t>(most, 1u << 20) + 1, kNone);
+}
+
 void Compress(const std::vector<std::byte>& plain, std::vector<std::byte>& packed) {
   packed.resize(ZSTD_compressBound(plain.size()));
   const std::size_t size =
@@ -72,12 +98,14 @@ bool Decompress(std::span<const std::byte> packed, std::size_t expectedBytes,
 void PackRecords(std::span<const std::byte> records, std::size_t recordBytes,
                  std::vector<std::byte>& packed) {
   const std::size_t recordWords = recordBytes / 4;
-  std::vector<uint32_t> words(records.size() / 4);
+  std::vector<uint32_t>& words = WordBuffer();
+  words.resize(records.size() / 4);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const uint32_t word = Word(records.data() + 4 * i);
     words[i] = i < recordWords ? word : word - Word(records.data() + 4 * (i - recordWords));
   }
-  std::vector<std::byte> plain(words.size() * 4);
+  std::vector<std::byte>& plain = PlainBuffer();
+  plain.resize(words.size() * 4);
   ToPlanes(words, recordWords, plain.data());
   Compress(plain, packed);
 }
@@ -85,10 +113,11 @@ void PackRecords(std::span<const std::byte> records, std::size_t recordBytes,
 bool UnpackRecords(std::span<const std::byte> packed, std::size_t recordBytes,
                    std::size_t expectedBytes, std::vector<std::byte>& records) {
   if (recordBytes == 0 || recordBytes % 4 != 0 || expectedBytes % recordBytes != 0) return false;
-  std::vector<std::byte> plain;
+  std::vector<std::byte>& plain = PlainBuffer();
   if (!Decompress(packed, expectedBytes, plain)) return false;
   const std::size_t recordWords = recordBytes / 4;
-  std::vector<uint32_t> words(expectedBytes / 4);
+  std::vector<uint32_t>& words = WordBuffer();
+  words.resize(expectedBytes / 4);
   FromPlanes(plain.data(), recordWords, words);
   for (std::size_t i = recordWords; i < words.size(); ++i) words[i] += words[i - recordWords];
   records.resize(expectedBytes);
@@ -99,22 +128,24 @@ bool UnpackRecords(std::span<const std::byte> packed, std::size_t recordBytes,
 void PackStates(std::span<const std::byte> states, std::vector<std::byte>& packed) {
   constexpr std::size_t kWords = kStateBytes / 4;
   const std::size_t count = states.size() / kStateBytes;
-  std::vector<uint32_t> words(count * kWords);
-  std::unordered_map<uint32_t, std::size_t> last;  // device: its latest state in the row
+  std::vector<uint32_t>& words = WordBuffer();
+  words.resize(count * kWords);
+  for (std::size_t r = 0; r < count; ++r) words[r * kWords] = Word(states.data() + r * kStateBytes);
+  std::vector<std::size_t> latest;
+  LatestOfDevice(words, kWords, latest);
   for (std::size_t r = 0; r < count; ++r) {
     const std::byte* state = states.data() + r * kStateBytes;
-    const uint32_t device = Word(state);
-    const auto before = last.find(device);
-    words[r * kWords] = device;
+    const uint32_t device = words[r * kWords];
+    const std::size_t before = device < latest.size() ? latest[device] : kNone;
     for (std::size_t w = 1; w < kWords; ++w) {
       const uint32_t word = Word(state + 4 * w);
       words[r * kWords + w] =
-          before == last.end() ? word
-                               : word - Word(states.data() + before->second * kStateBytes + 4 * w);
+          before == kNone ? word : word - Word(states.data() + before * kStateBytes + 4 * w);
     }
-    last[device] = r;
+    if (device < latest.size()) latest[device] = r;
   }
-  std::vector<std::byte> plain(words.size() * 4);
+  std::vector<std::byte>& plain = PlainBuffer();
+  plain.resize(words.size() * 4);
   ToPlanes(words, kWords, plain.data());
   Compress(plain, packed);
 }
@@ -123,20 +154,21 @@ bool UnpackStates(std::span<const std::byte> packed, std::size_t expectedBytes,
                   std::vector<std::byte>& states) {
   constexpr std::size_t kWords = kStateBytes / 4;
   if (expectedBytes % kStateBytes != 0) return false;
-  std::vector<std::byte> plain;
+  std::vector<std::byte>& plain = PlainBuffer();
   if (!Decompress(packed, expectedBytes, plain)) return false;
   const std::size_t count = expectedBytes / kStateBytes;
-  std::vector<uint32_t> words(count * kWords);
+  std::vector<uint32_t>& words = WordBuffer();
+  words.resize(count * kWords);
   FromPlanes(plain.data(), kWords, words);
-  std::unordered_map<uint32_t, std::size_t> last;
+  std::vector<std::size_t> latest;
+  LatestOfDevice(words, kWords, latest);
   for (std::size_t r = 0; r < count; ++r) {
     const uint32_t device = words[r * kWords];
-    const auto before = last.find(device);
-    if (before != last.end()) {
-      for (std::size_t w = 1; w < kWords; ++w)
-        words[r * kWords + w] += words[before->second * kWords + w];
+    const std::size_t before = device < latest.size() ? latest[device] : kNone;
+    if (before != kNone) {
+      for (std::size_t w = 1; w < kWords; ++w) words[r * kWords + w] += words[before * kWords + w];
     }
-    last[device] = r;
+    if (device < latest.size()) latest[device] = r;
   }
   states.resize(expectedBytes);
   if (!words.empty()) std::memcpy(states.data(), words.data(), expectedBytes);

@@ -116,12 +116,23 @@ bool UnpackRecords(std::span<const std::byte> packed, std::size_t recordBytes,
   std::vector<std::byte>& plain = PlainBuffer();
   if (!Decompress(packed, expectedBytes, plain)) return false;
   const std::size_t recordWords = recordBytes / 4;
-  std::vector<uint32_t>& words = WordBuffer();
-  words.resize(expectedBytes / 4);
-  FromPlanes(plain.data(), recordWords, words);
-  for (std::size_t i = recordWords; i < words.size(); ++i) words[i] += words[i - recordWords];
+  const std::size_t count = expectedBytes / recordBytes;
   records.resize(expectedBytes);
-  if (!words.empty()) std::memcpy(records.data(), words.data(), expectedBytes);
+  // Each word's planes in turn, summed as they are read, straight into the
+  // records.
+  const auto* in = reinterpret_cast<const uint8_t*>(plain.data());
+  auto* out = reinterpret_cast<uint8_t*>(records.data());
+  for (std::size_t w = 0; w < recordWords; ++w) {
+    const uint8_t* p0 = in + (0 * recordWords + w) * count;
+    const uint8_t* p1 = in + (1 * recordWords + w) * count;
+    const uint8_t* p2 = in + (2 * recordWords + w) * count;
+    const uint8_t* p3 = in + (3 * recordWords + w) * count;
+    uint32_t sum = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+      sum += uint32_t{p0[r]} | uint32_t{p1[r]} << 8 | uint32_t{p2[r]} << 16 | uint32_t{p3[r]} << 24;
+      std::memcpy(out + (r * recordWords + w) * 4, &sum, 4);
+    }
+  }
   return true;
 }
 

@@ -155,7 +155,11 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   // rather than dozens, which makes reading a long take several times
   // faster. auto_vacuum lets the writer hand back the pages of rewritten
   // rows when the take ends.
-  Result<> done = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
+  // The empty take is written without waiting for the disk: a kill loses
+  // nothing the system holds, and the first copy of the log into the file
+  // syncs it all.
+  Result<> done = ExecuteSql(
+      db, "PRAGMA synchronous = OFF; PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
   if (!done.Ok) return done;
   // Only the current format is written, and the last unpacked one for tests.
   const int64_t version = info.FormatVersion == 4 ? 4 : kTakeFormatVersion;

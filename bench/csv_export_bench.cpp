@@ -1,6 +1,9 @@
 // Exporting a full-size recording (216,000 samples, four sensors, moving
 // values) with the CSV writer, against a plain std::ofstream writer of the
-// same bytes that flushes after every line, in interleaved rounds; and how
+// same bytes that flushes after every line and against "telvane export" of
+// the same recording kept as a take (read a row at a time from disk, the
+// target being at most 1.5 times the export from memory), in interleaved
+// rounds; and how
 // soon a cancelled export returns. Both files are compared once before
 // timing; the run stops if they differ. TELVANE_BENCH_ROUNDS sets the number
 // of rounds (5).
@@ -12,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/export_command.h"
 #include "bench/export_bench_rounds.h"
 #include "capture/recorder.h"
 #include "export/csv_export.h"
+#include "takes/take_file.h"
 
 namespace telvane {
 
@@ -141,6 +146,35 @@ int main(int argc, char** argv) {
   std::printf("both writers wrote the same %zu bytes\n", written.size());
   std::fflush(stdout);
 
+  const fs::path take = bench::ScratchFolder() / "take.telvane";
+  {
+    TakeInfo info;
+    info.ProgramVersion = "bench";
+    const std::vector<TrackingSample> samples(recorder.Samples.data(),
+                                              recorder.Samples.data() + recorder.Samples.size());
+    const Result<> kept = WriteTake(take.string(), info, samples);
+    if (!kept.Ok) {
+      std::fprintf(stderr, "cannot write the take: %s\n", kept.Error.c_str());
+      return 1;
+    }
+  }
+  const auto exportFromDisk = [&](const std::string& path) -> Result<> {
+    CommandLine line;
+    line.Command = CommandKind::Export;
+    line.TakePath = take.string();
+    line.CsvPath = path;
+    if (ExportTake(line, stderr, false, nullptr) != 0) return Fail("telvane export failed");
+    return Done{};
+  };
+  {
+    const fs::path fromDisk = bench::ScratchFolder() / "check-disk.csv";
+    if (!exportFromDisk(fromDisk.string()).Ok || ReadFile(fromDisk) != written) {
+      std::fprintf(stderr, "the export from the take wrote another file than from memory\n");
+      return 1;
+    }
+    fs::remove(fromDisk);
+  }
+
   bench::RegisterRounds({{"ExportCsv",
                           [&](const std::string& path) -> Result<> {
                             const Result<Exported> r = ExportCsv(recorder, path);
@@ -151,7 +185,8 @@ int main(int argc, char** argv) {
                           [&](const std::string& path) -> Result<> {
                             StreamExportCsv(recorder, path);
                             return Done{};
-                          }}},
+                          }},
+                         {"telvane export (from disk)", exportFromDisk}},
                         written.size());
   bench::RegisterCancelRounds("ExportCsv", recorder.Samples.size(),
                               [&](const std::string& path, ExportControl* control) {

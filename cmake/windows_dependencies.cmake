@@ -40,6 +40,10 @@ add_library(ZLIB::ZLIB INTERFACE IMPORTED)
 target_include_directories(ZLIB::ZLIB INTERFACE ${prefix}/include)
 target_link_libraries(ZLIB::ZLIB INTERFACE ${prefix}/lib/libz.a)
 
+add_library(PkgConfig::ZSTD INTERFACE IMPORTED)
+target_include_directories(PkgConfig::ZSTD INTERFACE ${prefix}/include)
+target_link_libraries(PkgConfig::ZSTD INTERFACE ${prefix}/lib/libzstd.a)
+
 add_library(PkgConfig::OPENXR INTERFACE IMPORTED)
 target_include_directories(PkgConfig::OPENXR INTERFACE ${prefix}/include)
 target_link_libraries(PkgConfig::OPENXR INTERFACE ${prefix}/lib/libopenxr_loader.a advapi32

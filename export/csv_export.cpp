@@ -96,32 +96,48 @@ char* FormatLine(const TrackingSample& sample, char* first) {
 
 }  // namespace
 
-Result<Exported> ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
-                           ExportControl* control) {
-  OutputFile file;
-  if (Result<> opened = OpenOutputFile(file, path); !opened.Ok) return FailureOf(opened);
+Result<> BeginCsvExport(CsvExport& csv, const std::string& path, ExportControl* control) {
+  if (Result<> opened = OpenOutputFile(csv.File, path); !opened.Ok) return opened;
+  const Result<Exported> header =
+      WriteBlocks(csv.File, 1, 1, control, [](std::size_t, TextBlock& block) {
+        AppendText(block, kHeader);
+        AppendText(block, kLineEnd);
+      });
+  if (!header.Ok) return FailureOf(header);
+  return Done{};
+}
 
-  // Block 0 is the header, each later block a run of samples.
-  const std::size_t runs = (recording.size() + kSamplesPerBlock - 1) / kSamplesPerBlock;
-  Result<Exported> result =
-      WriteBlocks(file, 1 + runs, 1, control, [recording](std::size_t index, TextBlock& block) {
-        if (index == 0) {
-          AppendText(block, kHeader);
-          AppendText(block, kLineEnd);
-          return;
-        }
-        const std::size_t first = (index - 1) * kSamplesPerBlock;
-        const std::size_t count = std::min(kSamplesPerBlock, recording.size() - first);
+Result<> AppendCsvSamples(CsvExport& csv, std::span<const TrackingSample> samples,
+                          ExportControl* control) {
+  const std::size_t runs = (samples.size() + kSamplesPerBlock - 1) / kSamplesPerBlock;
+  const Result<Exported> written =
+      WriteBlocks(csv.File, runs, 1, control, [samples](std::size_t index, TextBlock& block) {
+        const std::size_t first = index * kSamplesPerBlock;
+        const std::size_t count = std::min(kSamplesPerBlock, samples.size() - first);
         char* end = ReserveBytes(block, count * kLineCapacity);
-        for (const TrackingSample& sample : recording.subspan(first, count)) {
+        for (const TrackingSample& sample : samples.subspan(first, count)) {
           end = FormatLine(sample, end);
         }
         CommitBytes(block, end);
         block.Progress = count;
       });
-  if (!result.Ok) return result;
-  if (Result<> finished = FinishOutputFile(file); !finished.Ok) return FailureOf(finished);
-  return Exported{recording.size()};
+  if (!written.Ok) return FailureOf(written);
+  csv.Samples += samples.size();
+  return Done{};
+}
+
+Result<Exported> FinishCsvExport(CsvExport& csv) {
+  if (Result<> finished = FinishOutputFile(csv.File); !finished.Ok) return FailureOf(finished);
+  return Exported{csv.Samples};
+}
+
+Result<Exported> ExportCsv(std::span<const TrackingSample> recording, const std::string& path,
+                           ExportControl* control) {
+  CsvExport csv;
+  Result<> done = BeginCsvExport(csv, path, control);
+  if (done.Ok) done = AppendCsvSamples(csv, recording, control);
+  if (!done.Ok) return FailureOf(done);
+  return FinishCsvExport(csv);
 }
 
 Result<Exported> ExportCsv(const Recorder& recorder, const std::string& path,

@@ -68,7 +68,7 @@ prefix="$dir/prefix"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 jobs="$(nproc)"
 # Bump when the way the libraries are built changes: the cache is rebuilt.
-deps_recipe=2
+deps_recipe=3
 stamp="$dir/built-$deps_recipe"
 
 build_dependencies() {
@@ -135,6 +135,7 @@ build_dependencies() {
   fetch_source nlohmann-json3
   fetch_source libjsoncpp
   fetch_source zlib
+  fetch_source libzstd
   log "sources fetched in $((SECONDS - t0)) s"
 
   # Two chains at once, each with its own log: SDL2 then Dear ImGui (which
@@ -151,6 +152,7 @@ build_dependencies() {
   (
     build_sqlite3
     build_zlib
+    build_zstd
     build_openxr_loader
     build_googletest
     install_nlohmann_json
@@ -265,6 +267,27 @@ build_zlib() {
   sed -n '/Copyright/,/madler/p' "$src/zlib.h" >"$prefix/licenses/zlib/LICENSE.txt"
   touch "$dir/built-zlib"
   log "zlib built in $((SECONDS - t)) s"
+}
+
+# Zstandard's library, compression and decompression only (the takes' rows of
+# samples are compressed with it); the C sources without the x86-64 assembly,
+# which the ELF-only build of it needs.
+build_zstd() {
+  [ -f "$dir/built-zstd" ] && return
+  local t=$SECONDS src="$dir/src/libzstd/tree/lib" out="$dir/build/zstd"
+  mkdir -p "$out"
+  local f objects=()
+  for f in "$src"/common/*.c "$src"/compress/*.c "$src"/decompress/*.c; do
+    "$cc" -O2 -w -DZSTD_DISABLE_ASM -DXXH_NAMESPACE=ZSTD_ -I"$src" -I"$src/common" \
+      -c "$f" -o "$out/$(basename "$f" .c).o"
+    objects+=("$out/$(basename "$f" .c).o")
+  done
+  rm -f "$prefix/lib/libzstd.a"
+  x86_64-w64-mingw32-gcc-ar-posix rcs "$prefix/lib/libzstd.a" "${objects[@]}"
+  cp "$src/zstd.h" "$src/zstd_errors.h" "$src/zdict.h" "$prefix/include/"
+  licence zstd "$dir/src/libzstd/tree/LICENSE"
+  touch "$dir/built-zstd"
+  log "zstd built in $((SECONDS - t)) s"
 }
 
 # The OpenXR loader, static, with the JSON reader it bundles upstream (which

@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri libzstd-dev
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev
+  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev libzstd-dev zstd
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada python3-pandas assimp-utils locales
   clang libclang-rt-14-dev llvm

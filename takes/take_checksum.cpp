@@ -53,28 +53,6 @@ uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
   return checksum;
 }
 
-void CatchUp(BlobSum& sum, std::span<const std::byte> blob) {
-  if (blob.size() <= sum.Bytes) return;
-  sum.Crc = AddBytes(sum.Crc, blob.data() + sum.Bytes, blob.size() - sum.Bytes);
-  sum.Bytes = blob.size();
-}
-
-uint32_t RowChecksumOfSums(std::initializer_list<int64_t> numbers,
-                           std::initializer_list<BlobSum> blobs) {
-  uint32_t checksum = 0;
-  for (const int64_t number : numbers)
-    checksum = AddNumber(checksum, static_cast<uint64_t>(number));
-  for (const BlobSum& blob : blobs) {
-    checksum = AddNumber(checksum, blob.Bytes);
-    // The CRC of the length followed by the bytes, from the two CRCs.
-    if (blob.Bytes > 0) {
-      checksum = static_cast<uint32_t>(
-          crc32_combine(checksum, blob.Crc, static_cast<z_off_t>(blob.Bytes)));
-    }
-  }
-  return checksum;
-}
-
 uint32_t MarkerChecksum(int64_t marker, double time, std::span<const std::byte> name) {
   uint32_t checksum = AddNumber(0, static_cast<uint64_t>(marker));
   checksum = AddNumber(checksum, std::bit_cast<uint64_t>(time));

@@ -26,22 +26,6 @@ uint32_t ChunkChecksum(int64_t chunk, int64_t firstSample, int64_t sampleCount,
 uint32_t RowChecksum(std::initializer_list<int64_t> numbers,
                      std::initializer_list<std::span<const std::byte>> blobs);
 
-// The CRC-32 of a blob that grows at its end, kept across the rewrites of a
-// row that fills over many commits, so that each rewrite sums only what was
-// added.
-struct BlobSum {
-  uint32_t Crc = 0;
-  uint64_t Bytes = 0;
-};
-
-// Adds the bytes of blob past those already summed (blob must begin with
-// them); start again from BlobSum{} when the blob starts over.
-void CatchUp(BlobSum& sum, std::span<const std::byte> blob);
-
-// RowChecksum of blobs given by their sums: the same value.
-uint32_t RowChecksumOfSums(std::initializer_list<int64_t> numbers,
-                           std::initializer_list<BlobSum> blobs);
-
 // The checksum of a row of the markers table: its marker number and the bits
 // of its time (each as 8 little-endian bytes), then its name's length (8
 // little-endian bytes) and bytes.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "takes/chunk_codec.h"
 #include "takes/take_checksum.h"
 
 namespace telvane {
@@ -58,8 +59,8 @@ void BindBlob(sqlite3_stmt* s, int index, const void* data, std::size_t bytes) {
   sqlite3_bind_blob64(s, index, bytes == 0 ? "" : data, bytes, SQLITE_STATIC);
 }
 
-// Reads the devices table: every intact row, and for every device number the
-// index it has in track.Devices (or -1 when its row is damaged).
+}  // namespace
+
 Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index,
                      int64_t& damaged) {
   Statement statement =
@@ -112,6 +113,8 @@ Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& inde
   if (step != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }
+
+namespace {
 
 // Decodes one row of states into frames, or returns false when it does not
 // fit its samples.
@@ -207,7 +210,7 @@ Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry) 
 
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states, std::array<BlobSum, 2>* sums) {
+                          const std::vector<std::byte>& states, int64_t formatVersion) {
   Statement statement =
       Prepare(db,
               "INSERT OR REPLACE INTO device_samples(chunk, first_sample, sample_count, "
@@ -216,18 +219,18 @@ Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
   sqlite3_stmt* s = statement.get();
   const auto sampleCount = static_cast<int64_t>(counts.size() / 2);
   const auto stateCount = static_cast<int64_t>(states.size() / kDeviceStateRecordSize);
+  std::vector<std::byte> packed;
+  if (formatVersion >= 5) PackStates(states, packed);
+  const std::vector<std::byte>& stored = formatVersion >= 5 ? packed : states;
   sqlite3_bind_int64(s, 1, chunk);
   sqlite3_bind_int64(s, 2, firstSample);
   sqlite3_bind_int64(s, 3, sampleCount);
   sqlite3_bind_int64(s, 4, stateCount);
   BindBlob(s, 5, counts.data(), counts.size());
-  BindBlob(s, 6, states.data(), states.size());
-  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
-  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
-  CatchUp(sum[0], counts);
-  CatchUp(sum[1], states);
-  sqlite3_bind_int64(
-      s, 7, RowChecksumOfSums({chunk, firstSample, sampleCount, stateCount}, {sum[0], sum[1]}));
+  BindBlob(s, 6, stored.data(), stored.size());
+  sqlite3_bind_int64(s, 7,
+                     RowChecksum({chunk, firstSample, sampleCount, stateCount},
+                                 {std::as_bytes(std::span(counts)), std::span(stored)}));
   if (sqlite3_step(s) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   return Done{};
 }
@@ -245,7 +248,7 @@ void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::by
   }
 }
 
-Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
                                     DeviceTrack& track, bool keepStates) {
   std::string warning;
   const auto add = [&warning](const std::string& line) {
@@ -274,6 +277,7 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
   if (!statement) return withoutDevices(sqlite3_errmsg(db));
   int64_t damagedSamples = 0;
   int64_t unknown = 0;
+  std::vector<std::byte> unpackedStates;
   bool more = sqlite3_step(statement.get()) == SQLITE_ROW;
   for (const SampleRowRead& row : rows) {
     sqlite3_stmt* s = statement.get();
@@ -286,12 +290,22 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
       const int64_t sampleCount = sqlite3_column_int64(s, 2);
       const int64_t stateCount = sqlite3_column_int64(s, 3);
       const std::span<const std::byte> counts = Column(s, 4);
-      const std::span<const std::byte> states = Column(s, 5);
+      std::span<const std::byte> states = Column(s, 5);
       if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail("out of memory");
       const bool intact =
           sqlite3_column_int64(s, 6) ==
           int64_t{RowChecksum({row.Chunk, first, sampleCount, stateCount}, {counts, states})};
-      if (row.Kept && intact && first == row.FirstSample && sampleCount == row.SampleCount) {
+      // A row's states fill at most the most states its samples may hold.
+      const bool fits = sampleCount == row.SampleCount && stateCount >= 0 &&
+                        stateCount <= row.SampleCount * static_cast<int64_t>(kMaxStatesPerSample);
+      const bool unpacked =
+          !packed ||
+          (row.Kept && intact && fits &&
+           UnpackStates(states, static_cast<std::size_t>(stateCount) * kDeviceStateRecordSize,
+                        unpackedStates));
+      if (packed && unpacked) states = unpackedStates;
+      if (row.Kept && intact && unpacked && first == row.FirstSample &&
+          sampleCount == row.SampleCount) {
         const std::size_t framesBefore = track.Ends.size();
         const std::size_t statesBefore = track.States.size();
         decoded = DecodeRow(counts, states, sampleCount, stateCount, index, track, unknown);
@@ -327,6 +341,48 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
         " a device the take does not list and " + (unknown == 1 ? "is" : "are") + " left out");
   }
   return warning;
+}
+
+bool ReadChunkDevices(sqlite3* db, const SampleRowRead& row, bool packed,
+                      const std::vector<int64_t>& index, DeviceTrack& track) {
+  track.States.clear();
+  track.Ends.clear();
+  Statement statement = Prepare(db,
+                                "SELECT first_sample, sample_count, state_count, counts, states, "
+                                "checksum FROM device_samples WHERE chunk = ?1");
+  bool decoded = false;
+  if (statement) {
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int64(s, 1, row.Chunk);
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      const int64_t first = sqlite3_column_int64(s, 0);
+      const int64_t sampleCount = sqlite3_column_int64(s, 1);
+      const int64_t stateCount = sqlite3_column_int64(s, 2);
+      const std::span<const std::byte> counts = Column(s, 3);
+      std::span<const std::byte> states = Column(s, 4);
+      const bool intact =
+          sqlite3_column_int64(s, 5) ==
+          int64_t{RowChecksum({row.Chunk, first, sampleCount, stateCount}, {counts, states})};
+      const bool fits = intact && first == row.FirstSample && sampleCount == row.SampleCount &&
+                        stateCount >= 0 &&
+                        stateCount <= row.SampleCount * static_cast<int64_t>(kMaxStatesPerSample);
+      std::vector<std::byte> unpacked;
+      bool usable = fits;
+      if (fits && packed) {
+        usable = UnpackStates(states, static_cast<std::size_t>(stateCount) * kDeviceStateRecordSize,
+                              unpacked);
+        states = unpacked;
+      }
+      int64_t unknown = 0;
+      decoded = usable && DecodeRow(counts, states, sampleCount, stateCount, index, track, unknown);
+    }
+  }
+  if (!decoded) {
+    track.States.clear();
+    track.Ends.clear();
+    EmptyFrames(track, row.SampleCount);
+  }
+  return decoded;
 }
 
 }  // namespace telvane

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "capture/device_track.h"
-#include "takes/take_checksum.h"
 #include "text/result.h"
 
 struct sqlite3;
@@ -33,13 +32,11 @@ void DecodeDeviceState(const std::byte* in, DeviceState& state);
 Result<> WriteDeviceRow(sqlite3* db, uint32_t device, const DeviceEntry& entry);
 
 // Writes (or rewrites) row `chunk` of device_samples: counts holds one 16-bit
-// count per sample, states the encoded states one after the other. sums, when
-// given, are the running sums of counts and states for a row rewritten as it
-// fills (start from {} with each new row).
+// count per sample, states the encoded states one after the other, packed
+// (chunk_codec.h) from format version 5 on.
 Result<> WriteDeviceChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                           const std::vector<std::byte>& counts,
-                          const std::vector<std::byte>& states,
-                          std::array<BlobSum, 2>* sums = nullptr);
+                          const std::vector<std::byte>& states, int64_t formatVersion);
 
 // The rows of samples as the reader met them: kept (their samples read, in
 // order) or left out as damaged.
@@ -58,8 +55,21 @@ struct SampleRowRead {
 // sample without states, said in the value too: only running out of memory
 // fails. Without keepStates the states are let go after each row (the
 // devices and the value are the same): to check a take in bounded memory.
-Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
+// packed: the rows' states are packed (format version 5 on).
+Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows, bool packed,
                                     DeviceTrack& track, bool keepStates = true);
+
+// Reads the devices table: every intact row into track.Devices, and for every
+// device number the index it has there (or -1 when its row is damaged,
+// counted in damaged).
+Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& index,
+                     int64_t& damaged);
+
+// Reads the states of the kept row `row` into track (emptied first: one frame
+// per sample of the row), device numbers turned into indexes by index.
+// False when they are missing or damaged: the frames are then empty.
+bool ReadChunkDevices(sqlite3* db, const SampleRowRead& row, bool packed,
+                      const std::vector<int64_t>& index, DeviceTrack& track);
 
 // Encodes one sample's states for a row of device_samples.
 void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,

@@ -18,10 +18,12 @@
 #include <span>
 #include <vector>
 
+#include "takes/chunk_codec.h"
 #include "takes/record_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_database.h"
 #include "takes/take_devices.h"
+#include "takes/take_reader.h"
 
 namespace telvane {
 
@@ -159,8 +161,10 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   Result<> done = ExecuteSql(
       db, "PRAGMA synchronous = OFF; PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
   if (!done.Ok) return done;
+  // Only the current format is written, and the last unpacked one for tests.
+  const int64_t version = info.FormatVersion == 4 ? 4 : kTakeFormatVersion;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
-                             "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";
+                             "; PRAGMA user_version = " + std::to_string(version) + ";";
   done = ExecuteSql(db, header.c_str());
   if (!done.Ok) return done;
   const std::string tables = std::string("BEGIN;") + kMetadataTableSql + ";" + kSamplesTableSql +
@@ -175,7 +179,7 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
     sqlite3_bind_blob(s, i, hmd.data(), static_cast<int>(hmd.size()), SQLITE_TRANSIENT);
   };
   for (const Result<>& set :
-       {SetMetadata(db, "format_version", Integer(info.FormatVersion)),
+       {SetMetadata(db, "format_version", Integer(version)),
         SetMetadata(db, "program_version", Text(info.ProgramVersion)),
         SetMetadata(db, "created_utc", Text(info.CreatedUtc)),
         SetMetadata(db, "runtime_link", Text(info.RuntimeLink)),
@@ -202,26 +206,34 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
 
 Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                         const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
-                        int64_t sampleCount, double duration, std::array<BlobSum, 2>* sums) {
+                        int64_t sampleCount, double duration, int64_t formatVersion) {
   Statement statement = Prepare(db,
                                 "INSERT OR REPLACE INTO samples(chunk, first_sample, sample_count, "
                                 "records, checksum, timing) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   if (!statement) return Fail(sqlite3_errmsg(db));
   const auto rowSamples = static_cast<int64_t>(records.size() / SampleRecordSize());
+  std::vector<std::byte> packedRecords;
+  std::vector<std::byte> packedTiming;
+  const bool packed = formatVersion >= kPackedRowsVersion;
+  if (packed) {
+    PackRecords(records, SampleRecordSize(), packedRecords);
+    PackRecords(timing, kTimingRecordSize, packedTiming);
+  }
+  const std::vector<std::byte>& storedRecords = packed ? packedRecords : records;
+  const std::vector<std::byte>& storedTiming = packed ? packedTiming : timing;
   sqlite3_bind_int64(statement.get(), 1, chunk);
   sqlite3_bind_int64(statement.get(), 2, firstSample);
   sqlite3_bind_int64(statement.get(), 3, rowSamples);
-  sqlite3_bind_blob64(statement.get(), 4, records.data(), records.size(), SQLITE_STATIC);
-  std::array<BlobSum, 2> whole{};  // without running sums: the row summed from its start
-  std::array<BlobSum, 2>& sum = sums != nullptr ? *sums : whole;
-  CatchUp(sum[0], records);
-  CatchUp(sum[1], timing);
+  sqlite3_bind_blob64(statement.get(), 4, storedRecords.data(), storedRecords.size(),
+                      SQLITE_STATIC);
+  // The checksum covers the bytes stored.
   sqlite3_bind_int64(statement.get(), 5,
-                     RowChecksumOfSums({chunk, firstSample, rowSamples}, {sum[0], sum[1]}));
+                     ChunkChecksum(chunk, firstSample, rowSamples,
+                                   {std::span(storedRecords), std::span(storedTiming)}));
   // Never NULL, also when empty.
   sqlite3_bind_blob64(statement.get(), 6,
-                      timing.empty() ? "" : static_cast<const void*>(timing.data()), timing.size(),
-                      SQLITE_STATIC);
+                      storedTiming.empty() ? "" : static_cast<const void*>(storedTiming.data()),
+                      storedTiming.size(), SQLITE_STATIC);
   if (sqlite3_step(statement.get()) != SQLITE_DONE) return Fail(sqlite3_errmsg(db));
   Result<> done = SetMetadata(db, "sample_count", Integer(sampleCount));
   if (done.Ok) done = SetMetadata(db, "duration", Duration(duration));
@@ -240,6 +252,7 @@ Result<> WriteTake(const std::string& path, const TakeInfo& info,
   if (opened != SQLITE_OK) return Fail(raw != nullptr ? sqlite3_errmsg(raw) : "out of memory");
   TakeInfo header = info;
   header.SampleCount = 0;
+  const int64_t version = info.FormatVersion == 4 ? 4 : kTakeFormatVersion;
   Result<> done = CreateTakeSchema(db.get(), header);
   if (!done.Ok) return done;
   done = ExecuteSql(db.get(), "BEGIN;");
@@ -268,10 +281,10 @@ Result<> WriteTake(const std::string& path, const TakeInfo& info,
     done = WriteTakeChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
                           static_cast<int64_t>(first), records, timingRecords,
                           static_cast<int64_t>(first + count),
-                          static_cast<double>(samples[first + count - 1].Time));
+                          static_cast<double>(samples[first + count - 1].Time), version);
     if (done.Ok) {
       done = WriteDeviceChunk(db.get(), static_cast<int64_t>(first) / kSamplesPerChunk,
-                              static_cast<int64_t>(first), counts, states);
+                              static_cast<int64_t>(first), counts, states, version);
     }
   }
   if (done.Ok) done = ExecuteSql(db.get(), "COMMIT;");
@@ -389,11 +402,15 @@ struct SampleSink {
   // Without Devices: the devices' rows are still read, a row at a time, to
   // say what of them is damaged.
   bool CheckDevices = false;
+  std::vector<TakeChunkEntry>* Index = nullptr;   // receives an entry for every row kept
+  std::unique_ptr<TakeDatabase>* Keep = nullptr;  // receives the open database
+  const std::atomic<bool>* Stop = nullptr;        // set: the read ends Cancelled
 };
 
 Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
                                    const SampleSink& sink) {
-  TakeDatabase take;
+  auto owned = std::make_unique<TakeDatabase>();
+  TakeDatabase& take = *owned;
   if (Result<> opened = OpenTakeDatabase(path, take); !opened.Ok) return FailureOf(opened);
   sqlite3* db = take.Db;
 
@@ -432,7 +449,11 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   }
   const int64_t chunkSize = sqlite3_value_int64(const_cast<sqlite3_value*>(perChunk));
   info.SampleCount = sqlite3_value_int64(const_cast<sqlite3_value*>(count));
-  if (chunkSize < 1 || info.SampleCount < 0) return Damaged(path, "impossible sample counts");
+  const bool packed = take.FormatVersion >= kPackedRowsVersion;
+  // A packed row's length says nothing of its samples': its count is bounded
+  // before any row is unpacked.
+  if (chunkSize < 1 || info.SampleCount < 0 || (packed && chunkSize > kMaxSamplesPerChunk))
+    return Damaged(path, "impossible sample counts");
   info.ProgramVersion = TextOf(programVersion);
   info.CreatedUtc = TextOf(created);
   info.RuntimeLink = TextOf(link);
@@ -455,7 +476,14 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return ReadFailure(path, db);
   const int64_t rowBytes = sqlite3_column_int64(statement.get(), 1);
   statement.reset();
-  if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
+  if (packed) {
+    // Rows hold at most chunkSize samples each.
+    Statement rowCount = Prepare(db, "SELECT count(*) FROM samples");
+    if (!rowCount || sqlite3_step(rowCount.get()) != SQLITE_ROW) return ReadFailure(path, db);
+    if (info.SampleCount > sqlite3_column_int64(rowCount.get(), 0) * chunkSize) {
+      return Damaged(path, "fewer samples than its metadata says");
+    }
+  } else if (info.SampleCount > rowBytes / static_cast<int64_t>(sampleBytes)) {
     return Damaged(path, "fewer samples than its metadata says");
   }
   if (!sink.Allocate && !sink.Visit) {
@@ -489,20 +517,23 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   std::size_t kept = 0;
   std::vector<DamagedRun> damaged;
   std::vector<SampleRowRead> rows;  // for the devices beside them
+  std::vector<std::byte> unpackedRecords;
+  std::vector<std::byte> unpackedTiming;
   bool lastWasPartial = false;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    if (sink.Stop != nullptr && sink.Stop->load()) return Cancel();
     sqlite3_stmt* s = statement.get();
     const int64_t chunk = sqlite3_column_int64(s, 0);
     const int64_t first = sqlite3_column_int64(s, 1);
     const int64_t n = sqlite3_column_int64(s, 2);
     const void* records = sqlite3_column_blob(s, 3);
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
+    auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
     if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(path, "out of memory");
     const auto* in = static_cast<const std::byte*>(records);
     const auto* timingIn =
         timed ? static_cast<const std::byte*>(sqlite3_column_blob(s, 5)) : nullptr;
-    const auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
+    auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
     const bool intact =
         !checked ||
         sqlite3_column_int64(s, 4) ==
@@ -526,6 +557,21 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
       lastWasPartial = assumed < chunkSize;
       ++expectedChunk;
       continue;
+    }
+    if (packed && n >= 1 && n <= chunkSize) {
+      // Unpacked to exactly the lengths its count gives, or not at all.
+      const auto count = static_cast<std::size_t>(n);
+      if (UnpackRecords(std::span(in, bytes), sampleBytes, count * sampleBytes, unpackedRecords) &&
+          UnpackRecords(std::span(timingIn, timingBytes), kTimingRecordSize,
+                        count * kTimingRecordSize, unpackedTiming)) {
+        in = unpackedRecords.data();
+        records = in;
+        bytes = unpackedRecords.size();
+        timingIn = unpackedTiming.data();
+        timingBytes = unpackedTiming.size();
+      } else {
+        bytes = 0;
+      }
     }
     if (chunk != expectedChunk || first != total || n < 1 || n > chunkSize || lastWasPartial ||
         total + n > info.SampleCount || bytes != static_cast<std::size_t>(n) * sampleBytes ||
@@ -554,6 +600,10 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
     }
     lastKeptTime = static_cast<double>(out[n - 1].Time);
     kept += static_cast<std::size_t>(n);
+    if (sink.Index != nullptr) {
+      sink.Index->push_back(
+          {chunk, static_cast<int64_t>(kept) - n, n, out[0].Time, out[n - 1].Time});
+    }
     if (samples == nullptr) {
       const auto timingCount = outTiming != nullptr ? static_cast<std::size_t>(n) : 0;
       sink.Visit(std::span<const TrackingSample>(out, out + n),
@@ -581,7 +631,8 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   if ((sink.Devices != nullptr || sink.CheckDevices) && take.FormatVersion >= 4) {
     statement.reset();
     const Result<std::string> deviceRead =
-        ReadTakeDevices(db, rows, track, /*keepStates=*/sink.Devices != nullptr);
+        ReadTakeDevices(db, rows, take.FormatVersion >= kPackedRowsVersion, track,
+                        /*keepStates=*/sink.Devices != nullptr);
     if (!deviceRead.Ok) return Damaged(path, "its devices cannot be read: " + deviceRead.Error);
     const std::string& deviceWarning = deviceRead.Value;
     if (!deviceWarning.empty()) {
@@ -599,6 +650,7 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
+  if (sink.Keep != nullptr) *sink.Keep = std::move(owned);
   if (sink.Devices != nullptr) *sink.Devices = std::move(track);
   if (sink.Timing != nullptr) {
     timings.resize(timings.empty() ? 0 : kept);
@@ -623,9 +675,14 @@ Result<TakeRead> ReadTakeInto(const std::string& path, TakeInfo& result,
 
 Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
                           const std::function<void(std::span<const TrackingSample> samples,
-                                                   std::span<const SampleTiming> timing)>& visit) {
+                                                   std::span<const SampleTiming> timing)>& visit,
+                          const std::atomic<bool>* stop) {
   try {
-    return ReadUntrustedTake(path, info, {nullptr, visit, nullptr, nullptr, true});
+    SampleSink sink;
+    sink.Visit = visit;
+    sink.CheckDevices = true;
+    sink.Stop = stop;
+    return ReadUntrustedTake(path, info, sink);
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }
@@ -655,6 +712,136 @@ Result<> NameTake(const std::string& path, const std::string& name) {
   if (done.Ok) return ExecuteSql(db.get(), "COMMIT;");
   (void)ExecuteSql(db.get(), "ROLLBACK;");
   return done;
+}
+
+struct TakeReader {
+  std::string Path;
+  std::unique_ptr<TakeDatabase> Database;
+  TakeInfo Info;
+  std::vector<TakeChunkEntry> Index;
+  DeviceTrack DeviceTable;             // the devices alone
+  std::vector<int64_t> DeviceNumbers;  // each device number's index in it, or -1
+  Statement Rows;                      // one row of samples by its number
+  std::vector<std::byte> Records;      // unpacked rows
+  std::vector<std::byte> Timing;
+};
+
+void TakeReaderDeleter::operator()(TakeReader* reader) const { delete reader; }
+
+Result<OpenedTake> OpenTakeReader(const std::string& path) {
+  TakeReaderHandle reader(new TakeReader);
+  reader->Path = path;
+  SampleSink sink;
+  sink.Visit = [](std::span<const TrackingSample>, std::span<const SampleTiming>) {};
+  sink.Index = &reader->Index;
+  sink.Keep = &reader->Database;
+  Result<TakeRead> read = [&]() -> Result<TakeRead> {
+    try {
+      return ReadUntrustedTake(path, reader->Info, sink);
+    } catch (const std::bad_alloc&) {
+      return CannotOpen(path, "not enough memory");
+    }
+  }();
+  if (!read.Ok) return FailureOf(read);
+  sqlite3* db = reader->Database->Db;
+  const int64_t version = reader->Info.FormatVersion;
+  if (version >= 4) {
+    int64_t damaged = 0;
+    if (!ReadDevices(db, reader->DeviceTable, reader->DeviceNumbers, damaged).Ok)
+      return ReadFailure(path, db);
+  }
+  reader->Rows = Prepare(db, version >= 3   ? "SELECT first_sample, sample_count, records, "
+                                              "checksum, timing FROM samples WHERE chunk = ?1"
+                             : version == 2 ? "SELECT first_sample, sample_count, records, "
+                                              "checksum FROM samples WHERE chunk = ?1"
+                                            : "SELECT first_sample, sample_count, records "
+                                              "FROM samples WHERE chunk = ?1");
+  if (!reader->Rows) return ReadFailure(path, db);
+  return OpenedTake{std::move(reader), std::move(read.Value)};
+}
+
+const TakeInfo& TakeReaderInfo(const TakeReader& reader) { return reader.Info; }
+
+std::span<const TakeChunkEntry> TakeReaderIndex(const TakeReader& reader) { return reader.Index; }
+
+const std::vector<DeviceEntry>& TakeReaderDevices(const TakeReader& reader) {
+  return reader.DeviceTable.Devices;
+}
+
+Result<> ReadTakeChunk(TakeReader& reader, std::size_t entry, TakeChunk& chunk) {
+  if (entry >= reader.Index.size()) return Fail("no row " + std::to_string(entry));
+  const TakeChunkEntry& row = reader.Index[entry];
+  const int64_t version = reader.Info.FormatVersion;
+  const bool packed = version >= kPackedRowsVersion;
+  const bool timed = version >= 3;
+  const std::size_t sampleBytes = SampleRecordSize();
+  const auto changed = [&reader](const char* what) {
+    return Fail(Printable(reader.Path) + " changed since it was opened (" + what + ")");
+  };
+  sqlite3* db = reader.Database->Db;
+  reader.Database->ProgressCalls = 0;
+  sqlite3_stmt* s = reader.Rows.get();
+  sqlite3_reset(s);
+  sqlite3_bind_int64(s, 1, row.Chunk);
+  if (sqlite3_step(s) != SQLITE_ROW) {
+    const int code = sqlite3_errcode(db);
+    if (code != SQLITE_DONE && code != SQLITE_ROW && code != SQLITE_OK)
+      return ReadFailure(reader.Path, db);
+    return changed("a row is gone");
+  }
+  const int64_t first = sqlite3_column_int64(s, 0);
+  const int64_t n = sqlite3_column_int64(s, 1);
+  const auto* in = static_cast<const std::byte*>(sqlite3_column_blob(s, 2));
+  auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+  const auto* timingIn = timed ? static_cast<const std::byte*>(sqlite3_column_blob(s, 4)) : nullptr;
+  auto timingBytes = timed ? static_cast<std::size_t>(sqlite3_column_bytes(s, 4)) : 0;
+  if (sqlite3_errcode(db) == SQLITE_NOMEM) return CannotOpen(reader.Path, "out of memory");
+  if (n != row.SampleCount) return changed("a row holds other samples");
+  if (version >= 2 &&
+      sqlite3_column_int64(s, 3) !=
+          int64_t{timed ? ChunkChecksum(row.Chunk, first, n,
+                                        {std::span(in, bytes), std::span(timingIn, timingBytes)})
+                        : ChunkChecksum(row.Chunk, first, n, {std::span(in, bytes)})}) {
+    return changed("a row fails its checksum");
+  }
+  const auto count = static_cast<std::size_t>(n);
+  if (packed) {
+    if (!UnpackRecords(std::span(in, bytes), sampleBytes, count * sampleBytes, reader.Records) ||
+        !UnpackRecords(std::span(timingIn, timingBytes), kTimingRecordSize,
+                       count * kTimingRecordSize, reader.Timing)) {
+      return changed("a row does not unpack");
+    }
+    in = reader.Records.data();
+    bytes = reader.Records.size();
+    timingIn = reader.Timing.data();
+    timingBytes = reader.Timing.size();
+  }
+  if (bytes != count * sampleBytes || (timed && timingBytes != count * kTimingRecordSize))
+    return changed("a row of the wrong size");
+  chunk.FirstSample = row.FirstSample;
+  chunk.Samples.resize(count);
+  for (std::size_t i = 0; i < count; ++i) DecodeSample(in + i * sampleBytes, chunk.Samples[i]);
+  chunk.Timing.clear();
+  if (timed && reader.Info.CaptureRate.has_value()) {
+    chunk.Timing.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      DecodeTiming(timingIn + i * kTimingRecordSize, chunk.Timing[i]);
+  }
+  chunk.Devices.States.clear();
+  chunk.Devices.Ends.clear();
+  if (version >= 4) {
+    (void)ReadChunkDevices(db, {row.Chunk, first, n, true}, packed, reader.DeviceNumbers,
+                           chunk.Devices);
+  }
+  return Done{};
+}
+
+std::size_t ChunkAtTime(const TakeReader& reader, double time) {
+  const auto after = std::upper_bound(
+      reader.Index.begin(), reader.Index.end(), time,
+      [](double t, const TakeChunkEntry& e) { return t < static_cast<double>(e.FirstTime); });
+  return after == reader.Index.begin() ? 0
+                                       : static_cast<std::size_t>(after - reader.Index.begin()) - 1;
 }
 
 }  // namespace telvane

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,12 +26,16 @@ namespace telvane {
 
 inline constexpr const char* kTakeExtension = ".telvane";
 // The format this program writes, and the newest it reads.
-inline constexpr int64_t kTakeFormatVersion = 4;
+inline constexpr int64_t kTakeFormatVersion = 5;
+// From this format version on the rows' records are packed (chunk_codec.h).
+inline constexpr int64_t kPackedRowsVersion = 5;
 // SQLite's application id of a take file: "TVLN".
 inline constexpr int32_t kTakeApplicationId = 0x54564C4E;
 // Samples per row of the samples table. A row is rewritten while it fills, so
 // it is kept small enough to rewrite at every commit.
 inline constexpr int64_t kSamplesPerChunk = 256;
+// The most samples a row of a packed take (format version 5 on) may claim.
+inline constexpr int64_t kMaxSamplesPerChunk = 4096;
 
 // The tables of a take, exactly as created: a reader accepts nothing else.
 inline constexpr const char* kMetadataTableSql =
@@ -121,10 +126,12 @@ Result<> NameTake(const std::string& path, const std::string& name);
 // row at a time, in order, with their timing (empty for a take without it),
 // instead of keeping them: for a pass over a take
 // of hours without the memory to hold it. A failure may come after some rows
-// were visited.
+// were visited. Once stop (when given) is set, the scan ends Cancelled
+// before the next row.
 Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
                           const std::function<void(std::span<const TrackingSample> samples,
-                                                   std::span<const SampleTiming> timing)>& visit);
+                                                   std::span<const SampleTiming> timing)>& visit,
+                          const std::atomic<bool>* stop = nullptr);
 
 // Reads the take at path into take. On failure take is left as it was and
 // Error says why: the file cannot be opened, is not a recording, is of a
@@ -141,12 +148,12 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info);
 // Writes (or rewrites) row `chunk` of the samples table with the encoded
 // records of the samples from firstSample on and their encoded timing, and
 // sets the metadata's sample count and duration. Runs inside the caller's
-// transaction. sums, when given, are the running sums of records and timing
-// for a row rewritten as it fills (start from {} with each new row).
+// transaction. The row is packed (chunk_codec.h) unless formatVersion is
+// older than kPackedRowsVersion.
 Result<> WriteTakeChunk(sqlite3* db, int64_t chunk, int64_t firstSample,
                         const std::vector<std::byte>& records, const std::vector<std::byte>& timing,
                         int64_t sampleCount, double duration,
-                        std::array<BlobSum, 2>* sums = nullptr);
+                        int64_t formatVersion = kTakeFormatVersion);
 
 // Completes a take whose samples are all committed: moves the write-ahead
 // log into the file and leaves write-ahead-log mode, so that the take is a
@@ -157,6 +164,8 @@ Result<> FinishTakeFile(sqlite3* db);
 Result<> ExecuteSql(sqlite3* db, const char* sql);
 
 // Writes a whole take at once (tests and tools): the file must not exist.
+// It is written in info.FormatVersion when that is 4 (rows not packed, for
+// the tests of older takes), else in kTakeFormatVersion.
 // timing holds one entry per sample; when empty, every sample's timing is
 // zero. devices holds one frame per sample, or none: no device states.
 Result<> WriteTake(const std::string& path, const TakeInfo& info,

@@ -73,8 +73,6 @@ struct TakeWriter {
   std::vector<std::byte> ChunkTiming;  // and their encoded timing
   std::vector<std::byte> ChunkCounts;  // their device states' counts
   std::vector<std::byte> ChunkStates;  // and the encoded states
-  std::array<BlobSum, 2> ChunkSums{};  // of Chunk and ChunkTiming so far
-  std::array<BlobSum, 2> StateSums{};  // of ChunkCounts and ChunkStates so far
   uint32_t DevicesWritten = 0;
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
@@ -220,8 +218,6 @@ struct ChunkState {
   std::vector<std::byte> ChunkTiming;
   std::vector<std::byte> ChunkCounts;
   std::vector<std::byte> ChunkStates;
-  std::array<BlobSum, 2> ChunkSums{};
-  std::array<BlobSum, 2> StateSums{};
   uint32_t DevicesWritten = 0;
   int64_t ChunkIndex = 0;
   int64_t ChunkFirst = 0;
@@ -229,9 +225,8 @@ struct ChunkState {
 };
 
 ChunkState SaveChunkState(const TakeWriter& writer) {
-  return {writer.Chunk,      writer.ChunkTiming, writer.ChunkCounts,    writer.ChunkStates,
-          writer.ChunkSums,  writer.StateSums,   writer.DevicesWritten, writer.ChunkIndex,
-          writer.ChunkFirst, writer.Written};
+  return {writer.Chunk,          writer.ChunkTiming, writer.ChunkCounts, writer.ChunkStates,
+          writer.DevicesWritten, writer.ChunkIndex,  writer.ChunkFirst,  writer.Written};
 }
 
 void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
@@ -239,8 +234,6 @@ void RestoreChunkState(TakeWriter& writer, ChunkState& state) {
   writer.ChunkTiming.swap(state.ChunkTiming);
   writer.ChunkCounts.swap(state.ChunkCounts);
   writer.ChunkStates.swap(state.ChunkStates);
-  writer.ChunkSums = state.ChunkSums;
-  writer.StateSums = state.StateSums;
   writer.DevicesWritten = state.DevicesWritten;
   writer.ChunkIndex = state.ChunkIndex;
   writer.ChunkFirst = state.ChunkFirst;
@@ -278,18 +271,15 @@ Result<> WriteBatch(TakeWriter& writer, const SampleBatch& batch,
     ++writer.Written;
     if (writer.Chunk.size() == recordSize * static_cast<std::size_t>(kSamplesPerChunk)) {
       done = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
-                            writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time),
-                            &writer.ChunkSums);
+                            writer.ChunkTiming, writer.Written, static_cast<double>(sample.Time));
       if (done.Ok) {
         done = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
-                                writer.ChunkStates, &writer.StateSums);
+                                writer.ChunkStates, kTakeFormatVersion);
       }
       writer.Chunk.clear();
       writer.ChunkTiming.clear();
       writer.ChunkCounts.clear();
       writer.ChunkStates.clear();
-      writer.ChunkSums = {};
-      writer.StateSums = {};
       ++writer.ChunkIndex;
       writer.ChunkFirst = writer.Written;
     }
@@ -297,10 +287,10 @@ Result<> WriteBatch(TakeWriter& writer, const SampleBatch& batch,
   if (done.Ok && !batch.Samples.empty() && !writer.Chunk.empty()) {
     done = WriteTakeChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.Chunk,
                           writer.ChunkTiming, writer.Written,
-                          static_cast<double>(batch.Samples.back().Sample.Time), &writer.ChunkSums);
+                          static_cast<double>(batch.Samples.back().Sample.Time));
     if (done.Ok) {
       done = WriteDeviceChunk(writer.Db, writer.ChunkIndex, writer.ChunkFirst, writer.ChunkCounts,
-                              writer.ChunkStates, &writer.StateSums);
+                              writer.ChunkStates, kTakeFormatVersion);
     }
   }
   if (done.Ok && markers) done = WriteTakeMarkers(writer.Db, *markers);
@@ -487,6 +477,11 @@ void WaitForTake(TakeWriter& writer) {
 TakeWriterStatus TakeStatus(const TakeWriter& writer) {
   std::lock_guard lock(writer.Lock);
   return writer.Status;
+}
+
+std::size_t PendingSamples(const TakeWriter& writer) {
+  std::lock_guard lock(writer.Lock);
+  return writer.Pending.Samples.size();
 }
 
 std::string TakeFileStem(std::chrono::system_clock::time_point start) {

@@ -82,6 +82,11 @@ void WaitForTake(TakeWriter& writer);
 
 TakeWriterStatus TakeStatus(const TakeWriter& writer);
 
+// Samples handed over and not yet taken by the writing thread: a producer
+// faster than the disk (a tool writing a synthetic take) waits while it is
+// large.
+std::size_t PendingSamples(const TakeWriter& writer);
+
 // The file name of a take started at start, without folder or numbering:
 // "2026-12-17T04-36-22Z".
 std::string TakeFileStem(std::chrono::system_clock::time_point start);

@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +72,131 @@ void ReportRefusals(const std::vector<std::string>& refusals, std::size_t asked,
   if (!nothing.empty()) Report(nothing, errors);
 }
 
+// Samples formatted together when the take is read a row at a time: about
+// 12 MB of them, whatever the take's length.
+constexpr std::size_t kStreamedSamples = 16384;
+
+// An export of the whole take to the CSV table, with or without its
+// markers: the take is read a row at a time and written as it is read, so
+// its length does not matter.
+bool StreamsFromDisk(const CommandLine& line) {
+  return line.CsvPath && !line.DaePath && !line.GltfPath && !line.DevicesCsvPath &&
+         !line.TablePath && !line.McapPath && !line.From && !line.To;
+}
+
+int StreamCsvExport(const CommandLine& line, std::FILE* errors, bool showProgress,
+                    std::FILE* results, ExportControl* control) {
+  const std::string takeName = Printable(line.TakePath);
+  TakeInfo info;
+  if (const Result<TakeRead> described = ReadTakeInfo(line.TakePath, info); !described.Ok) {
+    Report(described.Error, errors);
+    return 1;
+  }
+  if (info.SampleCount == 0) {
+    Report(takeName + " holds no samples: nothing to export", errors);
+    return 1;
+  }
+  if (showProgress)
+    std::fprintf(errors, "Exporting CSV to %s...\n", Printable(*line.CsvPath).c_str());
+  CsvExport csv;
+  CsvTimeRepeats repeats;
+  Result<> written = BeginCsvExport(csv, *line.CsvPath, control);
+  // The take is read on a thread of its own, a batch or two ahead of the
+  // formatting, so that reading and formatting overlap.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<TrackingSample>> ready;
+  bool readDone = false;
+  std::atomic<bool> stopReading{!written.Ok};
+  Result<TakeRead> read = TakeRead{};
+  std::thread reader([&] {
+    std::vector<TrackingSample> batch;
+    const auto handOver = [&] {
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return ready.size() < 2 || stopReading.load(); });
+      if (!stopReading) ready.push_back(std::move(batch));
+      batch = {};
+      changed.notify_all();
+    };
+    read = ScanTake(
+        line.TakePath, info,
+        [&](std::span<const TrackingSample> samples, auto) {
+          batch.insert(batch.end(), samples.begin(), samples.end());
+          if (batch.size() >= kStreamedSamples) handOver();
+        },
+        &stopReading);
+    if (!batch.empty()) handOver();
+    std::lock_guard held(lock);
+    readDone = true;
+    changed.notify_all();
+  });
+  for (;;) {
+    std::vector<TrackingSample> batch;
+    {
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return !ready.empty() || readDone; });
+      if (ready.empty()) break;
+      batch = std::move(ready.front());
+      ready.pop_front();
+      changed.notify_all();
+    }
+    if (written.Ok) written = AppendCsvSamples(csv, batch, control);
+    for (const TrackingSample& sample : batch) CountCsvTime(repeats, sample.Time);
+    if (!written.Ok || (control != nullptr && control->Cancel.load())) {
+      std::lock_guard held(lock);
+      stopReading = true;  // failed or cancelled: the rest is not read
+      changed.notify_all();
+    }
+  }
+  reader.join();
+  if (control != nullptr && control->Cancel.load()) return 1;
+  if (!read.Ok && !read.Cancelled) {
+    Report(read.Error, errors);
+    return 1;
+  }
+  if (!read.Value.Warning.empty()) Report(takeName + ": " + read.Value.Warning, errors);
+  if (csv.Samples == 0 && written.Ok) {
+    Report(takeName + " holds no samples: nothing to export", errors);
+    return 1;
+  }
+  bool allOk = true;
+  const Result<Exported> result =
+      written.Ok ? FinishCsvExport(csv) : Result<Exported>(FailureOf(written));
+  if (result.Cancelled) {
+    allOk = false;
+  } else if (!result.Ok) {
+    Report("CSV export failed: " + Printable(*line.CsvPath) + ": " + Printable(result.Error),
+           errors);
+    allOk = false;
+  } else {
+    if (results != nullptr) {
+      std::fprintf(results, "Exported %s to %s\n",
+                   CountOf(result.Value.Samples, "sample", "samples").c_str(),
+                   Printable(*line.CsvPath).c_str());
+      std::fflush(results);
+    }
+    if (repeats.Repeats > 0) Report(CsvRepeatsLine(*line.CsvPath, repeats.Repeats), errors);
+  }
+  const bool stopped = control != nullptr && control->Cancel.load();
+  if (line.MarkersPath && !stopped) {
+    if (showProgress)
+      std::fprintf(errors, "Exporting markers to %s...\n", Printable(*line.MarkersPath).c_str());
+    const Result<Exported> markers = ExportMarkersCsv(info.Markers, *line.MarkersPath);
+    if (markers.Ok && results != nullptr) {
+      std::fprintf(results, "Exported %s to %s\n",
+                   CountOf(info.Markers.size(), "marker", "markers").c_str(),
+                   Printable(*line.MarkersPath).c_str());
+      std::fflush(results);
+    } else if (!markers.Ok) {
+      Report("Markers export failed: " + Printable(*line.MarkersPath) + ": " +
+                 Printable(markers.Error),
+             errors);
+      allOk = false;
+    }
+  }
+  return allOk && !(control != nullptr && control->Cancel.load()) ? 0 : 1;
+}
+
 }  // namespace
 
 std::string CsvRepeatsLine(const std::string& path, uint64_t repeats) {
@@ -91,6 +221,7 @@ int ExportTake(const CommandLine& line, std::FILE* errors, bool showProgress, st
     ReportRefusals(refusals, exports.size(), errors);
     return 1;
   }
+  if (StreamsFromDisk(line)) return StreamCsvExport(line, errors, showProgress, results, control);
   bool allOk = true;
 
   Take take;

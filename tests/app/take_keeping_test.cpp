@@ -214,7 +214,9 @@ TEST_F(TakeKeepingTest, TheWindowOpensTakesFromAnywhereAndSurvivesThem) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
     samples.back().Time = lastTime;
     const std::string path = (folder.Path / name).string();
-    EXPECT_EQ(WriteTake(path, TakeInfo{}, samples).Error, "");
+    TakeInfo info;
+    info.FormatVersion = 4;  // rows unpacked: a sample's bytes are found in the file
+    EXPECT_EQ(WriteTake(path, info, samples).Error, "");
     return path;
   };
   const std::string nan = take("nan.telvane", std::numeric_limits<float>::quiet_NaN());
@@ -508,7 +510,11 @@ TEST(ExportCommand, QuotesNamesAndSaysWhatADamagedTakeLacks) {
   const std::string take = (folder.Path / "two\nlines.telvane").string();
   std::vector<TrackingSample> samples(300);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i].Time = static_cast<float>(i);
-  ASSERT_EQ(WriteTake(take, TakeInfo{}, samples).Error, "");
+  // Rows as format version 4 stored them, unpacked, so that a sample's bytes
+  // are found in the file.
+  TakeInfo info;
+  info.FormatVersion = 4;
+  ASSERT_EQ(WriteTake(take, info, samples).Error, "");
   // One byte of the first row of samples changed.
   std::string bytes = ReadFileBytes(take);
   std::vector<std::byte> record(SampleRecordSize());

@@ -7,10 +7,13 @@ state RATE as its capture rate. Prints the sample count, how many samples
 were taken late or filled in, and the wake-up lateness (p50, p99, max).
 Exits 1 with one line naming the first fault.
 """
+import os
 import pathlib
 import sqlite3
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from take_rows import as_float, row_words  # noqa: E402
 
 SAMPLE_GAP = 1 << 2
 SAMPLE_FILLED = 1 << 1
@@ -28,13 +31,13 @@ meta = dict(db.execute("SELECT key, value FROM metadata"))
 if meta.get("capture_rate") != rate:
     fail("capture rate %r, expected %r" % (meta.get("capture_rate"), rate))
 size = meta["sample_record_size"]
+packed = meta["format_version"] >= 5
 times, late, flags = [], [], []
 for n, records, timing in db.execute(
         "SELECT sample_count, records, timing FROM samples ORDER BY chunk"):
-    for i in range(n):
-        times.append(struct.unpack_from("<f", records, i * size)[0])
-        _, seconds, f = struct.unpack_from("<dfI", timing, i * 16)
-        late.append(seconds)
+    times += [as_float(t) for (t,) in row_words(records, size, n, [0], packed)]
+    for seconds, f in row_words(timing, 16, n, [2, 3], packed):
+        late.append(as_float(seconds))
         flags.append(f)
 if not times:
     fail("no samples")

@@ -59,6 +59,14 @@ void WriteGood(const std::string& path) {
   ASSERT_EQ(WriteTake(path, ExampleTakeInfo(), TimedSamples(kGoodSamples)).Error, "");
 }
 
+// The same take with its rows as format version 4 stored them, unpacked:
+// a sample's bytes are found in the file by their content.
+void WriteGoodUnpacked(const std::string& path) {
+  TakeInfo info = ExampleTakeInfo();
+  info.FormatVersion = 4;
+  ASSERT_EQ(WriteTake(path, info, TimedSamples(kGoodSamples)).Error, "");
+}
+
 // Runs sql on the file with a plain connection. With stamp, the metadata's
 // checksum is brought up to date, as a program changing it on purpose would.
 void Sql(const std::string& path, const char* sql, bool stamp = false) {
@@ -117,7 +125,7 @@ void CopyUnfinished(const std::string& path, int samples, int checkpointAt, bool
 // A finished take as the first format left it: no checksums, no timing, no
 // markers, and the file still in write-ahead-log mode.
 void WriteVersion1(const std::string& path) {
-  WriteGood(path);
+  WriteGoodUnpacked(path);
   Sql(path,
       "DROP TABLE markers; DROP TABLE devices; DROP TABLE device_samples; "
       "ALTER TABLE samples DROP COLUMN checksum; ALTER TABLE samples DROP COLUMN timing; "
@@ -128,7 +136,7 @@ void WriteVersion1(const std::string& path) {
 
 // A take as format version 3 wrote it: no tables of devices.
 void WriteVersion3(const std::string& path) {
-  WriteGood(path);
+  WriteGoodUnpacked(path);
   Sql(path,
       "DROP TABLE devices; DROP TABLE device_samples; UPDATE metadata SET value = 3 WHERE key = "
       "'format_version'; PRAGMA user_version = 3;",
@@ -226,9 +234,9 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"newer",
        [](const std::string& p) {
          WriteGood(p);
-         Sql(p, "PRAGMA user_version = 5;");
+         Sql(p, "PRAGMA user_version = 6;");
        },
-       "% was recorded in format version 5, newer than this program reads (4); open it with a "
+       "% was recorded in format version 6, newer than this program reads (5); open it with a "
        "newer Telvane",
        0, ""},
       {"huge-count-sparse",
@@ -271,14 +279,14 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
        nullptr, 300, ""},
       {"flipped-byte-in-a-row",
        [](const std::string& p) {
-         WriteGood(p);
+         WriteGoodUnpacked(p);
          FlipByte(p, RecordOffset(ReadFileBytes(p), 300) + 40);
        },
        nullptr, kGoodSamples - 256,
        "samples 256 to 511 (from 2.83 s to 5.69 s) are damaged and left out"},
       {"flipped-byte-in-the-last-row",
        [](const std::string& p) {
-         WriteGood(p);
+         WriteGoodUnpacked(p);
          FlipByte(p, RecordOffset(ReadFileBytes(p), 599) + 100);
        },
        nullptr, 512, "samples 512 to 599 (from 5.68 s to the end) are damaged and left out"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "takes/chunk_codec.h"
 #include "takes/take_checksum.h"
 #include "takes/take_file.h"
 #include "takes/take_writer.h"
@@ -245,7 +246,8 @@ TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {
                      static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
   };
   EXPECT_EQ(blob(4).size(), 6u);
-  EXPECT_EQ(blob(5).size(), 9u * kDeviceStateRecordSize);
+  std::vector<std::byte> states;
+  EXPECT_TRUE(UnpackStates(blob(5), 9u * kDeviceStateRecordSize, states));
   EXPECT_EQ(sqlite3_column_int64(s, 6), int64_t{RowChecksum({0, 0, 3, 9}, {blob(4), blob(5)})});
   sqlite3_finalize(s);
   sqlite3_close(db);

@@ -292,10 +292,10 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes;
          Sql(p,
-             "PRAGMA user_version = 5; UPDATE metadata SET value = 5 WHERE key = "
+             "PRAGMA user_version = 6; UPDATE metadata SET value = 6 WHERE key = "
              "'format_version';");
        },
-       "% was recorded in format version 5, newer than this program reads (4)"},
+       "% was recorded in format version 6, newer than this program reads (5)"},
       {"truncated.telvane",
        [](const std::string& p, const std::string& bytes) {
          std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2);

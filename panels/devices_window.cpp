@@ -77,7 +77,7 @@ std::string LeftOutText(uint32_t leftOut) {
 void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
                        bool recordingHasDevices, PlaybackWindowState& playback) {
   ImGui::Begin("Devices", nullptr, 0);
-  const bool offered = recordingHasDevices && !recorder.Samples.empty() && !playback.Exporting &&
+  const bool offered = recordingHasDevices && HasRecording(recorder) && !playback.Exporting &&
                        !playback.ChoosingDestination &&
                        playback.Request.Kind == FileRequestKind::None;
   if (offered && ImGui::Button("Export Devices CSV")) {

@@ -59,7 +59,7 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
     if (ImGui::Button("Cancel")) state.CancelRequested = true;
     return;
   }
-  if (recorder.Samples.empty()) return;
+  if (!HasRecording(recorder)) return;
   if (state.ChoosingDestination || state.Request.Kind != FileRequestKind::None) {
     ImGui::TextUnformatted("Choosing the export destination...");
     return;
@@ -229,8 +229,9 @@ void DrawTimingCounts(const PlaybackWindowState& state) {
 }  // namespace
 
 std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWindowState& state) {
-  if ((!state.In && !state.Out) || recorder.Samples.empty()) return std::nullopt;
-  const double last = static_cast<double>(recorder.Samples.back().Time);
+  if ((!state.In && !state.Out) || !HasRecording(recorder)) return std::nullopt;
+  const double last = static_cast<double>(recorder.Samples.empty() ? recorder.TakenSeconds
+                                                                   : recorder.Samples.back().Time);
   return TimeRange{state.In ? static_cast<double>(*state.In) : 0.0,
                    state.Out ? static_cast<double>(*state.Out) : last};
 }
@@ -279,7 +280,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
 
   AdvancePlaybackTime(recorder, paused, frameSeconds, playbackTime);
 
-  if (!recorder.Samples.empty()) {
+  if (HasRecording(recorder)) {
     // A take read from a file may end on any time: the slider is given a
     // length it accepts, and the clock stays inside it.
     const float length = RecordingLength(recorder);

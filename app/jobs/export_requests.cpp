@@ -44,6 +44,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequ
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
+  if (recorder.Samples.empty()) requests.Job->TakeFile = requests.TakeOnDisk;
   if (kind == FileRequestKind::DevicesCsv || kind == FileRequestKind::Gltf) {
     // Copied once: the worker reads them while recording may go on.
     requests.Job->Timing.assign(extras.Timing.begin(), extras.Timing.end());

@@ -32,6 +32,9 @@ struct ExportRequests {
   std::string ExportFolder;   // where the last export went; the dialogs start there
   std::string TakesFolder;    // where "Open" starts
   std::string RecordingTake;  // the file of the take being recorded, never a destination
+  // The file of the recording while its samples are not in memory (being
+  // recorded, or not yet read back): exports read it from there.
+  std::string TakeOnDisk;
 };
 
 // Once per frame, after the Playback window: follows a running export (its

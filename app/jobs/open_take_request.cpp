@@ -47,6 +47,30 @@ Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float&
   return Done{};
 }
 
+Result<> AdoptRecordedTake(const std::string& path, Recorder& recorder, PlaybackWindowState& window,
+                           OpenedTake* opened) {
+  TakeInfo info;
+  std::vector<SampleTiming> timing;
+  DeviceTrack devices;
+  const RecorderMode mode = recorder.Mode;
+  const Result<TakeRead> read = LoadTakeInto(path, recorder, info, &timing, &devices);
+  if (!read.Ok) {
+    window.OpenLine = read.Error;
+    return FailureOf(read);
+  }
+  recorder.Mode = mode;
+  window.RecordingHeadset = info.HmdDesc;
+  window.HasTiming = !timing.empty();
+  window.Timing = CountTimings(timing);
+  window.RecordingRate = info.CaptureRate;
+  if (!read.Value.Warning.empty()) window.OpenLine = Printable(path) + ": " + read.Value.Warning;
+  if (opened != nullptr) {
+    opened->Timing = std::move(timing);
+    opened->Devices = std::move(devices);
+  }
+  return Done{};
+}
+
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
                       OpenedTake* opened) {
   if (window.Request.Kind != FileRequestKind::OpenTake || window.Request.Path.empty()) return false;

@@ -31,6 +31,13 @@ struct OpenedTake {
 Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
                              PlaybackWindowState& window, OpenedTake* opened = nullptr);
 
+// Makes the take just recorded at path, now complete on disk, the recording
+// in memory for playback: its samples, timing and devices. The transport's
+// mode, the clock, the markers and the window's lines stay; a take that
+// cannot be read says why in window.OpenLine.
+Result<> AdoptRecordedTake(const std::string& path, Recorder& recorder, PlaybackWindowState& window,
+                           OpenedTake* opened = nullptr);
+
 // Serves the Playback window's request to open a chosen take, if there is
 // one; true when a take was opened.
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,

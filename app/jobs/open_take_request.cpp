@@ -19,7 +19,7 @@ std::string FileNameOf(const std::string& name) {
 }
 
 Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
-                             PlaybackWindowState& window, OpenedTake* opened) {
+                             PlaybackWindowState& window, TakeExtras* opened) {
   TakeInfo info;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
@@ -47,32 +47,30 @@ Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float&
   return Done{};
 }
 
-Result<> AdoptRecordedTake(const std::string& path, Recorder& recorder, PlaybackWindowState& window,
-                           OpenedTake* opened) {
-  TakeInfo info;
-  std::vector<SampleTiming> timing;
-  DeviceTrack devices;
-  const RecorderMode mode = recorder.Mode;
-  const Result<TakeRead> read = LoadTakeInto(path, recorder, info, &timing, &devices);
-  if (!read.Ok) {
-    window.OpenLine = read.Error;
-    return FailureOf(read);
+Result<> AdoptRecordedTake(TakeReadingJob& job, Recorder& recorder, PlaybackWindowState& window,
+                           TakeExtras* opened) {
+  if (!job.Outcome.Ok) {
+    window.OpenLine = job.Outcome.Error;
+    return FailureOf(job.Outcome);
   }
-  recorder.Mode = mode;
-  window.RecordingHeadset = info.HmdDesc;
-  window.HasTiming = !timing.empty();
-  window.Timing = CountTimings(timing);
-  window.RecordingRate = info.CaptureRate;
-  if (!read.Value.Warning.empty()) window.OpenLine = Printable(path) + ": " + read.Value.Warning;
+  recorder.Samples = std::move(job.Read.Samples);
+  recorder.Cursor = 0;
+  window.RecordingHeadset = job.Info.HmdDesc;
+  window.HasTiming = !job.Timing.empty();
+  window.Timing = CountTimings(job.Timing);
+  window.RecordingRate = job.Info.CaptureRate;
+  if (!job.Outcome.Value.Warning.empty()) {
+    window.OpenLine = Printable(job.Path) + ": " + job.Outcome.Value.Warning;
+  }
   if (opened != nullptr) {
-    opened->Timing = std::move(timing);
-    opened->Devices = std::move(devices);
+    opened->Timing = std::move(job.Timing);
+    opened->Devices = std::move(job.Devices);
   }
   return Done{};
 }
 
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
-                      OpenedTake* opened) {
+                      TakeExtras* opened) {
   if (window.Request.Kind != FileRequestKind::OpenTake || window.Request.Path.empty()) return false;
   const FileRequest request = std::exchange(window.Request, FileRequest{});
   // A recording in progress is never replaced.

@@ -43,7 +43,7 @@ void KeepTakeOnDisk(AppState& state) {
   state.Exports.RecordingTake = current != nullptr ? TakeStatus(*current).Path : std::string();
   if (state.Recorder.Mode == RecorderMode::Recording) {
     // The last recording's timing and devices are no longer the recording's.
-    state.Opened = OpenedTake{};
+    state.Opened = TakeExtras{};
     state.Exports.TakeOnDisk = state.Exports.RecordingTake;
   }
   if (current != nullptr) {
@@ -58,12 +58,20 @@ void KeepTakeOnDisk(AppState& state) {
     }
   }
   state.Playback.TakeLine = state.Takes.StatusLine;
-  if (state.Takes.Completed.empty()) return;
-  const std::string completed = std::exchange(state.Takes.Completed, std::string());
   // Unless another recording has begun, or a take was opened meanwhile.
-  if (FollowsCapture(state) && state.Recorder.Mode != RecorderMode::Recording &&
-      state.Recorder.Samples.empty()) {
-    (void)AdoptRecordedTake(completed, state.Recorder, state.Playback, &state.Opened);
+  const bool wanted = FollowsCapture(state) && state.Recorder.Mode != RecorderMode::Recording &&
+                      state.Recorder.Samples.empty();
+  if (!state.Takes.Completed.empty()) {
+    const std::string completed = std::exchange(state.Takes.Completed, std::string());
+    if (wanted) {
+      state.ReadingBack = std::make_unique<TakeReadingJob>();
+      StartTakeReading(*state.ReadingBack, completed);
+    }
+  }
+  if (state.ReadingBack && TakeReadingFinished(*state.ReadingBack)) {
+    if (wanted)
+      (void)AdoptRecordedTake(*state.ReadingBack, state.Recorder, state.Playback, &state.Opened);
+    state.ReadingBack.reset();
   }
 }
 

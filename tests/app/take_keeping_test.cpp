@@ -84,6 +84,14 @@ struct TakeKeepingTest : ::testing::Test {
     return state->Playback.TakeLine;
   }
 
+  // Frames until the take just recorded has been read back for playback.
+  void WaitForReadBack() {
+    for (int i = 0; i < 500 && state->Recorder.Samples.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Frame();
+    }
+  }
+
   // An export as the window's buttons make it, served by the frames: the
   // line the window says about it.
   std::string ExportLineOf(AppState& app, FileRequestKind kind, const std::string& path) {
@@ -127,6 +135,7 @@ TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
   for (std::size_t i = 0; i < take.Samples.size(); ++i) {
     ASSERT_EQ(take.Samples[i].Time, static_cast<float>(static_cast<double>(i) / kRate)) << i;
   }
+  WaitForReadBack();
   ASSERT_EQ(state->Recorder.Samples.size(), take.Samples.size());
   std::vector<std::byte> saved(SampleRecordSize()), recorded(SampleRecordSize());
   for (std::size_t i = 0; i < take.Samples.size(); ++i) {
@@ -336,6 +345,7 @@ TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
   const Result<TakeRead> read = ReadTake(path, take);
   EXPECT_TRUE(read.Ok) << read.Error;
   EXPECT_EQ(read.Value.Warning, "");
+  WaitForReadBack();
   EXPECT_EQ(take.Samples.size(), state->Recorder.Samples.size());
 }
 

@@ -34,10 +34,7 @@ void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& pat
   job.Range = range;
   job.Markers = std::move(markers);
   job.Total = job.View.Samples.size();
-  if (!job.TakeFile.empty()) {
-    TakeInfo info;
-    if (ReadTakeInfo(job.TakeFile, info).Ok) job.Total = static_cast<std::size_t>(info.SampleCount);
-  }
+  // A take file is read on the worker: its samples are counted there.
   job.Control.Cancel = false;
   job.Control.SamplesDone = 0;
   job.Finished = false;

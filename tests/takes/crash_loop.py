@@ -83,11 +83,10 @@ def judge(telvane, take, rate, started, killed, kind):
         with lock:
             figures["cut"] += 1
     due = max(0.0, killed - started)  # recording time when it was killed
-    last_due = int(due * rate) / rate  # the last grid point before the kill
     info = subprocess.run([telvane, "info", take], capture_output=True, timeout=60)
     text = info.stdout.decode(errors="replace")
     errors = info.stderr.decode(errors="replace")
-    duration = 0.0
+    kept = 0  # samples
     if info.returncode != 0:
         # Killed before SQLite wrote anything: a take being created.
         if "a take being created holds nothing yet" not in errors:
@@ -95,22 +94,22 @@ def judge(telvane, take, rate, started, killed, kind):
                 figures["refused"].append("%s (%s, %g Hz): %s" % (take, kind, rate, errors.strip()))
             return
     else:
-        match = re.search(r"^Duration: ([0-9.]+) s$", text, re.M)
         samples = re.search(r"^Samples: ([0-9]+)$", text, re.M)
-        if match and samples and int(samples.group(1)) > 0:
-            duration = float(match.group(1))
-        elif not samples:
+        if not samples:
             with lock:
                 figures["refused"].append("%s: no sample count in %r" % (take, text))
             return
-    lost = max(0.0, last_due - duration) if due > 0 else 0.0
+        kept = int(samples.group(1))
+    # Lost: the recording time from the first grid point missing (point
+    # kept, at kept / rate) to the kill.
+    lost = max(0.0, due - kept / rate)
     with lock:
         figures["kills"] += 1
         if kind in ("periodic", "final"):
             figures[kind] += 1
         if lost > figures["lost"]:
             figures["lost"] = lost
-            figures["worst"] = "%s at %g Hz after %.2f s: %.3f s kept" % (kind, rate, due, duration)
+            figures["worst"] = "%s at %g Hz after %.2f s: %d samples kept" % (kind, rate, due, kept)
 
 
 def kill(process):

@@ -254,7 +254,7 @@ TrackingSample Sample(int64_t i) {
 
 TEST(TakeKill, OpensWithEverySampleCommittedBeforeTheKill) {
   const std::vector<KillPoint> points = {
-      {"creation: before the first journal is synced", Phase::Creation, File::Journal, Step::Sync,
+      {"creation: before the first journal is written", Phase::Creation, File::Journal, Step::Write,
        1},
       {"creation: the tables half written", Phase::Creation, File::Take, Step::Write, 3},
       {"after the last commit", Phase::AfterCommit},

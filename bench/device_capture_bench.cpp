@@ -4,7 +4,8 @@
 // alternate (TELVANE_BENCH_ROUNDS, 5, each TELVANE_CAPTURE_SECONDS, 2,
 // seconds of recording); printed are the capture thread's processor time per
 // sample (minimum and median of the rounds) and the take's size per minute of
-// recording, from the recorded samples written as a take.
+// recording, from the samples handed to the recording's sink written as a
+// take.
 #include <pthread.h>
 #include <time.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,46 +39,59 @@ struct Round {
   std::size_t States = 0;
 };
 
+// What the recording's sink was handed; written on the capture thread only,
+// read once it has stopped.
+struct Handed {
+  std::vector<TrackingSample> Samples;
+  std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;
+};
+
+uint64_t SamplesRecorded(CaptureThread& capture) {
+  std::lock_guard lock(capture.Shared->Mutex);
+  return capture.Shared->Published.RecordedSamples;
+}
+
 Round RecordRound(const VirtualHeadsetScenario& scenario, int seconds) {
   ovrSession session = OpenVirtualSession(scenario);
+  auto handed = std::make_shared<Handed>();
   CaptureThread capture;
   CaptureRequests requests;
   requests.Rate = kRate;
   requests.Recording = true;
   requests.RecordingNumber = 1;
+  requests.Sinks = std::make_shared<const RecordingSinkSource>([handed](const RecordingStart&) {
+    RecordingSink sink;
+    sink.Append = [handed](const TrackingSample& sample, const SampleTiming& timing,
+                           const DeviceTrack& devices) {
+      handed->Samples.push_back(sample);
+      handed->Timing.push_back(timing);
+      handed->Devices.Devices = devices.Devices;
+      AppendStates(handed->Devices, FrameStates(devices, FrameCount(devices) - 1));
+    };
+    return sink;
+  });
   StartCaptureThread(capture, session, requests);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::size_t samplesBefore = 0;
-  {
-    std::lock_guard lock(capture.Shared->Mutex);
-    samplesBefore = capture.Shared->Timing.size();
-  }
+  const uint64_t samplesBefore = SamplesRecorded(capture);
   const double cpuBefore = ThreadSeconds(capture.Thread);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double cpuAfter = ThreadSeconds(capture.Thread);
-  std::size_t samplesAfter = 0;
-  {
-    std::lock_guard lock(capture.Shared->Mutex);
-    samplesAfter = capture.Shared->Timing.size();
-  }
+  const uint64_t samplesAfter = SamplesRecorded(capture);
   StopCaptureThread(capture);
   Round round;
-  round.Samples = capture.Shared->Timing.size();
+  round.Samples = handed->Samples.size();
   round.MicrosecondsPerSample =
       1e6 * (cpuAfter - cpuBefore) / static_cast<double>(samplesAfter - samplesBefore);
 
   // The take of what was recorded, scaled to a minute.
-  std::vector<TrackingSample> samples(round.Samples);
-  const SampleBlock& block = *capture.Shared->Published.Block;
-  std::copy(block.Data, block.Data + round.Samples, samples.begin());
-  DeviceTrack devices = capture.Shared->Devices;
-  devices.Ends.resize(std::min(devices.Ends.size(), round.Samples));
+  const DeviceTrack& devices = handed->Devices;
   round.States = devices.Ends.empty() ? 0 : devices.Ends.back();
   TempFolder folder("telvane-device-bench");
   const std::string path = folder / "take.telvane";
   TakeInfo info;
   info.CaptureRate = kRate;
-  if (WriteTake(path, info, samples, capture.Shared->Timing, devices).Error.empty()) {
+  if (WriteTake(path, info, handed->Samples, handed->Timing, devices).Error.empty()) {
     round.BytesPerMinute = static_cast<double>(std::filesystem::file_size(path)) * 60.0 * kRate /
                            static_cast<double>(round.Samples);
   }

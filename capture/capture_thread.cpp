@@ -1,8 +1,6 @@
 #include "capture/capture_thread.h"
 
 #include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +8,6 @@
 #include <cstdint>
 
 #include "capture/capture_rate.h"
-#include "capture/recorder.h"
 #include "runtime/tracked_devices.h"
 
 namespace telvane {
@@ -22,34 +19,19 @@ constexpr double kNanosecondsPerSecond = 1e9;
 // the runtime state this often.
 constexpr int64_t kFrameWaitNanoseconds = kRuntimeStatePeriodNanoseconds;
 
-// Samples whose pages are made ready at once, ahead of the appends: one
-// system call instead of a page fault every few samples.
-constexpr std::size_t kPrefaultSamples = 1024;
-
-void PrefaultAhead(SampleStorage& samples) {
-  const std::size_t from = samples.size();
-  if (from % kPrefaultSamples != 0) return;
-  const std::size_t to = std::min(from + kPrefaultSamples, samples.capacity());
-  if (to <= from) return;
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(samples.Block->Data + from) / page * page;
-  const auto end = reinterpret_cast<std::uintptr_t>(samples.Block->Data + to);
-  // Where the system does not offer it, the pages fault in as they are
-  // written.
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
+// Hands one sample of the recording to its sink, with the devices it saw.
 void Append(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing,
             const DeviceReadings& devices) {
-  SampleStorage& samples = side.Samples;
-  if (samples.size() == samples.capacity()) {
-    const std::size_t capacity = samples.capacity();
-    GrowSampleStorage(samples, capacity + (capacity > 1 ? capacity / 2 : 1));
-  }
-  PrefaultAhead(samples);
-  PushSample(samples, sample);
-  side.NewTiming.push_back(timing);
-  side.NewDevices.push_back(devices);
+  ++side.RecordedSamples;
+  side.RecordedSeconds = sample.Time;
+  CountTiming(timing, side.RecordedTiming);
+  if (!side.Take.Append) return;
+  // Only the newest frame is kept: the writer copies its states and the
+  // devices met for the first time.
+  side.TakeDevices.States.clear();
+  side.TakeDevices.Ends.clear();
+  AppendDeviceFrame(side.TakeDevices, devices);
+  side.Take.Append(sample, timing, side.TakeDevices);
 }
 
 void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& timing,
@@ -67,31 +49,52 @@ void Keep(CaptureSide& side, const TrackingSample& sample, const SampleTiming& t
   if (side.Sink) side.Sink(sample, devices);
 }
 
-// Starts a recording: new samples from grid point 0 at now.
-void StartRecording(CaptureSide& side, CaptureShared& shared, uint64_t number, int64_t now) {
-  if (!side.Samples.Block) side.Samples = CreateSampleStorage(kInitialRecordingSamples);
-  EmptySampleStorage(side.Samples);
+void PublishRecorded(const CaptureSide& side, CapturePublished& published) {
+  published.RecordedSamples = side.RecordedSamples;
+  published.RecordedSeconds = side.RecordedSeconds;
+  published.RecordedTiming = side.RecordedTiming;
+  published.RecordedDevices = !side.TakeDevices.Devices.empty();
+}
+
+// Starts a recording: new samples from grid point 0 at now, handed to the
+// sink that sinks makes for it.
+void StartRecording(CaptureSide& side, CaptureShared& shared, uint64_t number, int64_t now,
+                    const RecordingSinkSource* sinks) {
   side.Appending = true;
   side.RecordingNumber = number;
   side.RecordingStart = now;
+  side.RecordedSamples = 0;
+  side.RecordedSeconds = 0.0f;
+  side.RecordedTiming = {};
+  side.TakeDevices = DeviceTrack{};
   CalibrateRuntimeClock(side.Session, side.Grid);
   if (side.Rate > 0.0) RestartGrid(side.Grid, side.Rate, now);
+  const double origin =
+      side.Rate > 0.0 ? side.Grid.Grid.RuntimeOrigin : std::numeric_limits<double>::quiet_NaN();
+  side.Take = {};
+  if (sinks != nullptr && *sinks) {
+    RecordingStart start;
+    start.Number = number;
+    if (side.Rate > 0.0) start.Rate = side.Rate;
+    if (std::isfinite(origin)) start.ClockOrigin = origin;
+    start.Headset = ovr_GetHmdDesc(side.Session);
+    side.Take = (*sinks)(start);
+  }
   std::lock_guard lock(shared.Mutex);
-  shared.Timing.clear();
-  shared.Devices = DeviceTrack{};
   CapturePublished& published = shared.Published;
   published.RecordingNumber = number;
   published.Appending = true;
-  published.Block = side.Samples.Block;
-  published.Hold = ViewSamples(side.Samples);
-  published.ClockOrigin =
-      side.Rate > 0.0 ? side.Grid.Grid.RuntimeOrigin : std::numeric_limits<double>::quiet_NaN();
+  PublishRecorded(side, published);
+  published.ClockOrigin = origin;
 }
 
 void StopRecording(CaptureSide& side, CaptureShared& shared) {
   side.Appending = false;
+  if (side.Take.Finish) side.Take.Finish();
+  side.Take = {};
   std::lock_guard lock(shared.Mutex);
   shared.Published.Appending = false;
+  PublishRecorded(side, shared.Published);
 }
 
 // One sample for a drawn frame, for the runtime's time now.
@@ -128,13 +131,12 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
     if (side.Rate > 0.0) RestartGrid(side.Grid, side.Rate, now);
   }
   if (requests.Recording && requests.RecordingNumber != side.RecordingNumber) {
-    StartRecording(side, shared, requests.RecordingNumber, now);
+    if (side.Appending) StopRecording(side, shared);
+    StartRecording(side, shared, requests.RecordingNumber, now, requests.Sinks.get());
   } else if (!requests.Recording && side.Appending) {
     StopRecording(side, shared);
   }
 
-  side.NewTiming.clear();
-  side.NewDevices.clear();
   if (side.Rate > 0.0) {
     TakeDuePoints(side.Grid, side.Session, now,
                   [&](const TrackingSample& sample, const SampleTiming& timing) {
@@ -150,8 +152,10 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   if (readRuntime) {
     ReadRuntimeState(side.Session, requests.PixelDensity, side.Runtime);
     side.NextRuntimeRead = now + kRuntimeStatePeriodNanoseconds;
-    // A runtime that went away ends the recording with every sample kept.
-    if (side.Runtime.RuntimeLost && side.Appending) StopRecording(side, shared);
+    // A runtime that went away, or a take that can no longer be kept, ends
+    // the recording with every sample before kept.
+    const bool takeFailed = side.Take.Failed && side.Take.Failed();
+    if ((side.Runtime.RuntimeLost || takeFailed) && side.Appending) StopRecording(side, shared);
     // A runtime that could not say what time it was (a session not yet
     // running) is asked again; once it answers, the grid's points get their
     // runtime times.
@@ -179,8 +183,7 @@ void ServeCapture(CaptureSide& side, CaptureShared& shared, int64_t now) {
   published.LastTakenSeconds = side.LastTakenSeconds;
   if (readRuntime) published.Runtime = side.Runtime;
   published.Rate = side.Rate;
-  shared.Timing.insert(shared.Timing.end(), side.NewTiming.begin(), side.NewTiming.end());
-  for (const DeviceReadings& devices : side.NewDevices) AppendDeviceFrame(shared.Devices, devices);
+  if (side.Appending) PublishRecorded(side, published);
 }
 
 std::optional<int64_t> NextCaptureWake(const CaptureSide& side) {

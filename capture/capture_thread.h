@@ -1,8 +1,8 @@
 // The capture thread: the one thread that calls the runtime while the window
-// runs. It takes samples on the capture grid (or one per drawn frame),
-// appends them to the recording while one is made, reads the slower-changing
-// state the windows show, and publishes all of it for the frame loop, which
-// sends the user's changes back as requests.
+// runs. It takes samples on the capture grid (or one per drawn frame), hands
+// them to the recording's sink (the take's writer) while one is made, reads
+// the slower-changing state the windows show, and publishes the newest of it
+// for the frame loop, which sends the user's changes back as requests.
 #pragma once
 
 #include <condition_variable>
@@ -18,8 +18,8 @@
 #include "capture/capture_grid.h"
 #include "capture/device_rates.h"
 #include "capture/device_track.h"
+#include "capture/recording_sink.h"
 #include "capture/runtime_state.h"
-#include "capture/sample_storage.h"
 #include "capture/sample_timing.h"
 #include "capture/tracking_sample.h"
 
@@ -39,6 +39,9 @@ struct CaptureRequests {
   uint64_t HudModeNumber = 0;  // raised for every HUD mode to write
   uint64_t FramesDrawn = 0;    // for "Every frame"
   bool Quit = false;
+  // Where a recording that starts sends its samples; none: they are counted
+  // and let go.
+  std::shared_ptr<const RecordingSinkSource> Sinks;
 };
 
 // What the capture side shows the frame loop.
@@ -53,11 +56,15 @@ struct CapturePublished {
   double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
   RuntimeState Runtime;
   double Rate = 90.0;  // the rate samples are taken at
-  // The recording the capture side appends to, or appended to last.
+  // The recording the capture side hands samples over for, or did last, and
+  // how far it came: its samples, the last one's time, their timing, and
+  // whether any had extra devices.
   uint64_t RecordingNumber = 0;
   bool Appending = false;
-  std::shared_ptr<SampleBlock> Block;
-  RecordingView Hold;  // keeps Block's samples from being overwritten
+  uint64_t RecordedSamples = 0;
+  float RecordedSeconds = 0.0f;
+  TimingCounts RecordedTiming;
+  bool RecordedDevices = false;
   // Runtime seconds of the recording's grid point 0; not a number for
   // "Every frame" or a runtime without a clock.
   double ClockOrigin = std::numeric_limits<double>::quiet_NaN();
@@ -68,12 +75,6 @@ struct CaptureShared {
   std::condition_variable Wake;
   CaptureRequests Requests;
   CapturePublished Published;
-  // The timing of every sample of Published's recording, in order; entry i
-  // is written after sample i.
-  std::vector<SampleTiming> Timing;
-  // The trackers, hand joints and gaze of every sample of Published's
-  // recording; frame i is written after sample i.
-  DeviceTrack Devices;
 };
 
 // Receives every sample the capture thread takes, on that thread, right after
@@ -87,8 +88,12 @@ struct CaptureSide {
   LiveSampleSink Sink;  // may be empty
   GridCapture Grid;
   double Rate = -1.0;  // the rate the grid runs at; below 0 before the first wake
-  SampleStorage Samples;
   bool Appending = false;
+  RecordingSink Take;       // of the recording being made; empty: none kept
+  DeviceTrack TakeDevices;  // the devices met; only the newest frame is kept
+  uint64_t RecordedSamples = 0;
+  float RecordedSeconds = 0.0f;
+  TimingCounts RecordedTiming;
   uint64_t RecordingNumber = 0;
   uint64_t HudModeNumber = 0;
   uint64_t FramesServed = 0;
@@ -99,10 +104,8 @@ struct CaptureSide {
   TrackingSample Newest{};
   uint64_t SamplesTaken = 0;
   double LastTakenSeconds = std::numeric_limits<double>::quiet_NaN();
-  int64_t Now = 0;                      // the monotonic time of the wake being served
-  std::vector<SampleTiming> NewTiming;  // of this wake's samples
+  int64_t Now = 0;  // the monotonic time of the wake being served
   DeviceReadings NewestDevices{};
-  std::vector<DeviceReadings> NewDevices;  // of this wake's samples
   DeviceRateMeter RateMeter;
   DeviceRates Rates;
 };
@@ -127,7 +130,8 @@ struct CaptureThread {
 void StartCaptureThread(CaptureThread& capture, ovrSession session, const CaptureRequests& requests,
                         LiveSampleSink sink = {});
 
-// Ends the thread and waits for it. Nothing more is appended.
+// Ends the thread and waits for it. A recording still being made is
+// finished: nothing more is handed over.
 void StopCaptureThread(CaptureThread& capture);
 
 }  // namespace telvane

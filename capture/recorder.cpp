@@ -10,7 +10,21 @@ Recorder CreateRecorder() {
   return recorder;
 }
 
-void Clear(Recorder& recorder) { EmptySampleStorage(recorder.Samples); }
+void Clear(Recorder& recorder) {
+  EmptySampleStorage(recorder.Samples);
+  recorder.TakenSamples = 0;
+  recorder.TakenSeconds = 0.0f;
+}
+
+bool HasRecording(const Recorder& recorder) {
+  return !recorder.Samples.empty() || recorder.TakenSamples > 0;
+}
+
+void DropRecording(Recorder& recorder) {
+  recorder.Samples = SampleStorage{};
+  recorder.TakenSamples = 0;
+  recorder.TakenSeconds = 0.0f;
+}
 
 void AppendSample(Recorder& recorder, const TrackingSample& sample) {
   SampleStorage& samples = recorder.Samples;

@@ -17,6 +17,11 @@ struct Recorder {
   SampleStorage Samples;  // oldest first
   RecorderMode Mode = RecorderMode::Live;
   int32_t Cursor = 0;  // sample the last playback lookup yielded
+  // A take being recorded goes to disk as its samples are taken, and comes
+  // back into Samples once it is complete there: meanwhile only how far it
+  // has come is known here.
+  std::size_t TakenSamples = 0;
+  float TakenSeconds = 0.0f;
 };
 
 // A recorder in Live mode, cursor 0, with an empty recording whose storage
@@ -33,6 +38,13 @@ TrackingSample Update(Recorder& recorder, ovrSession session, double time,
 // that an export still reads is left to the export, and the next recording
 // goes into new storage.
 void Clear(Recorder& recorder);
+
+// Whether there is a recording: samples in memory, or a take on its way to
+// disk.
+bool HasRecording(const Recorder& recorder);
+
+// Forgets the recording and its storage: a take about to be recorded.
+void DropRecording(Recorder& recorder);
 
 // Appends one sample, growing the storage to one and a half times when full.
 // Growing neither moves nor copies the samples recorded so far.

@@ -9,15 +9,18 @@ void ToggleRecording(Recorder& recorder, float& playbackTime) {
     recorder.Mode = RecorderMode::Live;
     return;
   }
-  Clear(recorder);
+  // The samples of the last take stay on disk; their memory is let go.
+  DropRecording(recorder);
   recorder.Mode = RecorderMode::Recording;
   recorder.Cursor = 0;
   playbackTime = 0.0f;
 }
 
 bool AtEndOfTake(const Recorder& recorder, float playbackTime) {
-  return recorder.Mode == RecorderMode::Playback && !recorder.Samples.empty() &&
-         playbackTime >= recorder.Samples.back().Time;
+  if (recorder.Mode != RecorderMode::Playback || !HasRecording(recorder)) return false;
+  const float last =
+      recorder.Samples.empty() ? recorder.TakenSeconds : recorder.Samples.back().Time;
+  return playbackTime >= last;
 }
 
 const char* TransportStateText(const Recorder& recorder, bool paused, float playbackTime) {
@@ -78,6 +81,7 @@ double RecordingClock(const Recorder& recorder) {
 float RecordingLength(const Recorder& recorder) {
   const SampleStorage& samples = recorder.Samples;
   const std::size_t size = samples.size();
+  if (size == 0) return std::isfinite(recorder.TakenSeconds) ? recorder.TakenSeconds : 0.0f;
   for (std::size_t back = 1; back <= size && back <= kLengthSearchSamples; ++back) {
     const float time = samples[size - back].Time;
     if (std::isfinite(time) && time >= 0.0f && time <= kMaxRecordingLength) return time;

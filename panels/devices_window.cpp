@@ -87,7 +87,7 @@ void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
              playback.Request.Kind != FileRequestKind::None) {
     whyNot = "Another export is under way";
   }
-  if (!recorder.Samples.empty() && OfferedButton("Export Devices CSV", false, whyNot)) {
+  if (HasRecording(recorder) && OfferedButton("Export Devices CSV", false, whyNot)) {
     playback.Request = FileRequest{FileRequestKind::DevicesCsv, {}};
     playback.ExportLine.clear();
   }

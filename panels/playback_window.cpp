@@ -77,7 +77,7 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
     return;
   }
   const char* whyNot =
-      recorder.Samples.empty() ? "Nothing to export: record a take or open one" : nullptr;
+      !HasRecording(recorder) ? "Nothing to export: record a take or open one" : nullptr;
   if (OfferedButton("Export CSV", false, whyNot)) AskForExport(state, FileRequestKind::Csv, {});
   if (OfferedButton("Export DAE", false, whyNot)) AskForExport(state, FileRequestKind::Dae, {});
   if (OfferedButton("Export glTF", false, whyNot)) AskForExport(state, FileRequestKind::Gltf, {});
@@ -249,8 +249,9 @@ void DrawTimingCounts(const PlaybackWindowState& state) {
 }  // namespace
 
 std::optional<TimeRange> ExportRange(const Recorder& recorder, const PlaybackWindowState& state) {
-  if ((!state.In && !state.Out) || recorder.Samples.empty()) return std::nullopt;
-  const double last = static_cast<double>(recorder.Samples.back().Time);
+  if ((!state.In && !state.Out) || !HasRecording(recorder)) return std::nullopt;
+  const double last = static_cast<double>(recorder.Samples.empty() ? recorder.TakenSeconds
+                                                                   : recorder.Samples.back().Time);
   return TimeRange{state.In ? static_cast<double>(*state.In) : 0.0,
                    state.Out ? static_cast<double>(*state.Out) : last};
 }
@@ -299,7 +300,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
 
   AdvanceTransportClock(recorder, paused, frameSeconds, playbackTime);
 
-  if (!recorder.Samples.empty()) {
+  if (HasRecording(recorder)) {
     // A take read from a file may end on any time: the slider is given a
     // length it accepts, and the clock stays inside it.
     const float length = RecordingLength(recorder);

@@ -27,7 +27,7 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
                     bool& paused, PlaybackWindowState& state, bool& showHelp) {
   if (presses.Help) showHelp = !showHelp;
   // In and Out belong to a recording that is not being made.
-  if (recorder.Mode != RecorderMode::Recording && !recorder.Samples.empty()) {
+  if (recorder.Mode != RecorderMode::Recording && HasRecording(recorder)) {
     if (presses.SetIn) SetIn(state, playbackTime);
     if (presses.SetOut) SetOut(state, playbackTime);
   }
@@ -36,7 +36,7 @@ void ApplyShortcuts(const ShortcutPresses& presses, Recorder& recorder, float& p
   if (presses.Stop) StopTransport(recorder);
   if (presses.PlayPause) {
     if (recorder.Mode == RecorderMode::Live) {
-      if (!recorder.Samples.empty()) {
+      if (HasRecording(recorder)) {
         TogglePlayback(recorder, playbackTime);
         paused = false;
       }

@@ -84,6 +84,7 @@ std::vector<std::string> StatusItems(const StatusFacts& facts) {
     transport += " to " + facts.TakePath + " (" + ByteSizeText(facts.TakeBytes) + ")";
   }
   items.push_back(transport);
+  if (!facts.TakeProblem.empty()) items.push_back(facts.TakeProblem);
   if (facts.HasTiming) items.push_back(MissingItem(facts.Timing));
   return items;
 }

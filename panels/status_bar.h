@@ -24,6 +24,9 @@ struct StatusFacts {
   std::string Transport;               // the transport's state word
   std::string TakePath;                // the take being written, if any
   int64_t TakeBytes = 0;
+  // Why the latest take stopped being kept on disk, as one line; empty: it
+  // was not.
+  std::string TakeProblem;
   bool HasTiming = false;  // Timing describes the recording in memory
   TimingCounts Timing;
 };

@@ -1,6 +1,8 @@
 #include "takes/take_keeper.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "runtime/ovr_api.h"
 #include "takes/take_database.h"
@@ -19,30 +21,35 @@ void UpdateStatusLine(TakeKeeper& keeper, const TakeWriter& writer) {
 }
 
 void EndCurrentTake(TakeKeeper& keeper) {
-  if (!keeper.Current) return;
-  FinishTake(*keeper.Current);
+  if (!keeper.Current.Writer) return;
+  // The capture side has finished it already, unless the program ends.
+  FinishTake(*keeper.Current.Writer);
   keeper.Finishing.push_back(std::move(keeper.Current));
-  keeper.Sent = 0;
+  keeper.Current = {};
 }
 
-void SendChangedMarkers(TakeKeeper& keeper, const TakeFeed& feed) {
-  if (std::ranges::equal(feed.Markers, keeper.SentMarkers)) return;
-  keeper.SentMarkers.assign(feed.Markers.begin(), feed.Markers.end());
-  SetTakeMarkers(*keeper.Current, keeper.SentMarkers);
+void SendChangedMarkers(TakeKeeper& keeper, std::span<const TakeMarker> markers) {
+  if (std::ranges::equal(markers, keeper.SentMarkers)) return;
+  keeper.SentMarkers.assign(markers.begin(), markers.end());
+  SetTakeMarkers(*keeper.Current.Writer, keeper.SentMarkers);
 }
 
-void SendNewSamples(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
-  std::size_t size = recorder.Samples.size();
-  if (feed.Timing) size = std::min(size, feed.Timing->size());
-  if (feed.Devices != nullptr) size = std::min(size, FrameCount(*feed.Devices));
-  for (; keeper.Sent < size; ++keeper.Sent) {
-    const SampleTiming timing = feed.Timing ? (*feed.Timing)[keeper.Sent] : SampleTiming{};
-    if (feed.Devices != nullptr) {
-      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent], timing, *feed.Devices,
-                   keeper.Sent);
-    } else {
-      AppendToTake(*keeper.Current, recorder.Samples[keeper.Sent], timing);
-    }
+// The takes the capture thread started since the last frame: the newest is
+// the one being recorded.
+void TakeStartedTakes(TakeKeeper& keeper) {
+  std::vector<KeptTake> started;
+  {
+    std::lock_guard lock(keeper.Handoff->Lock);
+    started.swap(keeper.Handoff->Started);
+  }
+  for (KeptTake& take : started) {
+    EndCurrentTake(keeper);
+    keeper.Current = std::move(take);
+    keeper.Newest = keeper.Current.Number;
+    keeper.Headset = keeper.Current.Headset;
+    keeper.SentMarkers.clear();
+    keeper.StatusLine.clear();
+    keeper.Completed.clear();
   }
 }
 
@@ -52,51 +59,77 @@ std::string NotKeptLine(const std::string& reason) {
   return "This take is no longer being kept on disk: " + Printable(reason);
 }
 
-void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed) {
-  if (keeper.Folder.empty()) return;
-  const bool recording = feed.Recording.value_or(recorder.Mode == RecorderMode::Recording);
-  const std::size_t size = recorder.Samples.size();
-  // The frame that ends a recording has appended its last sample before the
-  // transport stopped, so that sample still goes to the take. A recording
-  // that shrank is a new one (only a new recording empties it): what it
-  // holds belongs to the next take.
-  if (keeper.Current && size >= keeper.Sent) {
-    SendNewSamples(keeper, recorder, feed);
-    SendChangedMarkers(keeper, feed);
+std::shared_ptr<const RecordingSinkSource> TakeSinks(TakeKeeper& keeper) {
+  if (keeper.Folder.empty()) {
+    keeper.Sinks.reset();
+    keeper.SinksFolder.clear();
+    return nullptr;
   }
-  if (keeper.Current && (!recording || size < keeper.Sent)) EndCurrentTake(keeper);
+  if (keeper.Sinks && keeper.SinksFolder == keeper.Folder) return keeper.Sinks;
+  keeper.SinksFolder = keeper.Folder;
+  const std::string folder = keeper.Folder;
+  const TakeInfo describe = keeper.Describe;
+  const std::shared_ptr<TakeHandoff> handoff = keeper.Handoff;
+  keeper.Sinks = std::make_shared<const RecordingSinkSource>(
+      [folder, describe, handoff](const RecordingStart& start) {
+        TakeInfo info = describe;
+        info.HmdDesc = start.Headset;
+        info.CaptureRate = start.Rate;
+        info.ClockOrigin = start.ClockOrigin;
+        std::shared_ptr<TakeWriter> writer(
+            StartTakeWriter({folder, {}}, info, std::chrono::system_clock::now()).release(),
+            TakeWriterDeleter{});
+        {
+          std::lock_guard lock(handoff->Lock);
+          handoff->Started.push_back({start.Number, writer, start.Headset});
+        }
+        RecordingSink sink;
+        sink.Append = [writer](const TrackingSample& sample, const SampleTiming& timing,
+                               const DeviceTrack& devices) {
+          AppendToTake(*writer, sample, timing, devices, FrameCount(devices) - 1);
+        };
+        sink.Finish = [writer] { FinishTake(*writer); };
+        sink.Failed = [writer] { return TakeStatus(*writer).State == TakeWriterState::NotKept; };
+        return sink;
+      });
+  return keeper.Sinks;
+}
 
-  if (recording && !keeper.Current) {
-    TakeInfo info = keeper.Describe;
-    info.HmdDesc = feed.Headset;
-    info.CaptureRate = feed.CaptureRate;
-    info.ClockOrigin = feed.ClockOrigin;
-    keeper.Headset = info.HmdDesc;
-    keeper.Current = StartTakeWriter({keeper.Folder, {}}, info, std::chrono::system_clock::now());
-    keeper.Sent = 0;
-    keeper.SentMarkers.clear();
-    keeper.StatusLine.clear();
-  }
-  if (keeper.Current) {
-    SendNewSamples(keeper, recorder, feed);
-    UpdateStatusLine(keeper, *keeper.Current);
+void KeepTake(TakeKeeper& keeper, uint64_t publishedNumber, bool appending,
+              std::span<const TakeMarker> markers) {
+  TakeStartedTakes(keeper);
+  if (keeper.Current.Writer) {
+    SendChangedMarkers(keeper, markers);
+    UpdateStatusLine(keeper, *keeper.Current.Writer);
+    // The capture side has handed over the take's last sample.
+    const bool ended = publishedNumber > keeper.Current.Number ||
+                       (publishedNumber == keeper.Current.Number && !appending);
+    if (ended) EndCurrentTake(keeper);
   }
 
   // Completed takes report their result (the last one to end wins the line)
   // and are let go.
-  for (auto& writer : keeper.Finishing) {
-    if (!TakeWriterDone(*writer)) continue;
-    if (!keeper.Current) UpdateStatusLine(keeper, *writer);
-    writer.reset();
+  for (KeptTake& take : keeper.Finishing) {
+    if (!TakeWriterDone(*take.Writer)) continue;
+    if (!keeper.Current.Writer) UpdateStatusLine(keeper, *take.Writer);
+    if (take.Number == keeper.Newest) keeper.Completed = TakeStatus(*take.Writer).Path;
+    take.Writer.reset();
   }
-  std::erase_if(keeper.Finishing, [](const TakeWriterHandle& w) { return !w; });
+  std::erase_if(keeper.Finishing, [](const KeptTake& take) { return !take.Writer; });
+}
+
+bool TakeNotKept(const TakeKeeper& keeper) {
+  return keeper.Current.Writer &&
+         TakeStatus(*keeper.Current.Writer).State == TakeWriterState::NotKept;
 }
 
 void FinishAllTakes(TakeKeeper& keeper) {
+  TakeStartedTakes(keeper);
   EndCurrentTake(keeper);
-  for (auto& writer : keeper.Finishing) {
-    WaitForTake(*writer);
-    UpdateStatusLine(keeper, *writer);
+  for (KeptTake& take : keeper.Finishing) {
+    WaitForTake(*take.Writer);
+    UpdateStatusLine(keeper, *take.Writer);
+    if (take.Number == keeper.Newest) keeper.Completed = TakeStatus(*take.Writer).Path;
   }
   keeper.Finishing.clear();
 }

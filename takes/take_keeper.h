@@ -1,53 +1,70 @@
-// Keeps every take of the window on disk: watches the recorder once a frame,
-// starts a take writer when a recording starts, hands it the samples
-// appended since the last frame and finishes it when the recording ends.
+// Keeps every take of the window on disk: the capture thread starts a take
+// writer when a recording starts and hands it each sample as it is taken
+// (TakeSinks); once a frame the frame loop follows the takes (KeepTake): it
+// hands on the markers, reports where a take went or why it is not kept,
+// and lets go of the takes complete on disk.
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "capture/recorder.h"
+#include "capture/recording_sink.h"
+#include "capture/take_marker.h"
 #include "takes/take_writer.h"
 
 namespace telvane {
 
+// A take the capture thread started, and the recording it keeps.
+struct KeptTake {
+  uint64_t Number = 0;
+  std::shared_ptr<TakeWriter> Writer;
+  ovrHmdDesc Headset{};
+};
+
+// The takes the capture thread started and the frame loop has not yet seen.
+struct TakeHandoff {
+  std::mutex Lock;
+  std::vector<KeptTake> Started;
+};
+
 struct TakeKeeper {
   std::string Folder;  // where new takes go
   TakeInfo Describe;   // program and runtime texts for new takes
-  TakeWriterHandle Current;
+  std::shared_ptr<TakeHandoff> Handoff = std::make_shared<TakeHandoff>();
+  // What the capture thread is given to start takes with, made for
+  // SinksFolder.
+  std::shared_ptr<const RecordingSinkSource> Sinks;
+  std::string SinksFolder;
+  KeptTake Current;                     // the take being recorded
   ovrHmdDesc Headset{};                 // the headset of the latest take
-  std::size_t Sent = 0;                 // samples of the recording handed to Current
   std::vector<TakeMarker> SentMarkers;  // the markers Current was last handed
   // Takes that ended and are still being completed on disk.
-  std::vector<TakeWriterHandle> Finishing;
+  std::vector<KeptTake> Finishing;
+  uint64_t Newest = 0;  // the number of the latest take started
+  // The file of the latest take once it is complete on disk (saved, or cut
+  // short with what was written before); empty until then and once taken.
+  std::string Completed;
   // What the Playback window says about the last take: empty, "Saved as
   // <file>", or why the take is not kept.
   std::string StatusLine;
 };
 
-// What KeepTake hands on besides the recorder's samples.
-struct TakeFeed {
-  ovrHmdDesc Headset{};  // the connected headset, for a take that starts
-  // The timing of the recording's samples so far, when they are known: then
-  // only samples with their timing are handed on.
-  std::optional<std::span<const SampleTiming>> Timing;
-  // Whether the take is being recorded, when the recorder's mode does not
-  // say it: samples are appended elsewhere and may still arrive after the
-  // mode left Recording, or not yet after it entered it.
-  std::optional<bool> Recording;
-  // The recording's markers as they stand: handed on when they change.
-  std::span<const TakeMarker> Markers;
-  std::optional<double> CaptureRate;  // for a take that starts
-  std::optional<double> ClockOrigin;
-  // The extra devices of the recording's samples, when known.
-  const DeviceTrack* Devices = nullptr;
-};
+// The source of the capture thread's take writers for keeper's folder, made
+// again when the folder changes; none while Folder is empty.
+std::shared_ptr<const RecordingSinkSource> TakeSinks(TakeKeeper& keeper);
 
-// Called once a frame after the recorder may have changed. Keeps nothing
-// while Folder is empty.
-void KeepTake(TakeKeeper& keeper, const Recorder& recorder, const TakeFeed& feed);
+// Called once a frame with the recording the capture side published last
+// (its number and whether samples still go to it) and the markers as they
+// stand.
+void KeepTake(TakeKeeper& keeper, uint64_t publishedNumber, bool appending,
+              std::span<const TakeMarker> markers);
+
+// Whether the take being recorded can no longer be kept.
+bool TakeNotKept(const TakeKeeper& keeper);
 
 // Finishes the current take and waits until every take is complete on disk.
 void FinishAllTakes(TakeKeeper& keeper);

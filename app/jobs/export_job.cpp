@@ -13,6 +13,7 @@
 #include "export/mcap_export.h"
 #include "export/table_export.h"
 #include "takes/take_database.h"
+#include "takes/take_file.h"
 #include "text/count_text.h"
 
 namespace telvane {
@@ -36,13 +37,27 @@ void StartExportJob(ExportJob& job, FileRequestKind kind, const std::string& pat
   job.Range = range;
   job.Markers = std::move(markers);
   job.Total = job.View.Samples.size();
+  // A take file is read on the worker: its samples are counted there.
   job.Control.Cancel = false;
   job.Control.SamplesDone = 0;
   job.Finished = false;
   job.Result = Exported{};
   job.Worker = std::thread([&job, desc, exportTime] {
     YieldToFrameLoop();
-    std::span<const TrackingSample> samples = job.View.Samples;
+    Take take;
+    if (!job.TakeFile.empty()) {
+      const Result<TakeRead> read = ReadTake(job.TakeFile, take);
+      if (!read.Ok) {
+        job.Result = FailureOf(read);
+        job.Finished.store(true, std::memory_order_release);
+        return;
+      }
+      job.Timing = std::move(take.Timing);
+      job.Devices = std::move(take.Devices);
+      job.Total = take.Samples.size();
+    }
+    std::span<const TrackingSample> samples =
+        job.TakeFile.empty() ? job.View.Samples : std::span<const TrackingSample>(take.Samples);
     std::span<const SampleTiming> timing = job.Timing;
     const DeviceTrack* devices = &job.Devices;
     std::vector<TrackingSample> trimmed;

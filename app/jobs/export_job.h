@@ -24,7 +24,10 @@ namespace telvane {
 struct ExportJob {
   FileRequestKind Kind = FileRequestKind::None;
   std::string Path;
-  RecordingView View;                 // keeps the exported samples alive and unchanged
+  RecordingView View;  // keeps the exported samples alive and unchanged
+  // When set, the samples, timing and devices are read from this take file
+  // (as far as it is written) instead of View.
+  std::string TakeFile;
   std::optional<TimeRange> Range;     // export only this stretch (cut on the worker)
   std::vector<TakeMarker> Markers;    // the recording's, for glTF and the markers table
   std::atomic<std::size_t> Total{0};  // the samples to write

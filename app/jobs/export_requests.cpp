@@ -42,9 +42,10 @@ std::string FolderOf(const std::string& path) {
 // The recording on screen, as an export of kind writes it.
 ExportSubject SubjectOf(FileRequestKind kind, const PlaybackWindowState& window,
                         const Recorder& recorder, const ovrHmdDesc& connectedHeadset,
-                        const RecordingExtras& extras) {
+                        const RecordingExtras& extras, const std::string& takeOnDisk) {
   ExportSubject subject;
   subject.Samples = ViewRecording(recorder);
+  if (recorder.Samples.empty()) subject.TakeFile = takeOnDisk;
   subject.Range = ExportRange(recorder, window);
   subject.Markers = window.Markers;
   subject.Headset = window.RecordingHeadset ? *window.RecordingHeadset : connectedHeadset;
@@ -63,11 +64,16 @@ ExportSubject SubjectOf(FileRequestKind kind, const PlaybackWindowState& window,
 // on screen when it was asked for, as it was then.
 ExportSubject SubjectNow(std::optional<ExportSubject> asked, FileRequestKind kind,
                          const PlaybackWindowState& window, const Recorder& recorder,
-                         const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras) {
-  if (asked && asked->Samples.Storage.get() != recorder.Samples.Block.get()) {
+                         const ovrHmdDesc& connectedHeadset, const RecordingExtras& extras,
+                         const std::string& takeOnDisk) {
+  // A recording on disk only is known by its file, one in memory by its
+  // samples' storage.
+  const std::string fileNow = recorder.Samples.empty() ? takeOnDisk : std::string();
+  if (asked && (asked->Samples.Storage.get() != recorder.Samples.Block.get() ||
+                asked->TakeFile != fileNow)) {
     return std::move(*asked);
   }
-  return SubjectOf(kind, window, recorder, connectedHeadset, extras);
+  return SubjectOf(kind, window, recorder, connectedHeadset, extras, takeOnDisk);
 }
 
 void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequestKind kind,
@@ -79,6 +85,7 @@ void StartExport(ExportRequests& requests, PlaybackWindowState& window, FileRequ
     return;
   }
   requests.Job = std::make_unique<ExportJob>();
+  requests.Job->TakeFile = std::move(subject.TakeFile);
   requests.Job->Timing = std::move(subject.Timing);
   requests.Job->Devices = std::move(subject.Devices);
   StartExportJob(*requests.Job, kind, path, std::move(subject.Samples), subject.Headset,
@@ -134,7 +141,7 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
         requests.ExportFolder = FolderOf(path);
         StartExport(requests, window, kind, path,
                     SubjectNow(std::exchange(requests.Subject, std::nullopt), kind, window,
-                               recorder, connectedHeadset, extras));
+                               recorder, connectedHeadset, extras, requests.TakeOnDisk));
       }
     }
     requests.Subject.reset();
@@ -156,13 +163,14 @@ void ServeExportRequests(ExportRequests& requests, PlaybackWindowState& window,
   if (!request.Path.empty()) {
     const std::string path = WithExtension(request.Path, filter);
     requests.ExportFolder = FolderOf(path);
-    StartExport(
-        requests, window, request.Kind, path,
-        SubjectNow(std::move(asked), request.Kind, window, recorder, connectedHeadset, extras));
+    StartExport(requests, window, request.Kind, path,
+                SubjectNow(std::move(asked), request.Kind, window, recorder, connectedHeadset,
+                           extras, requests.TakeOnDisk));
     return;
   }
   if (request.Kind != FileRequestKind::OpenTake) {
-    requests.Subject = SubjectOf(request.Kind, window, recorder, connectedHeadset, extras);
+    requests.Subject =
+        SubjectOf(request.Kind, window, recorder, connectedHeadset, extras, requests.TakeOnDisk);
   }
   const DialogStart start =
       request.Kind == FileRequestKind::OpenTake

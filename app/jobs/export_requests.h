@@ -38,6 +38,9 @@ struct ExportSubject {
   // The timing and devices, for the exports that write them.
   std::vector<SampleTiming> Timing;
   DeviceTrack Devices;
+  // The take's file while its samples are not in memory (being recorded, or
+  // not yet read back): the export reads it from there.
+  std::string TakeFile;
 };
 
 struct ExportRequests {
@@ -51,6 +54,9 @@ struct ExportRequests {
   // The recording on screen when the export waiting for its destination was
   // asked for.
   std::optional<ExportSubject> Subject;
+  // The file of the recording while its samples are not in memory (being
+  // recorded, or not yet read back): exports read it from there.
+  std::string TakeOnDisk;
 };
 
 // Once per frame, after the Playback window: follows a running export (its

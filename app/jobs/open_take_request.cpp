@@ -19,7 +19,7 @@ std::string FileNameOf(const std::string& name) {
 }
 
 Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
-                             PlaybackWindowState& window, OpenedTake* opened) {
+                             PlaybackWindowState& window, TakeExtras* opened) {
   TakeInfo info;
   std::vector<SampleTiming> timing;
   DeviceTrack devices;
@@ -48,8 +48,30 @@ Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float&
   return Done{};
 }
 
+Result<> AdoptRecordedTake(TakeReadingJob& job, Recorder& recorder, PlaybackWindowState& window,
+                           TakeExtras* opened) {
+  if (!job.Outcome.Ok) {
+    window.OpenLine = job.Outcome.Error;
+    return FailureOf(job.Outcome);
+  }
+  recorder.Samples = std::move(job.Read.Samples);
+  recorder.Cursor = 0;
+  window.RecordingHeadset = job.Info.HmdDesc;
+  window.HasTiming = !job.Timing.empty();
+  window.Timing = CountTimings(job.Timing);
+  window.RecordingRate = job.Info.CaptureRate;
+  if (!job.Outcome.Value.Warning.empty()) {
+    window.OpenLine = Printable(job.Path) + ": " + job.Outcome.Value.Warning;
+  }
+  if (opened != nullptr) {
+    opened->Timing = std::move(job.Timing);
+    opened->Devices = std::move(job.Devices);
+  }
+  return Done{};
+}
+
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
-                      OpenedTake* opened) {
+                      TakeExtras* opened) {
   if (window.Request.Kind != FileRequestKind::OpenTake || window.Request.Path.empty()) return false;
   const FileRequest request = std::exchange(window.Request, FileRequest{});
   // A recording in progress is never replaced.

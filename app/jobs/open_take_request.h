@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/jobs/take_reading_job.h"
 #include "capture/device_track.h"
 #include "capture/recorder.h"
 #include "capture/sample_timing.h"
@@ -17,7 +18,7 @@ namespace telvane {
 std::string FileNameOf(const std::string& name);
 
 // What an opened take holds besides its samples.
-struct OpenedTake {
+struct TakeExtras {
   std::vector<SampleTiming> Timing;  // one per sample, or none
   DeviceTrack Devices;               // one frame per sample, or none
 };
@@ -29,11 +30,18 @@ struct OpenedTake {
 // failure says why.
 // The take's timing and devices go to opened when given.
 Result<> OpenTakeForPlayback(const std::string& path, Recorder& recorder, float& playbackTime,
-                             PlaybackWindowState& window, OpenedTake* opened = nullptr);
+                             PlaybackWindowState& window, TakeExtras* opened = nullptr);
+
+// Makes the take just recorded, read back by job, the recording in memory
+// for playback: its samples, timing and devices. The transport's mode, the
+// clock, the markers and the window's lines stay; a take that could not be
+// read says why in window.OpenLine.
+Result<> AdoptRecordedTake(TakeReadingJob& job, Recorder& recorder, PlaybackWindowState& window,
+                           TakeExtras* opened = nullptr);
 
 // Serves the Playback window's request to open a chosen take, if there is
 // one; true when a take was opened.
 bool ServeOpenRequest(Recorder& recorder, float& playbackTime, PlaybackWindowState& window,
-                      OpenedTake* opened = nullptr);
+                      TakeExtras* opened = nullptr);
 
 }  // namespace telvane

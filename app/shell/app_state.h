@@ -1,9 +1,12 @@
 // The values the program keeps from frame to frame for the whole run.
 #pragma once
 
+#include <memory>
+
 #include "app/jobs/export_requests.h"
 #include "app/jobs/open_take_request.h"
 #include "app/jobs/statistics_job.h"
+#include "app/jobs/take_reading_job.h"
 #include "app/probes/layout_report.h"
 #include "app/shell/capture_exchange.h"
 #include "app/shell/frame_timer.h"
@@ -60,7 +63,9 @@ struct AppState {
   LayoutReportState LayoutReport;
   CaptureExchange Capture;  // the frame loop's side of the capture thread
   RateMeter CaptureRate;    // the rate samples are taken at, for the status bar
-  OpenedTake Opened;        // the timing and devices of the take opened last
+  TakeExtras Opened;        // the timing and devices of the take opened last
+  // The take just recorded, being read back for playback.
+  std::unique_ptr<TakeReadingJob> ReadingBack;
 };
 
 }  // namespace telvane

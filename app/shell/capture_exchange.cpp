@@ -12,6 +12,7 @@ void SendRequests(AppState& state, CaptureRequests& requests) {
   const bool recording = state.Recorder.Mode == RecorderMode::Recording;
   if (recording && !exchange.Asked) {
     exchange.Asked = true;
+    exchange.Following = true;
     ++exchange.RecordingAsked;
   }
   if (!recording) exchange.Asked = false;
@@ -26,28 +27,14 @@ void SendRequests(AppState& state, CaptureRequests& requests) {
     requests.HudModeNumber = ++exchange.HudModeNumber;
   }
   requests.FramesDrawn = ++exchange.FramesDrawn;
-}
-
-void TakeTiming(CaptureExchange& exchange, const CaptureShared& shared) {
-  if (shared.Published.RecordingNumber != exchange.TimingOf) {
-    exchange.TimingOf = shared.Published.RecordingNumber;
-    exchange.Timing.clear();
-    exchange.Counts = {};
-    exchange.Devices = DeviceTrack{};
-  }
-  CopyNewFrames(exchange.Devices, shared.Devices);
-  for (std::size_t i = exchange.Timing.size(); i < shared.Timing.size(); ++i) {
-    exchange.Timing.push_back(shared.Timing[i]);
-    CountTiming(shared.Timing[i], exchange.Counts);
-  }
+  requests.Sinks = TakeSinks(state.Takes);
 }
 
 }  // namespace
 
 bool FollowsCapture(const AppState& state) {
   const CaptureExchange& exchange = state.Capture;
-  return exchange.Seen.Block && state.Recorder.Samples.Block == exchange.Seen.Block &&
-         exchange.Seen.RecordingNumber == exchange.RecordingAsked;
+  return exchange.Following && exchange.Seen.RecordingNumber == exchange.RecordingAsked;
 }
 
 void ExchangeWithCapture(AppState& state, CaptureShared& shared) {
@@ -56,25 +43,25 @@ void ExchangeWithCapture(AppState& state, CaptureShared& shared) {
     std::lock_guard lock(shared.Mutex);
     SendRequests(state, shared.Requests);
     exchange.Seen = shared.Published;
-    TakeTiming(exchange, shared);
   }
   shared.Wake.notify_all();
 
   const CapturePublished& seen = exchange.Seen;
   Recorder& recorder = state.Recorder;
-  // The recording asked for has started: the recorder reads the capture
-  // side's samples from now on, holding a view so that they never change.
-  if (exchange.Asked && seen.RecordingNumber == exchange.RecordingAsked && seen.Block &&
-      recorder.Samples.Block != seen.Block) {
-    recorder.Samples.Block = seen.Block;
-  }
-  if (recorder.Mode == RecorderMode::Recording && seen.Runtime.RuntimeLost) {
-    StopTransport(recorder);
-  }
-  if (FollowsCapture(state)) {
-    state.Playback.HasTiming = true;
-    state.Playback.Timing = exchange.Counts;
+  if (FollowsCapture(state) && recorder.Samples.empty()) {
+    // The take on its way to disk: how far it has come.
+    recorder.TakenSamples = seen.RecordedSamples;
+    recorder.TakenSeconds = seen.RecordedSeconds;
+    state.Playback.HasTiming = seen.Rate > 0.0;
+    state.Playback.Timing = seen.RecordedTiming;
     if (seen.Rate > 0.0) state.Playback.RecordingRate = seen.Rate;
+  }
+  // The capture side ended the recording (the runtime went away, or the take
+  // can no longer be kept): every sample before is kept.
+  if (recorder.Mode == RecorderMode::Recording && exchange.Asked && FollowsCapture(state) &&
+      !seen.Appending) {
+    StopTransport(recorder);
+    exchange.Asked = false;  // a Record pressed next asks for a new recording
   }
   if (recorder.Mode != RecorderMode::Playback && seen.HasSample) state.CurrentSample = seen.Sample;
 }

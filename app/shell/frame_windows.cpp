@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,46 +33,62 @@ namespace telvane {
 
 namespace {
 
-// Hands the samples recorded since the last call to the take's writer and
-// follows the take's state into the Playback window.
+// Follows the takes on disk into the Playback window: where the take being
+// recorded goes, or why it is not kept; once it is complete there, its
+// samples become the recording to play.
 void KeepTakeOnDisk(AppState& state) {
-  const CaptureExchange& exchange = state.Capture;
-  TakeFeed feed;
-  feed.Headset = exchange.Seen.Runtime.HmdDesc;
-  const bool follows = FollowsCapture(state);
-  // A take starts once the capture side appends to the recording, and ends
-  // once it stopped: its last samples arrive after the mode left Recording.
-  feed.Recording = follows && exchange.Seen.Appending;
-  if (follows) {
-    feed.Timing = std::span<const SampleTiming>(exchange.Timing);
-    feed.Devices = &exchange.Devices;
-  }
-  if (exchange.Seen.Rate > 0.0) feed.CaptureRate = exchange.Seen.Rate;
-  if (std::isfinite(exchange.Seen.ClockOrigin)) feed.ClockOrigin = exchange.Seen.ClockOrigin;
-  feed.Markers = state.Playback.Markers;
-  KeepTake(state.Takes, state.Recorder, feed);
+  const CapturePublished& seen = state.Capture.Seen;
+  KeepTake(state.Takes, seen.RecordingNumber, seen.Appending, state.Playback.Markers);
+  const TakeWriter* current = state.Takes.Current.Writer.get();
   // No export may be written over the file of the take being recorded.
-  state.Exports.RecordingTake =
-      state.Takes.Current ? TakeStatus(*state.Takes.Current).Path : std::string();
-  if (*feed.Recording) {
+  state.Exports.RecordingTake = current != nullptr ? TakeStatus(*current).Path : std::string();
+  if (state.Recorder.Mode == RecorderMode::Recording) {
+    // The last recording's timing and devices are no longer the recording's.
+    state.Opened = TakeExtras{};
+    state.Exports.TakeOnDisk = state.Exports.RecordingTake;
+  }
+  if (current != nullptr) {
     // A new take: its exports use the headset it is being recorded with, and
     // propose its file's name.
     state.Playback.RecordingHeadset = state.Takes.Headset;
     state.Playback.OpenLine.clear();
     if (!state.Exports.RecordingTake.empty()) {
+      state.Exports.TakeOnDisk = state.Exports.RecordingTake;
       state.Playback.RecordingName =
           std::filesystem::path(state.Exports.RecordingTake).stem().string();
       state.Playback.RecordingPath = state.Exports.RecordingTake;
     }
   }
   state.Playback.TakeLine = state.Takes.StatusLine;
+  // Unless another recording has begun, or a take was opened meanwhile.
+  const bool wanted = FollowsCapture(state) && state.Recorder.Mode != RecorderMode::Recording &&
+                      state.Recorder.Samples.empty();
+  if (!state.Takes.Completed.empty()) {
+    const std::string completed = std::exchange(state.Takes.Completed, std::string());
+    if (wanted) {
+      state.ReadingBack = std::make_unique<TakeReadingJob>();
+      StartTakeReading(*state.ReadingBack, completed);
+    }
+  }
+  if (state.ReadingBack && TakeReadingFinished(*state.ReadingBack)) {
+    if (wanted)
+      (void)AdoptRecordedTake(*state.ReadingBack, state.Recorder, state.Playback, &state.Opened);
+    state.ReadingBack.reset();
+  }
 }
 
-// The timing and devices of the recording in memory: the capture side's
-// while the recorder follows it, else the opened take's.
+// The timing and devices of the recording in memory.
 RecordingExtras RecordingExtrasOf(const AppState& state) {
-  if (FollowsCapture(state)) return {state.Capture.Timing, &state.Capture.Devices};
   return {state.Opened.Timing, &state.Opened.Devices};
+}
+
+// Whether the recording has extra devices: the take being recorded's, as the
+// capture side counted them, until it is in memory.
+bool RecordingHasDevices(const AppState& state) {
+  if (state.Recorder.Samples.empty() && FollowsCapture(state)) {
+    return state.Capture.Seen.RecordedDevices;
+  }
+  return !state.Opened.Devices.Devices.empty();
 }
 
 // The shortcut keys pressed since the last frame, each in its turn, unless
@@ -182,7 +199,7 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
                             std::span(state.Recorder.Samples.data(), state.Recorder.Samples.size()))
           : LiveDevices(state.Capture.Seen.Devices, state.Capture.Seen.Rates);
   if (IsShown(state.Windows, "Devices")) {
-    DrawDevicesWindow(devices, state.Recorder, !extras.Devices->Devices.empty(), state.Playback);
+    DrawDevicesWindow(devices, state.Recorder, RecordingHasDevices(state), state.Playback);
   }
   if (IsShown(state.Windows, "Room Layout")) {
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback, devices);
@@ -200,7 +217,8 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   KeepTakeOnDisk(state);
   DrawStatusBar(StatusItems(GatherStatusFacts(state)));
   if (ServeOpenRequest(state.Recorder, state.PlaybackTime, state.Playback, &state.Opened)) {
-    state.Capture.Asked = false;
+    state.Capture.Following = false;
+    state.Exports.TakeOnDisk.clear();
   }
   ServeExportRequests(state.Exports, state.Playback, state.Recorder, runtime.HmdDesc, owner,
                       RecordingExtrasOf(state));

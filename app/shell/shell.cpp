@@ -315,9 +315,9 @@ int RunShell(const ShellOptions& options) {
   EndExportRequests(state->Exports);
   StopStatisticsJob(state->Statistics);
   // A take still being recorded ends with the window, complete on disk,
-  // after the capture thread's last sample.
+  // after the capture thread's last sample (which it hands to the take's
+  // writer itself).
   StopCaptureThread(capture.Capture);
-  if (shared != nullptr) CaptureWithoutDrawing(*state, shared, 0.0);
   FinishAllTakes(state->Takes);
   WriteFrameStats(pacing, window.Window);
   return 0;

@@ -15,13 +15,15 @@ StatusFacts GatherStatusFacts(AppState& state) {
   facts.AskedRate = seen.Rate;
   facts.AchievedRate = state.CaptureRate.Achieved;
   facts.Transport = TransportStateText(state.Recorder, state.Paused, state.PlaybackTime);
-  if (state.Recorder.Mode == RecorderMode::Recording && state.Takes.Current) {
-    const TakeWriterStatus take = TakeStatus(*state.Takes.Current);
+  if (state.Recorder.Mode == RecorderMode::Recording && state.Takes.Current.Writer) {
+    const TakeWriterStatus take = TakeStatus(*state.Takes.Current.Writer);
     if (take.State == TakeWriterState::Writing) {
       facts.TakePath = take.Path;
       facts.TakeBytes = take.Bytes;
     }
   }
+  if (state.Takes.StatusLine.starts_with(NotKeptLine({})))
+    facts.TakeProblem = state.Takes.StatusLine;
   facts.HasTiming = state.Playback.HasTiming;
   facts.Timing = state.Playback.Timing;
   return facts;

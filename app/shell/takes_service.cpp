@@ -26,7 +26,9 @@ void ShowTheTakeBeingRecorded(const AppState& state, TakesWindowState& window) {
     char text[48];
     std::snprintf(text, sizeof text, "%.2f s", RecordingClock(state.Recorder));
     row.Duration = text;
-    row.Samples = std::to_string(state.Recorder.Samples.size());
+    // The samples are on their way to disk, counted as they are taken.
+    row.Samples = std::to_string(state.Recorder.Samples.empty() ? state.Recorder.TakenSamples
+                                                                : state.Recorder.Samples.size());
     // A take named by its start ("2026-12-17T04-36-22Z") read before its
     // description was written: the start from its name.
     const std::string stem = std::filesystem::path(row.Path).stem().string();

@@ -24,6 +24,7 @@
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_session.h"
 #include "tests/support/wait_for.h"
 
@@ -60,6 +61,7 @@ struct FrameOutputTest : ::testing::Test {
     state = std::make_unique<AppState>();
     state->Recorder = CreateRecorder();
     state->Exports.DialogSearchPath = "";
+    state->Takes.Folder = takes.Path.string();
     StartOutputThread(state->Output);
     StartHarness(harness);
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
@@ -73,6 +75,7 @@ struct FrameOutputTest : ::testing::Test {
     };
   }
   void TearDown() override {
+    FinishAllTakes(state->Takes);
     StopHarness(harness);
     StopOutputThread(state->Output);
     CloseVirtualSession(session);
@@ -97,6 +100,7 @@ struct FrameOutputTest : ::testing::Test {
   }
 
   static constexpr double kRate = 100.0;
+  TempFolder takes{"telvane-output-takes"};
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
   InlineCapture capture;
@@ -121,6 +125,12 @@ TEST_F(FrameOutputTest, EveryCapturedSampleAndEveryPlayedOne) {
   for (int i = 0; i < 10; ++i) Frame();
   StopTransport(state->Recorder);
   Frame();
+  // The take, complete on disk, becomes the recording to play (frames that
+  // take no new point meanwhile).
+  ASSERT_TRUE(WaitFor([&] {
+    Frame(0.0);
+    return !state->Recorder.Samples.empty();
+  }));
   const std::size_t captured = sentTimes.size();
   EXPECT_GE(captured, 20u);  // 100 Hz for 16 frames of 1/60 s
   // Played back at half speed: the recorded sample at each playback time,
@@ -149,7 +159,7 @@ TEST_F(FrameOutputTest, AnUnusablePortIsOneLineInTheWindowAndNothingElseChanges)
   ToggleRecording(state->Recorder, state->PlaybackTime);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
-  EXPECT_GE(state->Recorder.Samples.size(), 5u);  // 100 Hz for five frames of 1/60 s
+  EXPECT_GE(state->Recorder.TakenSamples, 5u);  // 100 Hz for five frames of 1/60 s
   EXPECT_NE(
       harness.WindowText["Output"].find("Last error: port 70000 is out of range (1 to 65535)"),
       std::string::npos)

@@ -47,6 +47,7 @@ struct FrameWindowsTest : ::testing::Test {
     StartHarness(harness);
   }
   void TearDown() override {
+    FinishAllTakes(state->Takes);
     StopHarness(harness);
     CloseVirtualSession(session);
   }
@@ -54,6 +55,7 @@ struct FrameWindowsTest : ::testing::Test {
   void StartSession() {
     session = OpenVirtualSession(VirtualHeadsetScenario{}, 2.0);
     ASSERT_NE(session, nullptr);
+    if (state->Takes.Folder.empty()) state->Takes.Folder = takes.Path.string();
     state->Playback.CaptureRate = kRate;
     StartInlineCapture(*capture, session, kRate);
   }
@@ -68,6 +70,17 @@ struct FrameWindowsTest : ::testing::Test {
   void Frame(double seconds) {
     ServeInlineCapture(*capture, seconds);
     RunFrame(harness, [&] { DrawFrameWindows(*state, &capture->Shared, seconds, DialogOwner{}); });
+  }
+
+  // Ends the recording without another grid point and draws frames until
+  // its take, complete on disk, is the recording in memory.
+  void EndRecordingAndReadBack() {
+    state->Recorder.Mode = RecorderMode::Live;
+    for (int i = 0; i < 1000 && state->Recorder.Samples.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frame(0.0);
+    }
+    ASSERT_FALSE(state->Recorder.Samples.empty()) << state->Playback.TakeLine;
   }
 
   // The statistics lines the Playback window shows once the worker has
@@ -91,6 +104,7 @@ struct FrameWindowsTest : ::testing::Test {
   }
 
   static constexpr double kRate = 100.0;
+  TempFolder takes{"telvane-frame-takes"};
   std::unique_ptr<AppState> state;
   ovrSession session = nullptr;
   std::unique_ptr<InlineCapture> capture = std::make_unique<InlineCapture>();
@@ -239,16 +253,21 @@ TEST_F(FrameWindowsTest, TheRecordingHoldsTheGridPointsTheCaptureSideTook) {
   Frame(0.01);   // asks for the recording
   Frame(0.01);   // point 0 taken at the wake that served the request
   Frame(0.035);  // points 1 to 3, 1 and 2 filled in late
+  // Only how far the take has come is in memory while it is recorded.
+  EXPECT_TRUE(state->Recorder.Samples.empty());
+  EXPECT_EQ(state->Recorder.TakenSamples, 4u);
+  EXPECT_EQ(state->Recorder.TakenSeconds, 0.03f);
+  EXPECT_EQ(state->Playback.Timing.Filled, 2u);
+  EXPECT_EQ(state->Playback.Timing.OnTime + state->Playback.Timing.Late, 2u);
+  const TrackingSample newest = state->CurrentSample;
+  EndRecordingAndReadBack();
   ASSERT_EQ(state->Recorder.Samples.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(state->Recorder.Samples[k].Time, static_cast<float>(static_cast<double>(k) / kRate))
         << k;
   }
   EXPECT_EQ(state->Playback.Timing.Filled, 2u);
-  EXPECT_EQ(state->Playback.Timing.OnTime + state->Playback.Timing.Late, 2u);
-  EXPECT_EQ(
-      std::memcmp(&state->CurrentSample, &state->Recorder.Samples.back(), sizeof(TrackingSample)),
-      0);
+  EXPECT_EQ(std::memcmp(&newest, &state->Recorder.Samples.back(), sizeof(TrackingSample)), 0);
   // The Playback window's figures give the stated rate and the counts of
   // the capture's timing flags.
   const std::vector<std::string> lines = FiguresShown();
@@ -350,11 +369,14 @@ TEST_F(FrameWindowsTest, EveryFrameTakesOneSamplePerDrawnFrame) {
   StartRecording();
   Frame(0.01);  // asks for the recording
   for (int frame = 0; frame < 4; ++frame) Frame(0.025);
-  ASSERT_EQ(state->Recorder.Samples.size(), 4u);
+  EXPECT_EQ(state->Recorder.TakenSamples, 4u);
+  EXPECT_EQ(state->Playback.Timing.OnTime, 4u);
+  EndRecordingAndReadBack();
+  // The frame that ended it may have asked for one more.
+  ASSERT_GE(state->Recorder.Samples.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_FLOAT_EQ(state->Recorder.Samples[k].Time, 0.025f * static_cast<float>(k)) << k;
   }
-  EXPECT_EQ(state->Playback.Timing.OnTime, 4u);
   // Without a grid nothing is late or missing: the figures do not say so.
   const std::vector<std::string> lines = FiguresShown();
   EXPECT_TRUE(Holds(lines, "Rate: stated not recorded")) << Joined(lines);
@@ -379,16 +401,17 @@ TEST_F(FrameWindowsTest, ALostRuntimeStopsTheRecordingAndKeepsIt) {
   StartSession();
   StartRecording();
   for (int frame = 0; frame < 4; ++frame) Frame(0.01);
-  ASSERT_EQ(state->Recorder.Samples.size(), 3u);
-  const TrackingSample last = state->Recorder.Samples.back();
+  ASSERT_EQ(state->Recorder.TakenSamples, 3u);
+  const TrackingSample last = state->CurrentSample;
 
   runtimeLost = true;
   for (int frame = 0; frame < 2; ++frame) Frame(0.02);
   SelectRuntimeLink(VirtualRuntimeLink());
   EXPECT_EQ(state->Recorder.Mode, RecorderMode::Live);
-  // The wake that found the runtime gone took its points before it looked.
-  ASSERT_EQ(state->Recorder.Samples.size(), 5u);
   EXPECT_FALSE(state->Capture.Seen.Appending);
+  // The wake that found the runtime gone took its points before it looked.
+  EndRecordingAndReadBack();
+  ASSERT_EQ(state->Recorder.Samples.size(), 5u);
   EXPECT_EQ(std::memcmp(&state->Recorder.Samples[2], &last, sizeof(last)), 0);
   EXPECT_EQ(harness.WindowText["Runtime"], "The runtime was lost\n");
 }
@@ -461,6 +484,7 @@ TEST_F(FrameWindowsTest, WhileTheCaptureThreadRunsOnlyItCallsTheRuntime) {
   CaptureRequests requests;
   requests.Rate = 500.0;
   state->Playback.CaptureRate = 500.0;
+  state->Takes.Folder = takes.Path.string();
   StartCaptureThread(thread, session, requests);
   const auto frames = [&](int count) {
     for (int i = 0; i < count; ++i) {
@@ -481,9 +505,13 @@ TEST_F(FrameWindowsTest, WhileTheCaptureThreadRunsOnlyItCallsTheRuntime) {
 
   EXPECT_EQ(callers, std::set<std::string>{kCaptureThreadName});
   EXPECT_EQ(ovr_GetInt(session, OVR_PERF_HUD_MODE, -1), 2);
-  // At 500 Hz over roughly 100 ms of recording.
-  EXPECT_GT(state->Recorder.Samples.size(), 20u);
-  EXPECT_EQ(state->Capture.Timing.size(), state->Recorder.Samples.size());
+  // At 500 Hz over roughly 100 ms of recording, every sample in the take.
+  FinishAllTakes(state->Takes);
+  Take take;
+  ASSERT_TRUE(ReadTake(state->Takes.StatusLine.substr(9), take).Ok) << state->Takes.StatusLine;
+  EXPECT_GT(take.Samples.size(), 20u);
+  EXPECT_EQ(take.Samples.size(), state->Capture.Seen.RecordedSamples);
+  EXPECT_EQ(take.Timing.size(), take.Samples.size());
 }
 
 }  // namespace telvane

@@ -23,6 +23,7 @@
 #include "app/jobs/open_take_request.h"
 #include "app/shell/app_state.h"
 #include "app/shell/frame_windows.h"
+#include "app/shell/status_facts.h"
 #include "takes/record_codec.h"
 #include "takes/take_file.h"
 #include "tests/support/file_bytes.h"
@@ -83,6 +84,14 @@ struct TakeKeepingTest : ::testing::Test {
     return state->Playback.TakeLine;
   }
 
+  // Frames until the take just recorded has been read back for playback.
+  void WaitForReadBack() {
+    for (int i = 0; i < 500 && state->Recorder.Samples.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Frame();
+    }
+  }
+
   // An export as the window's buttons make it, served by the frames: the
   // line the window says about it.
   std::string ExportLineOf(AppState& app, FileRequestKind kind, const std::string& path) {
@@ -116,10 +125,18 @@ TEST_F(TakeKeepingTest, EachTakeIsSavedWholeAndTheWindowSaysWhere) {
   ASSERT_EQ(line.rfind("Saved as " + folder.Path.string() + "/", 0), 0u) << line;
   EXPECT_TRUE(HasLine(harness, line));
 
+  // Every sample the capture side took is in the take, and the take is
+  // the recording in memory now, for playback.
   Take take;
   const Result<TakeRead> read = ReadTake(line.substr(9), take);
   ASSERT_TRUE(read.Ok) << read.Error;
-  ASSERT_EQ(take.Samples.size(), state->Recorder.Samples.size());
+  EXPECT_EQ(take.Samples.size(), capture.Shared.Published.RecordedSamples);
+  EXPECT_GE(take.Samples.size(), 60u);
+  for (std::size_t i = 0; i < take.Samples.size(); ++i) {
+    ASSERT_EQ(take.Samples[i].Time, static_cast<float>(static_cast<double>(i) / kRate)) << i;
+  }
+  WaitForReadBack();
+  ASSERT_EQ(state->Recorder.Samples.size(), take.Samples.size());
   std::vector<std::byte> saved(SampleRecordSize()), recorded(SampleRecordSize());
   for (std::size_t i = 0; i < take.Samples.size(); ++i) {
     EncodeSample(take.Samples[i], saved.data());
@@ -150,7 +167,7 @@ struct Unmount {
   }
 };
 
-TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) {
+TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptEndsTheRecordingAndTheWindowSaysWhy) {
   TempFolder folder("telvane-keep");
   const fs::path notAFolder = folder.Path / "file";
   std::ofstream(notAFolder) << "x";
@@ -190,16 +207,13 @@ TEST_F(TakeKeepingTest, ATakeThatCannotBeKeptGoesOnInMemoryAndTheWindowSaysWhy) 
     Record(1);
     const std::string line = WaitForTakeLine(2000);
     EXPECT_EQ(line.rfind("This take is no longer being kept on disk: ", 0), 0u) << line;
-    EXPECT_NE(line.find(c.Reason), std::string::npos) << line;
+    EXPECT_NE(line.find(c.Reason), std::string::npos) << line << " (" << c.Reason << ")";
     EXPECT_TRUE(HasLine(harness, line));
-    // The recording goes on in memory.
-    const std::size_t recorded = state->Recorder.Samples.size();
-    for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(state->Recorder.Mode, RecorderMode::Recording);
-    EXPECT_EQ(state->Recorder.Samples.size(), recorded + 30);
+    // The recording has ended, and the status bar says why too.
+    for (int i = 0; i < 30 && state->Recorder.Mode == RecorderMode::Recording; ++i) Frame();
+    EXPECT_EQ(state->Recorder.Mode, RecorderMode::Live);
     EXPECT_TRUE(HasLine(harness, line));
-    state->Recorder.Mode = RecorderMode::Live;
-    Frame();
+    EXPECT_EQ(GatherStatusFacts(*state).TakeProblem, line);
     FinishAllTakes(state->Takes);
   }
   if (!fullDisk) GTEST_SKIP() << "full disk not tried: " << why;
@@ -317,7 +331,7 @@ TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
   for (int i = 0; i < 200 && path.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Frame();
-    path = TakeStatus(*state->Takes.Current).Path;
+    if (state->Takes.Current.Writer) path = TakeStatus(*state->Takes.Current.Writer).Path;
   }
   ASSERT_FALSE(path.empty());
   const std::string link = (folder.Path / "link.csv").string();
@@ -333,6 +347,7 @@ TEST_F(TakeKeepingTest, TheWindowNeverExportsOverTheTakeBeingRecorded) {
   const Result<TakeRead> read = ReadTake(path, take);
   EXPECT_TRUE(read.Ok) << read.Error;
   EXPECT_EQ(read.Value.Warning, "");
+  WaitForReadBack();
   EXPECT_EQ(take.Samples.size(), state->Recorder.Samples.size());
 }
 

@@ -3,23 +3,60 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "capture/recorder.h"
 #include "tests/support/virtual_session.h"
 
 namespace telvane {
 
-// The thread records at 1000 Hz while this thread follows the recording as
-// the frame loop does: through the published block, holding its view, and
-// through views of its own, reading every sample counted so far.
-TEST(CaptureThread, RecordsOnTheGridWhileAnotherThreadReadsTheRecording) {
+// What a recording's sink was handed, on the capture thread.
+struct SinkLog {
+  std::mutex Lock;
+  std::vector<TrackingSample> Samples;
+  std::vector<SampleTiming> Timing;
+  DeviceTrack Devices;  // every frame handed over
+  std::vector<RecordingStart> Starts;
+  int Finished = 0;
+};
+
+std::shared_ptr<const RecordingSinkSource> LoggingSinks(const std::shared_ptr<SinkLog>& log) {
+  return std::make_shared<const RecordingSinkSource>([log](const RecordingStart& start) {
+    {
+      std::lock_guard lock(log->Lock);
+      log->Starts.push_back(start);
+    }
+    RecordingSink sink;
+    sink.Append = [log](const TrackingSample& sample, const SampleTiming& timing,
+                        const DeviceTrack& devices) {
+      std::lock_guard lock(log->Lock);
+      log->Samples.push_back(sample);
+      log->Timing.push_back(timing);
+      log->Devices.Devices = devices.Devices;
+      AppendStates(log->Devices, FrameStates(devices, FrameCount(devices) - 1));
+    };
+    sink.Finish = [log] {
+      std::lock_guard lock(log->Lock);
+      ++log->Finished;
+    };
+    sink.Failed = [] { return false; };
+    return sink;
+  });
+}
+
+// At 1000 Hz every sample of the recording goes to its sink as it is taken,
+// on the grid, and the frame loop sees only how far the recording has come.
+TEST(CaptureThread, HandsEverySampleOfARecordingToItsSink) {
   ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{});
   ASSERT_NE(session, nullptr);
+  auto log = std::make_shared<SinkLog>();
   CaptureThread thread;
   CaptureRequests requests;
   requests.Rate = 1000.0;
+  requests.Sinks = LoggingSinks(log);
   StartCaptureThread(thread, session, requests);
   CaptureShared& shared = *thread.Shared;
   {
@@ -27,38 +64,33 @@ TEST(CaptureThread, RecordsOnTheGridWhileAnotherThreadReadsTheRecording) {
     shared.Requests.Recording = true;
     shared.Requests.RecordingNumber = 1;
   }
-
-  SampleStorage follower;
-  CapturePublished seen;
-  double checked = -1.0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard lock(shared.Mutex);
-      seen = shared.Published;
-    }
-    if (seen.Block) follower.Block = seen.Block;
-    // Every sample counted so far is whole: its time is on the grid.
-    for (std::size_t k = 0; k < follower.size(); ++k) {
-      ASSERT_EQ(follower[k].Time, static_cast<float>(static_cast<double>(k) / 1000.0)) << k;
-    }
-    RecordingView view = ViewSamples(follower);
-    if (!view.Samples.empty()) checked = view.Samples.back().Time;
-    std::this_thread::sleep_for(std::chrono::milliseconds(7));
-  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   {
     std::lock_guard lock(shared.Mutex);
     shared.Requests.Recording = false;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   StopCaptureThread(thread);
-
-  EXPECT_GT(checked, 0.1);
-  EXPECT_FALSE(shared.Published.Appending);
-  // The recording and its timing agree, one entry per sample.
-  ASSERT_GT(follower.size(), 200u);
-  EXPECT_EQ(shared.Timing.size(), follower.size());
   CloseVirtualSession(session);
+
+  std::lock_guard lock(log->Lock);
+  ASSERT_EQ(log->Starts.size(), 1u);
+  EXPECT_EQ(log->Starts[0].Number, 1u);
+  EXPECT_EQ(log->Starts[0].Rate, 1000.0);
+  EXPECT_EQ(log->Finished, 1);
+  ASSERT_GT(log->Samples.size(), 200u);
+  for (std::size_t k = 0; k < log->Samples.size(); ++k) {
+    ASSERT_EQ(log->Samples[k].Time, static_cast<float>(static_cast<double>(k) / 1000.0)) << k;
+  }
+  const CapturePublished& published = shared.Published;
+  EXPECT_FALSE(published.Appending);
+  EXPECT_EQ(published.RecordedSamples, log->Samples.size());
+  EXPECT_EQ(published.RecordedSeconds, log->Samples.back().Time);
+  const TimingCounts counts = CountTimings(log->Timing);
+  EXPECT_EQ(published.RecordedTiming.OnTime + published.RecordedTiming.Late +
+                published.RecordedTiming.Filled + published.RecordedTiming.Gap,
+            log->Samples.size());
+  EXPECT_EQ(published.RecordedTiming.Gap, counts.Gap);
 }
 
 // With more trackers than a sample keeps, both hands' joints and the gaze:
@@ -76,29 +108,32 @@ TEST(CaptureThread, TakesTheExtraDevicesWithEachSample) {
   scenario.Gaze = true;
   ovrSession session = OpenVirtualSession(scenario);
   ASSERT_NE(session, nullptr);
+  auto log = std::make_shared<SinkLog>();
   CaptureThread thread;
   CaptureRequests requests;
   requests.Rate = 250.0;
   requests.Recording = true;
   requests.RecordingNumber = 1;
+  requests.Sinks = LoggingSinks(log);
   StartCaptureThread(thread, session, requests);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   StopCaptureThread(thread);
   CloseVirtualSession(session);
 
   const CaptureShared& shared = *thread.Shared;
-  const std::size_t samples = shared.Timing.size();
+  std::lock_guard lock(log->Lock);
+  const std::size_t samples = log->Samples.size();
   ASSERT_GT(samples, 20u);
-  ASSERT_EQ(FrameCount(shared.Devices), samples);
-  EXPECT_EQ(shared.Devices.MostLeftOut, 4u);
-  ASSERT_EQ(shared.Devices.Devices.size(), 16u + 52u + 1u);
-  const TrackingSample* recorded = shared.Published.Block->Data;
+  EXPECT_TRUE(shared.Published.RecordedDevices);
+  ASSERT_EQ(FrameCount(log->Devices), samples);
+  ASSERT_EQ(log->Devices.Devices.size(), 16u + 52u + 1u);
+  const std::vector<TrackingSample>& recorded = log->Samples;
   for (std::size_t k = 0; k < samples; ++k) {
-    const auto states = FrameStates(shared.Devices, k);
+    const auto states = FrameStates(log->Devices, k);
     ASSERT_EQ(states.size(), 16u + 52u + 1u) << k;
     // The left wrist is the left hand's pose at the same runtime time.
     const DeviceState& wrist = states[16 + 1];
-    ASSERT_EQ(shared.Devices.Devices[wrist.Device].Name, "left hand wrist");
+    ASSERT_EQ(log->Devices.Devices[wrist.Device].Name, "left hand wrist");
     const ovrVector3f& hand = recorded[k].TrackingState.HandPoses[0].ThePose.Position;
     EXPECT_EQ(wrist.Location.Pose.Position.x, hand.x) << k;
     EXPECT_EQ(wrist.Location.Pose.Position.z, hand.z) << k;

@@ -181,22 +181,21 @@ TEST(TakeMarkers, TheKeeperHandsOnMarkersOfTheTakeBeingRecordedOnly) {
   TakeKeeper keeper;
   keeper.Folder = folder.Path.string();
   keeper.Describe = ExampleTakeInfo();
-  Recorder recorder = CreateRecorder();
-  recorder.Mode = RecorderMode::Recording;
+  RecordingStart start;
+  start.Number = 1;
+  RecordingSink sink = (*TakeSinks(keeper))(start);
   std::vector<TakeMarker> markers;
-  TakeFeed feed;
+  const std::vector<TrackingSample> samples = EvenlyTimedSamples(20, 90.0f);
   for (int i = 0; i < 20; ++i) {
-    AppendSample(recorder, EvenlyTimedSamples(20, 90.0f)[static_cast<std::size_t>(i)]);
+    sink.Append(samples[static_cast<std::size_t>(i)], SampleTiming{}, DeviceTrack{});
     if (i == 5) markers.push_back({0.05, "Marker 1"});
     if (i == 12) markers[0].Name = "renamed";
-    if (i == 19) recorder.Mode = RecorderMode::Live;  // ends with this frame's sample
-    feed.Markers = markers;
-    KeepTake(keeper, recorder, feed);
+    KeepTake(keeper, 1, true, markers);
   }
+  sink.Finish();
   // After the take ended nothing more reaches it.
   markers.push_back({0.2, "too late"});
-  feed.Markers = markers;
-  KeepTake(keeper, recorder, feed);
+  KeepTake(keeper, 1, false, markers);
   FinishAllTakes(keeper);
   ASSERT_EQ(keeper.StatusLine.rfind("Saved as ", 0), 0u) << keeper.StatusLine;
   Take take;

@@ -199,30 +199,39 @@ TEST(TakeWriter, RecordingsFolderFollowsTheDataHome) {
             "/home/u/.local/share/telvane/recordings");
 }
 
+// A recording's destination as the capture thread gets it from the keeper.
+RecordingSink StartSink(TakeKeeper& keeper, uint64_t number) {
+  const std::shared_ptr<const RecordingSinkSource> sinks = TakeSinks(keeper);
+  EXPECT_TRUE(sinks);
+  RecordingStart start;
+  start.Number = number;
+  start.Rate = 90.0;
+  return (*sinks)(start);
+}
+
 TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
   TempFolder folder("telvane-writer");
   TakeKeeper keeper;
-  keeper.Folder = folder.Path.string();
   keeper.Describe = Info();
-  Recorder recorder = CreateRecorder();
-
-  // Live: nothing is kept.
-  KeepTake(keeper, recorder, TakeFeed{});
-  EXPECT_FALSE(keeper.Current);
+  // No folder: no takes.
+  EXPECT_FALSE(TakeSinks(keeper));
+  keeper.Folder = folder.Path.string();
 
   for (int take = 0; take < 2; ++take) {
-    Clear(recorder);
-    recorder.Mode = RecorderMode::Recording;
+    const uint64_t number = static_cast<uint64_t>(take) + 1;
+    RecordingSink sink = StartSink(keeper, number);
+    const DeviceTrack none;
     for (int i = 0; i < 50 + take; ++i) {
-      AppendSample(recorder, NumberedSample(i));
-      // As in the window: the frame that stops the recording appends its
-      // sample first, and the keeper sees both at once.
-      if (i == 49 + take) recorder.Mode = RecorderMode::Live;
-      KeepTake(keeper, recorder, TakeFeed{});
+      sink.Append(NumberedSample(i), SampleTiming{}, none);
+      KeepTake(keeper, number, true, {});
     }
+    sink.Finish();
+    KeepTake(keeper, number, false, {});
+    EXPECT_FALSE(keeper.Current.Writer);
     FinishAllTakes(keeper);
     ASSERT_EQ(keeper.StatusLine.rfind("Saved as " + keeper.Folder + "/", 0), 0u)
         << keeper.StatusLine;
+    EXPECT_EQ("Saved as " + keeper.Completed, keeper.StatusLine);
     Take saved;
     ASSERT_TRUE(ReadTake(keeper.StatusLine.substr(9), saved).Ok);
     ExpectNumberedTake(saved, 50 + take);
@@ -230,32 +239,29 @@ TEST(TakeKeeper, KeepsEachRecordingAndSaysWhereItWent) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator{}), 2);
 }
 
-// The devices of the recording go to the take with their samples, a frame
-// only once its sample is there, and a device met late joins the table.
+// The devices of the recording go to the take with their samples, and a
+// device met late joins the table.
 TEST(TakeKeeper, KeepsTheDevicesWithTheirSamples) {
   TempFolder folder("telvane-writer");
   TakeKeeper keeper;
   keeper.Folder = folder.Path.string();
   keeper.Describe = Info();
-  Recorder recorder = CreateRecorder();
-  recorder.Mode = RecorderMode::Recording;
+  RecordingSink sink = StartSink(keeper, 1);
   DeviceTrack devices;
   devices.Devices = {{DeviceKind::Tracker, -1, -1, "Waist", "waist", ""}};
-  TakeFeed feed;
-  feed.Devices = &devices;
   for (int i = 0; i < 300; ++i) {
     if (i == 120) devices.Devices.push_back({DeviceKind::Gaze, -1, -1, "eye gaze", "gaze", ""});
     std::vector<DeviceState> states = {{0, DeviceLocation{kDeviceLocated, {}, {}, {}, 0.0f}}};
     if (i >= 120) states.push_back({1, DeviceLocation{kDeviceLocated, {}, {}, {}, 0.0f}});
     states[0].Location.Pose.Position.x = static_cast<float>(i);
-    // The frame of a sample may arrive a frame of the loop later.
-    AppendSample(recorder, NumberedSample(i));
-    KeepTake(keeper, recorder, feed);
+    // As the capture side hands them over: the newest frame only.
+    devices.States.clear();
+    devices.Ends.clear();
     AppendStates(devices, states);
+    sink.Append(NumberedSample(i), SampleTiming{}, devices);
   }
-  KeepTake(keeper, recorder, feed);
-  recorder.Mode = RecorderMode::Live;
-  KeepTake(keeper, recorder, feed);
+  sink.Finish();
+  KeepTake(keeper, 1, false, {});
   FinishAllTakes(keeper);
   Take saved;
   ASSERT_TRUE(ReadTake(keeper.StatusLine.substr(9), saved).Ok) << keeper.StatusLine;

@@ -17,6 +17,7 @@
 #include "panels/output_window.h"
 #include "panels/playback_window.h"
 #include "panels/plots_window.h"
+#include "panels/scene_window.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
@@ -57,6 +58,8 @@ struct AppState {
   CaptureExchange Capture;  // the frame loop's side of the capture thread
   RateMeter CaptureRate;    // the rate samples are taken at, for the status bar
   OpenedTake Opened;        // the timing and devices of the take opened last
+  SceneWindowState Scene;   // the "Scene" window: its camera, trails and picture
+  double SceneClock = 0.0;  // seconds of frames drawn, the live trails' clock
 };
 
 }  // namespace telvane

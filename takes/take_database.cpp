@@ -96,6 +96,11 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+bool HoldsBytes(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
 // SQLite's checksum of a write-ahead log: pairs of 32-bit words, in the byte
 // order the log's magic number names.
 void AddLogChecksum(const unsigned char* data, std::size_t size, bool bigEndian, uint32_t& s1,
@@ -129,9 +134,11 @@ bool ReadAt(int fd, unsigned char* data, std::size_t size, off_t offset) {
 // of the current log fails its checksum while later frames of the same log
 // follow it (a frame cut short by a crash is the log's end, not damage).
 // usable is set to the bytes of the log that SQLite would read: its header
-// and the frames before the first that does not check.
-bool LogIsDamaged(const std::string& path, int64_t& usable) {
+// and the frames before the first that does not check; committedBytes to the
+// size of the database as of the last commit among them (0: no commit).
+bool LogIsDamaged(const std::string& path, int64_t& usable, int64_t& committedBytes) {
   usable = 0;
+  committedBytes = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return true;
   struct stat status {};
@@ -168,7 +175,12 @@ bool LogIsDamaged(const std::string& path, int64_t& usable) {
           AddLogChecksum(frame.data(), 8, bigEndian, s1, s2);
           AddLogChecksum(frame.data() + 24, pageSize, bigEndian, s1, s2);
           failed = s1 != BigEndian32(frame.data() + 16) || s2 != BigEndian32(frame.data() + 20);
-          if (!failed) usable = at + frameBytes;
+          if (!failed) {
+            usable = at + frameBytes;
+            // A commit's frame names the database's size in pages.
+            const uint32_t pages = BigEndian32(frame.data() + 4);
+            if (pages > 0) committedBytes = int64_t{pages} * pageSize;
+          }
         }
         if (usable == 0) usable = 32;
       }
@@ -208,10 +220,36 @@ int CopyStart(const std::string& from, const std::string& to, int64_t bytes) {
   return error;
 }
 
-// The file and the usable part of its log copied into a new private folder:
-// only what SQLite would read of either (the pages the header counts, the
-// frames that check), so a sparse or padded file costs nothing.
-int CopyWithLog(const std::string& path, const FileHeader& header, int64_t usableLog,
+// The size of the database before the transaction that a rollback journal
+// undoes (0 when its header does not say).
+int64_t JournalOriginalBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return 0;
+  static constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  unsigned char header[28];
+  int64_t bytes = 0;
+  if (ReadAt(fd, header, sizeof header, 0) &&
+      std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0) {
+    bytes = int64_t{BigEndian32(header + 16)} * BigEndian32(header + 24);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// What lies beside a take that SQLite uses to recover it.
+struct TakeLogs {
+  bool Wal = false;               // a write-ahead log
+  int64_t UsableWal = 0;          // its bytes that SQLite would read
+  int64_t WalCommittedBytes = 0;  // the database's size as of its last commit
+  bool Journal = false;           // a rollback journal with something in it
+  int64_t JournalBytes = 0;       // the database's size that it restores
+};
+
+// The file, the usable part of its log and its journal copied into a new
+// private folder: only what SQLite would read of each (the pages the header,
+// the log or the journal count, the frames that check), so a sparse or
+// padded file costs nothing.
+int CopyWithLog(const std::string& path, const FileHeader& header, const TakeLogs& logs,
                 TakeDatabase& take, std::string& copy) {
   const char* temporary = std::getenv("TMPDIR");
   std::string pattern =
@@ -220,11 +258,17 @@ int CopyWithLog(const std::string& path, const FileHeader& header, int64_t usabl
   if (::mkdtemp(pattern.data()) == nullptr) return errno;
   take.CopyFolder = pattern;
   copy = pattern + "/take" + kTakeExtension;
-  const int64_t fileBytes = header.ExpectedBytes > 0
-                                ? std::min(header.ExpectedBytes, header.FileBytes)
-                                : header.FileBytes;
-  const int error = CopyStart(path, copy, fileBytes);
-  return error != 0 ? error : CopyStart(path + "-wal", copy + "-wal", usableLog);
+  const int64_t counted =
+      std::max({header.ExpectedBytes, logs.WalCommittedBytes, logs.JournalBytes});
+  const int64_t fileBytes = counted > 0 ? std::min(counted, header.FileBytes) : header.FileBytes;
+  int error = CopyStart(path, copy, fileBytes);
+  if (error == 0 && logs.Wal) error = CopyStart(path + "-wal", copy + "-wal", logs.UsableWal);
+  if (error == 0 && logs.Journal) {
+    // A journal holds each page it restores once, with a little besides.
+    const int64_t pagesRestored = std::max(logs.JournalBytes, fileBytes);
+    error = CopyStart(path + "-journal", copy + "-journal", 2 * pagesRestored + (1 << 20));
+  }
+  return error;
 }
 
 // "file:" URI of path, every byte outside the unreserved ones escaped.
@@ -268,6 +312,10 @@ void Defend(sqlite3* db) {
 
 std::string NotATake(const std::string& path) {
   return Printable(path) + " is not a Telvane recording";
+}
+
+std::string BeingCreated(const std::string& path) {
+  return Printable(path) + " is empty (a take being created holds nothing yet)";
 }
 
 std::string Damaged(const std::string& path, const std::string& why) {
@@ -383,6 +431,8 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   const bool unfinished =
       header.FileBytes == 0 || (header.Sqlite && header.Wal && header.ApplicationId == 0);
   if (!ours && !(hasLog && unfinished)) {
+    // The take's writer creates the file, then SQLite fills it.
+    if (header.FileBytes == 0) return Fail(BeingCreated(path));
     if (unfinished) {
       return Fail(Printable(path) +
                   " is not a Telvane recording, or one whose write-ahead log is "
@@ -390,21 +440,36 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
     }
     return Fail(NotATake(path));
   }
-  if (header.ExpectedBytes > header.FileBytes) {
+  TakeLogs logs;
+  logs.Wal = hasLog;
+  if (hasLog) {
+    take.Log = LogIsDamaged(path + "-wal", logs.UsableWal, logs.WalCommittedBytes)
+                   ? TakeLogState::Damaged
+                   : TakeLogState::Replayed;
+  }
+  // A transaction cut short in rollback-journal mode (the end of a
+  // recording) is undone from the journal.
+  logs.Journal = HoldsBytes(path + "-journal");
+  if (logs.Journal) logs.JournalBytes = JournalOriginalBytes(path + "-journal");
+  // Where a log holds commits, or a journal the pages a transaction changed,
+  // SQLite takes the pages and the database's size from them first: a file
+  // shorter than its header (a copy of the log into the file cut short) is
+  // for SQLite's own recovery to judge.
+  if (header.ExpectedBytes > header.FileBytes && logs.WalCommittedBytes == 0 && !logs.Journal) {
     return Fail(Printable(path) + " is a truncated recording (" + std::to_string(header.FileBytes) +
                 " of its " + std::to_string(header.ExpectedBytes) + " bytes)");
   }
 
   std::string opened;
   int flags = SQLITE_OPEN_READONLY;
-  if (hasLog) {
-    int64_t usableLog = 0;
-    take.Log =
-        LogIsDamaged(path + "-wal", usableLog) ? TakeLogState::Damaged : TakeLogState::Replayed;
-    if (const int copied = CopyWithLog(path, header, usableLog, take, opened); copied != 0) {
-      return Fail("Cannot open " + Printable(path) + ": cannot copy it with its write-ahead log (" +
-                  std::strerror(copied) + ")");
+  if (hasLog || logs.Journal) {
+    if (const int copied = CopyWithLog(path, header, logs, take, opened); copied != 0) {
+      return Fail("Cannot open " + Printable(path) + ": cannot copy it with its " +
+                  (hasLog ? "write-ahead log (" : "journal (") + std::strerror(copied) + ")");
     }
+    // The copy is private: SQLite may write to it to undo a transaction, but
+    // never moves the log into it when it closes.
+    if (logs.Journal) flags = SQLITE_OPEN_READWRITE;
   } else {
     take.Log = header.Wal ? TakeLogState::Missing : TakeLogState::None;
     opened = ImmutableUri(path);
@@ -417,11 +482,13 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
                                    : "Cannot open " + Printable(path) + ": out of memory");
   }
   Defend(take.Db);
+  sqlite3_db_config(take.Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_progress_handler(take.Db, kProgressInterval, CountProgress, &take.ProgressCalls);
 
   int64_t applicationId = 0;
   if (!ReadPragma(take.Db, "PRAGMA application_id", applicationId))
     return Fail(SqliteFailure(path, take.Db));
+  if (applicationId == 0 && unfinished) return Fail(BeingCreated(path));
   if (applicationId != kTakeApplicationId) return Fail(NotATake(path));
   if (!ReadPragma(take.Db, "PRAGMA user_version", take.FormatVersion))
     return Fail(SqliteFailure(path, take.Db));

@@ -78,8 +78,14 @@ Result<> ReadDevices(sqlite3* db, DeviceTrack& track, std::vector<int64_t>& inde
     const std::span<const std::byte> role = Column(s, 5);
     const std::span<const std::byte> path = Column(s, 6);
     if (sqlite3_errcode(db) == SQLITE_NOMEM) return Fail("out of memory");
-    if (device != static_cast<int64_t>(index.size()) || device >= kMaxTakeDevices) {
-      return Fail("devices out of order");
+    if (device < static_cast<int64_t>(index.size()) || device >= kMaxTakeDevices) {
+      ++damaged;  // a number no device of a take has
+      continue;
+    }
+    // Rows missing before this one: their devices are lost.
+    while (static_cast<int64_t>(index.size()) < device) {
+      index.push_back(-1);
+      ++damaged;
     }
     const bool intact = sqlite3_column_int64(s, 7) ==
                         int64_t{RowChecksum({device, kind, hand, joint}, {name, role, path})};
@@ -131,10 +137,12 @@ bool DecodeRow(std::span<const std::byte> counts, std::span<const std::byte> sta
     for (uint16_t k = 0; k < n; ++k, in += kDeviceStateRecordSize) {
       DeviceState state{};
       DecodeDeviceState(in, state);
-      if (state.Device >= index.size() || index[state.Device] < 0) {
-        ++unknown;
+      if (state.Device >= index.size()) {
+        ++unknown;  // a device the take does not list
         continue;
       }
+      if (index[state.Device] < 0) continue;  // a damaged device, counted as such
+
       state.Device = static_cast<uint32_t>(index[state.Device]);
       track.States.push_back(state);
     }
@@ -238,16 +246,32 @@ void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::by
 }
 
 Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
-                                    DeviceTrack& track) {
+                                    DeviceTrack& track, bool keepStates) {
+  std::string warning;
+  const auto add = [&warning](const std::string& line) {
+    warning += warning.empty() ? line : "; " + line;
+  };
+  // Damage stays where it is: a devices table that cannot be read leaves
+  // the devices out, never the samples.
+  const auto withoutDevices = [&](const std::string& why) -> Result<std::string> {
+    track = {};
+    for (const SampleRowRead& row : rows) {
+      if (row.Kept && keepStates) EmptyFrames(track, row.SampleCount);
+    }
+    add("its devices cannot be read (" + why + ") and are left out");
+    return warning;
+  };
   std::vector<int64_t> index;
   int64_t damagedDevices = 0;
   if (Result<> read = ReadDevices(db, track, index, damagedDevices); !read.Ok) {
-    return FailureOf(read);
+    if (sqlite3_errcode(db) == SQLITE_NOMEM || read.Error == "out of memory")
+      return FailureOf(read);
+    return withoutDevices(read.Error);
   }
   Statement statement = Prepare(db,
                                 "SELECT chunk, first_sample, sample_count, state_count, counts, "
                                 "states, checksum FROM device_samples ORDER BY chunk");
-  if (!statement) return Fail(sqlite3_errmsg(db));
+  if (!statement) return withoutDevices(sqlite3_errmsg(db));
   int64_t damagedSamples = 0;
   int64_t unknown = 0;
   bool more = sqlite3_step(statement.get()) == SQLITE_ROW;
@@ -281,20 +305,26 @@ Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> 
       EmptyFrames(track, row.SampleCount);
       damagedSamples += row.SampleCount;
     }
+    if (!keepStates) {
+      track.States.clear();
+      track.Ends.clear();
+    }
   }
+  // A read that stopped at damage left the rows after it without devices,
+  // counted above.
   const int step = sqlite3_errcode(db);
-  if (step != SQLITE_OK && step != SQLITE_DONE && step != SQLITE_ROW) {
-    return Fail(sqlite3_errmsg(db));
-  }
-  std::string warning;
-  const auto add = [&warning](const std::string& line) {
-    warning += warning.empty() ? line : "; " + line;
-  };
+  if (step == SQLITE_NOMEM) return Fail("out of memory");
   if (damagedDevices > 0) {
-    add(std::to_string(damagedDevices) + " of its devices are damaged and left out");
+    add(std::to_string(damagedDevices) + " of its devices " + (damagedDevices == 1 ? "is" : "are") +
+        " damaged and left out");
   }
   if (damagedSamples > 0) {
-    add("the devices of " + std::to_string(damagedSamples) + " samples are damaged and left out");
+    add("the devices of " + std::to_string(damagedSamples) +
+        (damagedSamples == 1 ? " sample are" : " samples are") + " damaged and left out");
+  }
+  if (unknown > 0) {
+    add(std::to_string(unknown) + (unknown == 1 ? " device state names" : " device states name") +
+        " a device the take does not list and " + (unknown == 1 ? "is" : "are") + " left out");
   }
   return warning;
 }

@@ -53,10 +53,13 @@ struct SampleRowRead {
 // Reads the devices and their states for the kept rows, one frame per kept
 // sample. Damaged device rows, and rows of states that fail their checksum
 // or do not fit their samples, leave those samples without states (a gap);
-// the value (empty when none) then says so. Fails when the tables cannot be
-// read at all.
+// the value (empty when none) then says so, as it says how many states name
+// devices the take does not list. Tables that cannot be read leave every
+// sample without states, said in the value too: only running out of memory
+// fails. Without keepStates the states are let go after each row (the
+// devices and the value are the same): to check a take in bounded memory.
 Result<std::string> ReadTakeDevices(sqlite3* db, std::span<const SampleRowRead> rows,
-                                    DeviceTrack& track);
+                                    DeviceTrack& track, bool keepStates = true);
 
 // Encodes one sample's states for a row of device_samples.
 void AppendEncodedFrame(std::span<const DeviceState> states, std::vector<std::byte>& counts,

@@ -122,9 +122,12 @@ std::string TextOf(const sqlite3_value* value) {
 Result<> FinishTakeFile(sqlite3* db) {
   // The log's commits go into the file, and the file leaves write-ahead-log
   // mode: a finished take is one file that reads from read-only media.
+  // Everything is on the disk when this returns, the names in the take's
+  // folder included (synchronous = EXTRA syncs the folder once the journal
+  // of the last step is gone).
   return ExecuteSql(db,
-                    "PRAGMA incremental_vacuum; PRAGMA wal_checkpoint(TRUNCATE); "
-                    "PRAGMA journal_mode = DELETE;");
+                    "PRAGMA synchronous = EXTRA; PRAGMA incremental_vacuum; "
+                    "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;");
 }
 
 Result<> ExecuteSql(sqlite3* db, const char* sql) {
@@ -356,7 +359,13 @@ std::string DamageLine(const std::vector<DamagedRun>& runs) {
   return line + " are damaged and left out";
 }
 
-std::string LogLine(TakeLogState log, double lastTime) {
+std::string LogLine(TakeLogState log, double lastTime, int64_t samples) {
+  // No log and no samples: most likely a recording stopped before its first
+  // save, when there was no log yet.
+  if (samples == 0 && log == TakeLogState::Missing) {
+    return "it holds no samples: its recording ended before the first save, or its write-ahead "
+           "log is missing";
+  }
   const std::string after = "what was recorded after " + SecondsText(lastTime) + " may be lost";
   return std::string("its write-ahead log is ") +
          (log == TakeLogState::Missing ? "missing: " : "damaged: ") + after;
@@ -373,6 +382,9 @@ struct SampleSink {
       Visit;
   std::vector<SampleTiming>* Timing = nullptr;
   DeviceTrack* Devices = nullptr;  // receives the extra devices of every sample kept
+  // Without Devices: the devices' rows are still read, a row at a time, to
+  // say what of them is damaged.
+  bool CheckDevices = false;
 };
 
 Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
@@ -562,9 +574,10 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   TakeRead read;
   if (!damaged.empty()) read.Warning = DamageLine(damaged);
   DeviceTrack track;
-  if (sink.Devices != nullptr && take.FormatVersion >= 4) {
+  if ((sink.Devices != nullptr || sink.CheckDevices) && take.FormatVersion >= 4) {
     statement.reset();
-    const Result<std::string> deviceRead = ReadTakeDevices(db, rows, track);
+    const Result<std::string> deviceRead =
+        ReadTakeDevices(db, rows, track, /*keepStates=*/sink.Devices != nullptr);
     if (!deviceRead.Ok) return Damaged(path, "its devices cannot be read: " + deviceRead.Error);
     const std::string& deviceWarning = deviceRead.Value;
     if (!deviceWarning.empty()) {
@@ -577,7 +590,8 @@ Result<TakeRead> ReadUntrustedTake(const std::string& path, TakeInfo& result,
   // their log they are whole.
   if (take.Log == TakeLogState::Damaged ||
       (take.Log == TakeLogState::Missing && take.FormatVersion >= 2)) {
-    const std::string log = LogLine(take.Log, std::isfinite(info.Duration) ? info.Duration : 0.0);
+    const std::string log =
+        LogLine(take.Log, std::isfinite(info.Duration) ? info.Duration : 0.0, info.SampleCount);
     read.Warning = read.Warning.empty() ? log : read.Warning + "; " + log;
   }
   result = std::move(info);
@@ -607,7 +621,7 @@ Result<TakeRead> ScanTake(const std::string& path, TakeInfo& info,
                           const std::function<void(std::span<const TrackingSample> samples,
                                                    std::span<const SampleTiming> timing)>& visit) {
   try {
-    return ReadUntrustedTake(path, info, {nullptr, visit, nullptr});
+    return ReadUntrustedTake(path, info, {nullptr, visit, nullptr, nullptr, true});
   } catch (const std::bad_alloc&) {
     return CannotOpen(path, "not enough memory");
   }

@@ -160,6 +160,7 @@ void NoteBytes(TakeWriter& writer) {
   const int64_t bytes = BytesOnDisk(path);
   std::lock_guard lock(writer.Lock);
   writer.Status.Bytes = bytes;
+  writer.Status.Samples = writer.Written;
 }
 
 void SetStatus(TakeWriter& writer, TakeWriterState state, const std::string& reason) {
@@ -296,6 +297,23 @@ void CloseTake(TakeWriter& writer) {
   writer.Db = nullptr;
 }
 
+// Writing failed: the take is closed, and when nothing of it was committed
+// its file (created by the writer) and whatever SQLite made beside it are
+// removed, so that a new try may use the name. A take that holds samples
+// stays as it is: a reader recovers them from its log.
+void GiveUp(TakeWriter& writer, const std::string& reason) {
+  CloseTake(writer);
+  std::string path;
+  {
+    std::lock_guard lock(writer.Lock);
+    writer.Status.State = TakeWriterState::NotKept;
+    writer.Status.Reason = reason;
+    if (writer.Status.Samples == 0) path = writer.Status.Path;
+  }
+  if (path.empty()) return;
+  for (const char* suffix : {"-wal", "-shm", "-journal", ""}) ::unlink((path + suffix).c_str());
+}
+
 std::string GaveUpLine(const std::string& error) {
   return "the take file stayed locked by another program for " +
          std::to_string(kTakeLockPatience.count()) + " s (" + error + ")";
@@ -305,8 +323,7 @@ void RunWriter(TakeWriter& writer) {
   bool kept = true;
   if (Result<> started = StartTakeFile(writer); !started.Ok) {
     kept = false;
-    CloseTake(writer);
-    SetStatus(writer, TakeWriterState::NotKept, started.Error);
+    GiveUp(writer, started.Error);
   }
   // Samples not yet in the file: while another program holds the file they
   // gather here and go in together once it is free again.
@@ -347,9 +364,7 @@ void RunWriter(TakeWriter& writer) {
       continue;  // tried again at the next commit, also when finishing
     } else {
       kept = false;
-      CloseTake(writer);
-      SetStatus(writer, TakeWriterState::NotKept,
-                locked ? GaveUpLine(written.Error) : written.Error);
+      GiveUp(writer, locked ? GaveUpLine(written.Error) : written.Error);
       batch.Clear();
       markers.reset();
     }
@@ -365,13 +380,12 @@ void RunWriter(TakeWriter& writer) {
       finished = FinishTakeFile(writer.Db);
     }
     const bool locked = !finished.Ok && Locked(writer.Db);
-    CloseTake(writer);
     if (finished.Ok) {
+      CloseTake(writer);
       NoteBytes(writer);
       SetStatus(writer, TakeWriterState::Saved, {});
     } else {
-      SetStatus(writer, TakeWriterState::NotKept,
-                locked ? GaveUpLine(finished.Error) : finished.Error);
+      GiveUp(writer, locked ? GaveUpLine(finished.Error) : finished.Error);
     }
   }
   writer.Done = true;

@@ -30,9 +30,10 @@ enum class TakeWriterState {
 
 struct TakeWriterStatus {
   TakeWriterState State = TakeWriterState::Writing;
-  std::string Path;    // the take's file, once created
-  std::string Reason;  // set in NotKept
-  int64_t Bytes = 0;   // on disk after the last commit, its log included
+  std::string Path;     // the take's file, once created
+  std::string Reason;   // set in NotKept
+  int64_t Bytes = 0;    // on disk after the last commit, its log included
+  int64_t Samples = 0;  // committed: what a reader of the file finds
 };
 
 // Where a take goes: a file of exactly Path, which must not exist yet, or,

@@ -179,7 +179,7 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
       {"new\nline\x1b[31m", [](const std::string& p) { Put(p, "time,x\n0,1\n"); },
        "% is not a Telvane recording", 0, ""},
       {"empty", [](const std::string& p) { Put(p, ""); },
-       "% is not a Telvane recording, or one whose write-ahead log is missing", 0, ""},
+       "% is empty (a take being created holds nothing yet)", 0, ""},
       {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
        "% is not a Telvane recording", 0, ""},
       {"folder.telvane", [](const std::string& p) { fs::create_directory(p); },
@@ -296,7 +296,8 @@ TEST(TakeDamage, EachTakeIsRefusedInOneLineOrReadWithItsDamageSaid) {
        300, "its write-ahead log is missing: what was recorded after 3.32 s may be lost"},
       {"log-missing-before-any-checkpoint",
        [](const std::string& p) { CopyUnfinished(p, 300, 0, false); }, nullptr, 0,
-       "its write-ahead log is missing: what was recorded after 0.00 s may be lost"},
+       "it holds no samples: its recording ended before the first save, or its write-ahead log "
+       "is missing"},
       {"log-damaged",
        [](const std::string& p) {
          CopyUnfinished(p, 300, 0, true);

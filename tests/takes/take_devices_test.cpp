@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,14 @@ TEST(TakeDevices, DamageIsSaidAndLeftOutNeverShifted) {
   };
   const Case cases[] = {
       {"device-renamed", "UPDATE devices SET name = x'41' WHERE device = 0;",
-       "1 of its devices are damaged and left out", 600, 2, 2},
+       "1 of its devices is damaged and left out", 600, 2, 2},
+      // A device's row lost: its number stays its own.
+      {"device-row-gone", "DELETE FROM devices WHERE device = 1;",
+       "1 of its devices is damaged and left out", 600, 3, 3},
+      // States of a device the take does not list are counted, not dropped
+      // silently.
+      {"last-device-row-gone", "DELETE FROM devices WHERE device = 3;",
+       "600 device states name a device the take does not list and are left out", 600, 2, 2},
       {"states-changed",
        "UPDATE device_samples SET states = zeroblob(length(states)) WHERE chunk = 1;",
        "the devices of 256 samples are damaged and left out", 600, 3, 0},
@@ -165,6 +173,54 @@ TEST(TakeDevices, DamageIsSaidAndLeftOutNeverShifted) {
     EXPECT_EQ(FrameStates(take.Devices, 20).size(), c.At20) << c.Name;
     EXPECT_EQ(FrameStates(take.Devices, 300).size(), c.At300) << c.Name;
   }
+}
+
+// Damage that SQLite reports in the devices' table (a page that is not a
+// table's page) leaves every sample without devices, and the reading of
+// its samples (info's scan too) says so instead of refusing the take.
+TEST(TakeDevices, AnUnreadableDevicesTableLeavesOnlyTheDevicesOut) {
+  TempFolder folder("telvane-devices");
+  const std::string path = folder / "take.telvane";
+  ASSERT_EQ(
+      WriteTake(path, ExampleTakeInfo(), EvenlyTimedSamples(600, 100.0f), {}, Devices(600)).Error,
+      "");
+  int64_t root = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'devices'",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    root = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(root, 1);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((root - 1) * 65536);
+    file.put('\x77');  // no kind of b-tree page
+  }
+  const std::string said = "its devices cannot be read (";
+  Take take;
+  const Result<TakeRead> read = ReadTake(path, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(read.Value.Warning.rfind(said, 0), 0u) << read.Value.Warning;
+  ASSERT_EQ(take.Samples.size(), 600u);
+  ASSERT_EQ(FrameCount(take.Devices), 600u);
+  EXPECT_TRUE(take.Devices.States.empty());
+
+  TakeInfo info;
+  std::size_t scanned = 0;
+  const Result<TakeRead> scan =
+      ScanTake(path, info, [&](std::span<const TrackingSample> samples, auto) {
+        scanned += samples.size();
+      });
+  ASSERT_TRUE(scan.Ok) << scan.Error;
+  EXPECT_EQ(scan.Value.Warning, read.Value.Warning);
+  EXPECT_EQ(scanned, 600u);
 }
 
 TEST(TakeDevices, RowsHoldEachSamplesCountAndChecksums) {

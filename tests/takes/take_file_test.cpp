@@ -280,8 +280,9 @@ TEST(TakeFile, RefusesWhatItCannotReadWithOneMessage) {
       {"text.telvane",
        [](const std::string& p, const std::string&) { std::ofstream(p) << "time,x,y\n0,1,2\n"; },
        "% is not a Telvane recording"},
+      // What a take is for its first moments, before SQLite wrote anything.
       {"empty.telvane", [](const std::string& p, const std::string&) { std::ofstream{p}; },
-       "% is not a Telvane recording"},
+       "% is empty (a take being created holds nothing yet)"},
       {"foreign.telvane",
        [](const std::string& p, const std::string&) {
          Sql(p, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('hello');");

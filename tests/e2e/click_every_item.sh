@@ -85,7 +85,7 @@ wait_record_lit yes
 sleep 1.5
 fresh_report
 status=$(window_texts "$report" "##StatusBar")
-grep -Eq "Capture: [0-9.]+ of 90 Hz achieved.*Recording to .*/telvane/recordings/[^ ]+\.telvane \([0-9.]+ [KM]?B\).*Missing samples: [0-9]+" \
+grep -Eq "Capture: [0-9.]+ of 90 Hz achieved.*Recording to [^ /]+\.telvane \([0-9.]+ [KM]?B\).*Missing samples: [0-9]+" \
   <<<"$status" || fail "while recording the status bar says: $status"
 exercise_all recording
 click_transport Stop

@@ -166,12 +166,16 @@ void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
     }
     EndDisplayOnly();
   }
-  // A tab per connected device, every value of each in it.
+  // A tab per connected device, every value of each in it; the Touch
+  // controllers first.
   const DeviceWindowList tabs = GatedDeviceWindows(connected);
   if (tabs.Count > 0 && ImGui::BeginTabBar("Devices")) {
-    for (std::size_t i = 0; i < tabs.Count; ++i) {
-      if (!ImGui::BeginTabItem(DeviceWindowTitle(tabs.Windows[i]))) continue;
-      DrawDeviceTab(tabs.Windows[i], runtime, sample, playback);
+    for (const DeviceWindow device : {DeviceWindow::LeftTouch, DeviceWindow::RightTouch,
+                                      DeviceWindow::Remote, DeviceWindow::Object0}) {
+      const auto end = tabs.Windows.begin() + static_cast<std::ptrdiff_t>(tabs.Count);
+      if (std::find(tabs.Windows.begin(), end, device) == end) continue;
+      if (!ImGui::BeginTabItem(DeviceWindowTitle(device))) continue;
+      DrawDeviceTab(device, runtime, sample, playback);
       ImGui::EndTabItem();
     }
     ImGui::EndTabBar();

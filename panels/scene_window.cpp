@@ -78,13 +78,25 @@ void DrawViewButtons(SceneWindowState& state) {
 // Names beside the labelled devices, and the key of colours in the corner.
 void DrawOverlay(SceneWindowState& state, ImDrawList* draw, ImVec2 origin, ImVec2 size) {
   draw->PushClipRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), true);
+  // A name that would cover another moves down a line or more.
+  std::vector<ImVec4> placed;
+  const float lineHeight = ImGui::GetTextLineHeight();
   for (const SceneMark& mark : state.Geometry.Marks) {
     if (!mark.Labelled) continue;
     const auto pixel = ProjectToPixel(state.Projection, mark.Position);
     if (!pixel) continue;
-    draw->AddText(ImVec2(origin.x + pixel->X + kLabelOffset,
-                         origin.y + pixel->Y - kLabelOffset - ImGui::GetFontSize() * 0.5f),
-                  mark.Tracked ? 0xFFFFFFFF : 0x90FFFFFF, mark.Name.c_str());
+    const ImVec2 size = ImGui::CalcTextSize(mark.Name.c_str());
+    ImVec2 at(origin.x + pixel->X + kLabelOffset,
+              origin.y + pixel->Y - kLabelOffset - size.y * 0.5f);
+    for (int tries = 0; tries < 4; ++tries) {
+      const bool covers = std::any_of(placed.begin(), placed.end(), [&](const ImVec4& r) {
+        return at.x < r.z && at.x + size.x > r.x && at.y < r.w && at.y + size.y > r.y;
+      });
+      if (!covers) break;
+      at.y += lineHeight;
+    }
+    placed.push_back(ImVec4(at.x, at.y, at.x + size.x, at.y + size.y));
+    draw->AddText(at, mark.Tracked ? 0xFFFFFFFF : 0x90FFFFFF, mark.Name.c_str());
   }
   // The key: each device in its colour, then the room's sensors as one.
   struct KeyRow {

@@ -171,7 +171,7 @@ TEST_F(ControllerWindowsTest, ConnectedMaskChoosesTheTabs) {
     const char* FirstTabLine;  // the end of the first line of the first tab
   };
   const Case cases[] = {
-      {0x0107, "VR Object 0\n", " Pos"},
+      {0x0107, "Left Touch\n", " Index"},  // the Touch controllers first
       {0x0002, "Right Touch\n", "{ 0.000 } Index"},
       {0x0000, "", nullptr},
   };

@@ -11,7 +11,7 @@ namespace {
 
 // Frames closer than this add no point: a trail keeps the same shape at any
 // frame rate, for a bounded cost.
-constexpr double kLivePointSpacing = 1.0 / 120.0;
+constexpr double kLivePointSpacing = 1.0 / kTrailPointsPerSecond;
 
 bool Finite(const ovrVector3f& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -68,7 +68,9 @@ void RecordedTrails(std::span<const TrackingSample> samples, const DeviceTrack* 
       std::lower_bound(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(last), start,
                        [](const TrackingSample& s, float t) { return s.Time < t; }) -
       samples.begin());
-  const std::size_t stride = std::max<std::size_t>(1, (last - first) / kRecordedTrailPoints);
+  const auto points =
+      static_cast<std::size_t>(static_cast<double>(seconds) * kTrailPointsPerSecond) + 1;
+  const std::size_t stride = std::max<std::size_t>(1, (last - first) / points);
   SceneTrail head{kHeadColour, {}};
   SceneTrail hands[2] = {{HandColour(0), {}}, {HandColour(1), {}}};
   // Trackers by their index in the recording's device table.

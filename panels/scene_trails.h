@@ -16,8 +16,9 @@
 namespace telvane {
 
 inline constexpr float kMaxTrailSeconds = 30.0f;
-// A recorded trail is thinned to about this many points.
-inline constexpr std::size_t kRecordedTrailPoints = 900;
+// A trail keeps about this many points a second, live or recorded: enough
+// for the shape of a body's motion, few enough for the software renderers.
+inline constexpr double kTrailPointsPerSecond = 30.0;
 
 struct LiveTrail {
   std::string Name;

@@ -205,12 +205,26 @@ void PrepareScenePicture(SceneWindowState& state, const SceneFrame& frame, int w
   state.Projection = ProjectionOf(EyeOf(state.Camera, SceneHead(state)), static_cast<float>(width),
                                   static_cast<float>(height));
   const uint64_t key = ScenePictureKey(state.Geometry, state.Projection);
+  const bool viewChanged =
+      std::memcmp(&state.Projection, &state.PictureProjection, sizeof(SceneProjection)) != 0;
+  const double period = 1.0 / kSceneMotionPicturesPerSecond;
+  ++state.FramesSincePicture;
+  const bool due = (frame.Now - state.PictureTime >= period || frame.Now < state.PictureTime) &&
+                   state.FramesSincePicture >= kSceneMotionPictureFrames;
   // A new picture goes to the other target, so that what is shown changes
   // with it (the partial redraw compares what each frame draws).
-  state.RenderWanted = key != state.PictureKey || state.Targets[state.Current] == nullptr;
+  state.RenderWanted =
+      state.Targets[state.Current] == nullptr || viewChanged || (key != state.PictureKey && due);
   if (state.RenderWanted) {
     state.Current = 1 - state.Current;
     state.PictureKey = key;
+    state.PictureProjection = state.Projection;
+    state.FramesSincePicture = 0;
+    // On the rate's own grid, so that frames a little shorter than the
+    // period still draw at the rate.
+    state.PictureTime = frame.Now < state.PictureTime
+                            ? frame.Now
+                            : std::max(state.PictureTime + period, frame.Now - period);
   }
 }
 

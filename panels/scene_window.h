@@ -21,6 +21,12 @@ namespace telvane {
 
 inline constexpr const char* kSceneWindowName = "Scene";
 inline constexpr float kDefaultTrailSeconds = 5.0f;
+// The devices' motion redraws the picture at most this often a second and
+// in every second frame (drawing it is most of a frame's work for a
+// software renderer); a change of the view or of the picture's size
+// redraws it at once.
+inline constexpr double kSceneMotionPicturesPerSecond = 60.0;
+inline constexpr int kSceneMotionPictureFrames = 2;
 // Double-clicking within this many pixels of a device centres the view on it.
 inline constexpr float kScenePickRadius = 24.0f;
 
@@ -39,7 +45,10 @@ struct SceneWindowState {
   ImTextureID Targets[2] = {nullptr, nullptr};  // the renderer's two pictures
   int Current = 0;                              // the one shown
   bool RenderWanted = false;
-  uint64_t PictureKey = 0;           // what the shown picture was drawn from
+  uint64_t PictureKey = 0;            // what the shown picture was drawn from
+  SceneProjection PictureProjection;  // the view the shown picture was drawn with
+  double PictureTime = -1.0;          // the clock (SceneFrame::Now) when it was drawn
+  int FramesSincePicture = 0;
   ImVec2 PictureOrigin{0.0f, 0.0f};  // its top-left corner on the screen
   ImVec2 KeyMin{0.0f, 0.0f};         // the key of colours over it, on the screen
   ImVec2 KeyMax{0.0f, 0.0f};

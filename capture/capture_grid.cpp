@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -29,6 +30,15 @@ void SleepUntilNanoseconds(int64_t deadline) {
   at.tv_sec = static_cast<time_t>(deadline / 1000000000);
   at.tv_nsec = static_cast<long>(deadline % 1000000000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+void SleepUntilNanoseconds(int64_t deadline, const std::atomic<bool>& stop) {
+  constexpr int64_t kStopCheckNanoseconds = 50'000'000;
+  while (!stop) {
+    const int64_t now = MonotonicNanoseconds();
+    if (now >= deadline) return;
+    SleepUntilNanoseconds(std::min(deadline, now + kStopCheckNanoseconds));
   }
 }
 

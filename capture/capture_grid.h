@@ -2,6 +2,7 @@
 // describing the runtime's state at the matching time on the runtime's clock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -23,6 +24,9 @@ int64_t MonotonicNanoseconds();
 // Sleeps until the monotonic clock reads `deadline` (an absolute deadline, so
 // time spent before the call does not add up).
 void SleepUntilNanoseconds(int64_t deadline);
+
+// The same, but back within 50 ms once stop is set (by a signal handler, say).
+void SleepUntilNanoseconds(int64_t deadline, const std::atomic<bool>& stop);
 
 // Asks, for the calling thread, for the lowest real-time priority and the
 // finest timer slack, so that its wake-ups keep to the grid on a busy

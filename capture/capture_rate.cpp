@@ -1,19 +1,20 @@
 #include "capture/capture_rate.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace telvane {
 
 std::optional<double> ParseCaptureRate(std::string_view text) {
-  const std::string copy(text);
-  if (copy.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double rate = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size()) return std::nullopt;
-  if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxCaptureRate) return std::nullopt;
+  // Decimal only, as every number of the command line: no blanks, no sign
+  // but "-", no hexadecimal.
+  double rate = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, rate);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  if (!std::isfinite(rate) || rate < kMinCaptureRate || rate > kMaxCaptureRate) return std::nullopt;
   return rate;
 }
 

@@ -10,6 +10,9 @@ namespace telvane {
 
 // A rate of 0 stands for "Every frame".
 inline constexpr double kEveryFrame = 0.0;
+// The grid serves rates from one sample a second (so that every wait on it
+// is short) to a thousand.
+inline constexpr double kMinCaptureRate = 1.0;
 inline constexpr double kMaxCaptureRate = 1000.0;
 // The choices the Playback window offers, "Every frame" first.
 inline constexpr double kCaptureRateChoices[] = {kEveryFrame, 60, 72, 90, 120, 144, 250, 500, 1000};
@@ -18,11 +21,11 @@ inline constexpr double kFallbackCaptureRate = 90.0;
 
 // The line printed when --rate cannot be used.
 inline constexpr const char* kRateAllowedText =
-    "--rate takes a number of samples per second above 0 and at most 1000, such as 60, 72, 90, "
+    "--rate takes a number of samples per second from 1 to 1000, such as 60, 72, 90, "
     "120, 144, 250, 500 or 1000";
 
-// The rate in text, or nothing when it is not a number above 0 and at most
-// kMaxCaptureRate.
+// The rate in text (a decimal number), or nothing when it is not a number
+// from kMinCaptureRate to kMaxCaptureRate.
 std::optional<double> ParseCaptureRate(std::string_view text);
 
 // The default rate for a headset: its refresh rate, rounded to a whole number

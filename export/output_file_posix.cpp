@@ -102,6 +102,20 @@ std::string ResolveLink(const std::string& path) {
   return target;
 }
 
+// Makes the names in the folder of path durable. Best effort: the file is
+// complete under its name whatever this says, and some file systems cannot
+// sync a folder.
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  (void)::fsync(descriptor);
+  ::close(descriptor);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { DiscardOutputFile(*this); }
@@ -156,6 +170,13 @@ Result<> WriteOutput(OutputFile& file, const char* data, std::size_t size) {
 
 Result<> FinishOutputFile(OutputFile& file) {
   const int descriptor = file.Descriptor;
+  // On the disk before it takes the destination's name, and the name on the
+  // disk after: a power cut never leaves an empty file under the name.
+  if (::fsync(descriptor) != 0) {
+    const int error = errno;
+    DiscardOutputFile(file);
+    return SystemFailure(error);
+  }
   file.Descriptor = -1;
   // The descriptor is released even when close reports an error (delayed
   // write errors on some file systems), so it is never closed twice.
@@ -170,6 +191,7 @@ Result<> FinishOutputFile(OutputFile& file) {
     return SystemFailure(error);
   }
   file.Temporary.clear();
+  SyncFolderOf(file.Destination);
   return Done{};
 }
 

@@ -97,6 +97,13 @@ Result<> WriteOutput(OutputFile& file, const char* data, std::size_t size) {
 
 Result<> FinishOutputFile(OutputFile& file) {
   const int descriptor = file.Descriptor;
+  // On the disk before it takes the destination's name (the rename itself
+  // is written through), so a power cut never leaves an empty file there.
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)))) {
+    const DWORD error = GetLastError();
+    DiscardOutputFile(file);
+    return WindowsFailure(error);
+  }
   file.Descriptor = -1;
   if (_close(descriptor) != 0) {
     const int error = errno;

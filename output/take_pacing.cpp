@@ -1,9 +1,16 @@
 #include "output/take_pacing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace telvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopCheckInterval{50};
+
+}  // namespace
 
 Result<uint64_t> PlayAtTakeTiming(std::span<const TrackingSample> samples, bool loop,
                                   std::optional<double> seconds, const std::atomic<bool>& stop,
@@ -28,7 +35,11 @@ Result<uint64_t> PlayAtTakeTiming(std::span<const TrackingSample> samples, bool 
       // A time that goes backwards or is not a number is sent at once.
       if (!(offset >= 0.0)) offset = 0.0;
       if (seconds && offset > *seconds) return sent;
-      std::this_thread::sleep_until(at(offset));
+      // In short steps, so that a stop is seen within a tenth of a second
+      // whatever the take's timing.
+      for (const Clock::time_point due = at(offset); !stop && Clock::now() < due;) {
+        std::this_thread::sleep_until(std::min(due, Clock::now() + kStopCheckInterval));
+      }
       if (stop) return sent;
       if (Result<> one = send(sample); !one.Ok) return FailureOf(one);
       ++sent;

@@ -11,12 +11,17 @@ packages=(
   libxml2-utils opencollada-tools python3-collada python3-pandas assimp-utils locales
   clang libclang-rt-14-dev llvm
   libopenxr-dev libopenxr-loader1
+  # An OpenXR application and the API dump layer, to test our API layer under
+  libopenxr-utils openxr-layer-apidump
+  ccache
   # Building the OpenXR runtime the tests run against (scripts/install-monado.sh)
   dpkg-dev xz-utils libeigen3-dev libvulkan-dev glslang-tools libudev-dev
   libx11-xcb-dev libxcb-randr0-dev libxrandr-dev mesa-vulkan-drivers iproute2 util-linux
   libtinygltf-dev
   # Live output: OSC encoding, and oscdump receiving it in the tests
   liblo-dev liblo-tools
+  # The order in which exports and takes reach the disk, watched in a test
+  strace
 )
 
 missing=()

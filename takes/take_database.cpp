@@ -488,6 +488,13 @@ Result<> OpenTakeDatabase(const std::string& path, TakeDatabase& take) {
   int64_t applicationId = 0;
   if (!ReadPragma(take.Db, "PRAGMA application_id", applicationId))
     return Fail(SqliteFailure(path, take.Db));
+  // A database without a single table: a take killed as it was created,
+  // before its tables were committed, or one still being created.
+  int64_t objects = 0;
+  if ((applicationId == 0 || applicationId == kTakeApplicationId) &&
+      ReadPragma(take.Db, "SELECT count(*) FROM sqlite_schema", objects) && objects == 0) {
+    return Fail(BeingCreated(path));
+  }
   if (applicationId == 0 && unfinished) return Fail(BeingCreated(path));
   if (applicationId != kTakeApplicationId) return Fail(NotATake(path));
   if (!ReadPragma(take.Db, "PRAGMA user_version", take.FormatVersion))

@@ -153,7 +153,11 @@ Result<> CreateTakeSchema(sqlite3* db, const TakeInfo& info) {
   // rather than dozens, which makes reading a long take several times
   // faster. auto_vacuum lets the writer hand back the pages of rewritten
   // rows when the take ends.
-  Result<> done = ExecuteSql(db, "PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
+  // The empty take is written without waiting for the disk: a kill loses
+  // nothing the system holds, and the first copy of the log into the file
+  // syncs it all.
+  Result<> done = ExecuteSql(
+      db, "PRAGMA synchronous = OFF; PRAGMA page_size = 65536; PRAGMA auto_vacuum = INCREMENTAL;");
   if (!done.Ok) return done;
   const std::string header = "PRAGMA application_id = " + std::to_string(kTakeApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kTakeFormatVersion) + ";";

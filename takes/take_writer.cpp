@@ -338,7 +338,13 @@ void RunWriter(TakeWriter& writer) {
     bool finishing = false;
     {
       std::unique_lock lock(writer.Lock);
-      writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
+      // The first samples go in as soon as they are there (creating the
+      // file may have taken a while): a take holds something from its first
+      // moments on.
+      const bool first = kept && !waiting && writer.Written == 0 && !writer.Pending.Samples.empty();
+      if (!first) {
+        writer.Wake.wait_for(lock, kTakeCommitInterval, [&] { return writer.Finishing; });
+      }
       std::swap(handed, writer.Pending);
       if (writer.PendingMarkers) markers = std::exchange(writer.PendingMarkers, std::nullopt);
       finishing = writer.Finishing;

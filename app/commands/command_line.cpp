@@ -32,10 +32,16 @@ bool ParseTime(std::string_view text, double& seconds) {
   return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds >= 0.0;
 }
 
+// The longest --seconds: the grid counts its points' times in nanoseconds
+// of a 64-bit clock, which a billion seconds (31 years) leaves far from full
+// at any rate.
+constexpr double kMaxSeconds = 1e9;
+
 bool ParseSeconds(std::string_view text, double& seconds) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
-  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0;
+  return ec == std::errc() && ptr == end && std::isfinite(seconds) && seconds > 0.0 &&
+         seconds <= kMaxSeconds;
 }
 
 // Walks the arguments; an option's value is either after "=" or the next
@@ -147,7 +153,8 @@ Result<CommandLine> ParseCommandLine(std::span<const char* const> args, const ch
                walk.Option(arg, "--seconds", value)) {
       double seconds = 0.0;
       if (walk.Error.empty() && !ParseSeconds(value, seconds)) {
-        return Fail("--seconds needs a positive number of seconds, not \"" + Quoted(value) + "\"");
+        return Fail("--seconds needs a positive number of seconds up to 1000000000, not \"" +
+                    Quoted(value) + "\"");
       }
       line.Seconds = seconds;
     } else if (line.Command == CommandKind::Record && walk.Option(arg, "--out", value)) {
@@ -245,7 +252,7 @@ std::string HelpText() {
          "                            (default: $XDG_DATA_HOME/telvane/recordings)\n"
          "  --open FILE               open a recorded take in the Playback window\n"
          "  --plots                   open the Plots window at start\n"
-         "  --rate HZ                 samples per second, above 0 and at most 1000\n"
+         "  --rate HZ                 samples per second, from 1 to 1000\n"
          "                            (default: the headset's refresh rate)\n"
          "  --seconds N               record or stream for N seconds (default: until Ctrl+C,\n"
          "                            SIGINT or SIGTERM, or the take's end)\n"

@@ -7,6 +7,7 @@
 
 #include "quality/statistics_text.h"
 #include "quality/take_statistics.h"
+#include "takes/take_database.h"
 #include "takes/take_file.h"
 #include "text/printable_text.h"
 #include "text/report.h"
@@ -72,7 +73,7 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   }
   // Rows left out for damage: the figures are those of the rest.
   if (!read.Value.Warning.empty()) {
-    Report(line.TakePath + ": " + read.Value.Warning, errors);
+    Report(Printable(line.TakePath) + ": " + read.Value.Warning, errors);
   }
   // The rate, and whether the rows carry timing, are known once the
   // metadata is read.
@@ -102,7 +103,7 @@ int DescribeTake(const CommandLine& line, std::FILE* out, std::FILE* errors) {
   // The take's own texts come from a file that may have been crafted: they
   // reach the terminal escaped.
   const auto shown = [](const std::string& text) { return PrintableLine(text, 200); };
-  std::fprintf(out, "Take: %s\n", line.TakePath.c_str());
+  std::fprintf(out, "Take: %s\n", Printable(line.TakePath).c_str());
   std::fprintf(out, "Program: %s\n", shown(info.ProgramVersion).c_str());
   std::fprintf(out, "Runtime: %s, %s\n", shown(info.RuntimeLink).c_str(),
                shown(info.RuntimeVersion).c_str());

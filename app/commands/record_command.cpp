@@ -90,7 +90,7 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
     lastTime = sample.Time;
   };
   while (!stop && capture.Grid.Next <= lastPoint) {
-    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next), stop);
     if (TakeStatus(*writer).State == TakeWriterState::NotKept) break;
     TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
   }
@@ -101,7 +101,14 @@ int RecordTake(const CommandLine& line, const std::atomic<bool>& stop, std::FILE
 
   const TakeWriterStatus status = TakeStatus(*writer);
   if (status.State != TakeWriterState::Saved) {
-    Report("the take is not kept: " + Printable(status.Reason));
+    if (status.Samples > 0) {
+      // What was committed stays, readable; the line says how much.
+      Report("the take is kept only in part: " + Printable(status.Path) + " holds its first " +
+             std::to_string(status.Samples) + (status.Samples == 1 ? " sample (" : " samples (") +
+             Printable(status.Reason) + ")");
+    } else {
+      Report("the take is not kept: " + Printable(status.Reason));
+    }
     return 1;
   }
   if (results != nullptr) {

@@ -48,7 +48,7 @@ int StreamLive(const CommandLine& line, OscSender& sender, const std::atomic<boo
     if (sent.Ok) sent = SendOscFrame(sender, FrameFromSample(sample));
   };
   while (!stop && sent.Ok && capture.Grid.Next <= lastPoint) {
-    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next));
+    SleepUntilNanoseconds(GridPointNanoseconds(capture.Grid, capture.Grid.Next), stop);
     if (stop) break;
     TakeDuePoints(capture, session, MonotonicNanoseconds(), sink, lastPoint);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "takes/take_companions.h"
 #include "takes/take_database.h"
 
 namespace telvane {
@@ -31,15 +32,22 @@ std::optional<std::pair<DWORD, ULONGLONG>> FileIdentity(const std::string& path)
 
 Result<> CheckExportDestination(const std::string& destination,
                                 const std::vector<TakeInUse>& inUse) {
+  // Even a new file beside a take under its log's or journal's name would be
+  // taken for one.
+  if (!TakeOfCompanion(destination).empty()) return Fail(kTakeCompanionRefusal);
   const auto target = FileIdentity(destination);
   if (!target) return Done{};  // a new file
   for (const TakeInUse& take : inUse) {
-    if (!take.Path.empty() && FileIdentity(take.Path) == target) {
-      return Fail(std::string("it is ") + take.What);
+    if (take.Path.empty()) continue;
+    if (FileIdentity(take.Path) == target) return Fail(std::string("it is ") + take.What);
+    for (const char* suffix : kTakeCompanionSuffixes) {
+      if (FileIdentity(take.Path + suffix) == target)
+        return Fail(std::string("it belongs to ") + take.What);
     }
   }
   if (LooksLikeTake(destination))
     return Fail("it is a Telvane recording, which an export never replaces");
+  if (LooksLikeSqliteLog(destination)) return Fail(kSqliteLogRefusal);
   return Done{};
 }
 

@@ -102,6 +102,9 @@ TEST(CommandLine, RefusesWhatItCannotUseWithOneLine) {
       {"record"},
       {"record", "--seconds", "-1", "--out", "x"},
       {"record", "--seconds", "nan", "--out", "x"},
+      {"record", "--seconds", "1.03e17", "--out", "x"},  // more than the grid counts
+      {"stream", "--seconds", "1000000001", "--to", "osc://127.0.0.1:9000"},
+      {"record", "--seconds", "0x10", "--out", "x"},
       {"export", "t.telvane"},
       {"export", "--csv", "o.csv"},
       {"--csv", "o.csv"},
@@ -137,6 +140,15 @@ TEST(CommandLine, RateIsTakenForTheWindowAndRecordOnlyInItsRange) {
       {{"--rate", "-90"}, std::nullopt},
       {{"--rate", "fast"}, std::nullopt},
       {{"--rate", "1001"}, std::nullopt},
+      // One number syntax: decimal, nothing around it; and no rate so low
+      // that the grid cannot serve it.
+      {{"--rate", "1"}, 1.0},
+      {{"--rate", "0.5"}, std::nullopt},
+      {{"--rate", "1e-10"}, std::nullopt},
+      {{"--rate", "0x5A"}, std::nullopt},
+      {{"--rate", " 90"}, std::nullopt},
+      {{"--rate", "90 "}, std::nullopt},
+      {{"--rate", "+90"}, std::nullopt},
       {{"record", "--rate", "nan", "--out", "x"}, std::nullopt},
       {{"export", "t.telvane", "--csv", "o.csv", "--rate", "90"}, std::nullopt},
   };
@@ -147,7 +159,7 @@ TEST(CommandLine, RateIsTakenForTheWindowAndRecordOnlyInItsRange) {
       EXPECT_EQ(result.Value.Rate, c.Rate);
     } else if (std::string(c.Args[0]) != "export") {
       // One line naming the values allowed.
-      EXPECT_NE(result.Error.find("above 0 and at most 1000"), std::string::npos) << result.Error;
+      EXPECT_NE(result.Error.find("from 1 to 1000"), std::string::npos) << result.Error;
       EXPECT_EQ(result.Error.find('\n'), std::string::npos);
     }
   }

@@ -114,5 +114,40 @@ TEST(CommandSignals, ARecordingFinishesItsTakeOnEachSignal) {
   }
 }
 
+// At 1 Hz the next grid point is up to a second away: the wait for it ends
+// at the signal, not at the point.
+TEST(CommandSignals, ARecordingAtTheLowestRateStopsAtOnce) {
+  TempFolder folder("telvane-signals");
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path here = folder.Path / std::to_string(signal);
+    fs::create_directory(here);
+    CommandLine line;
+    line.Command = CommandKind::Record;
+    line.Rate = 1.0;
+    line.OutPath = (here / "take.telvane").string();
+    const pid_t child = fork();
+    if (child == 0) _exit(RunRecordCommand(line));
+    // Point 0 is committed; point 1 is most of a second away.
+    for (int i = 0; i < 5000 && !(fs::exists(line.OutPath + "-wal") &&
+                                  fs::file_size(line.OutPath + "-wal") > 0);
+         ++i) {
+      std::this_thread::sleep_for(1ms);
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // 50 ms to see the stop, the rest to complete the take on a busy machine.
+    EXPECT_LT(took, 400ms);
+    Take take;
+    ASSERT_TRUE(ReadTake(line.OutPath, take).Ok);
+    EXPECT_EQ(take.Samples.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace telvane

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -104,6 +105,16 @@ TEST(InfoCommand, PrintsTheTakesTextsEscaped) {
   ASSERT_EQ(json.Code, 0) << json.Errors;
   EXPECT_EQ(json.Out.find('\x1b'), std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(json.Out)["runtime"]["version"], "1.2\x1b]0;owned\x07\n");
+
+  // So does its name.
+  const std::string named = folder / "two\nlines\x1b[2J.telvane";
+  std::filesystem::rename(take, named);
+  const Printed renamed = Describe(named, false);
+  ASSERT_EQ(renamed.Code, 0) << renamed.Errors;
+  EXPECT_NE(renamed.Out.find("Take: " + folder.Path.string() + "/two\\nlines\\x1b[2J.telvane\n"),
+            std::string::npos)
+      << renamed.Out;
+  EXPECT_EQ(renamed.Out.find('\x1b'), std::string::npos);
 }
 
 TEST(InfoCommand, PrintsTheSameAsJson) {

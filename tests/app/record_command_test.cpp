@@ -1,9 +1,14 @@
 #include "app/commands/record_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +76,87 @@ TEST(RecordCommand, RefusesAFolderAsTheTakeAndSaysHowToStop) {
   std::fclose(messages);
   EXPECT_EQ(std::string(said),
             "Recording to " + line.OutPath + "; press Ctrl+C (or send SIGTERM) to stop\n");
+}
+
+// The lines a call writes to the standard error, through a file.
+template <typename Call>
+std::string StandardError(Call call) {
+  std::fflush(stderr);
+  std::FILE* file = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(file), 2);
+  call();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::rewind(file);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  return text;
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A full disk: a take that could not be kept leaves nothing, so the same
+// --out works once there is room; one that filled the disk mid-way keeps
+// what it committed, readable, and says how much.
+TEST(RecordCommand, AFailedRecordingLeavesOnlyWhatItSaysItKept) {
+  TempFolder folder("telvane-record");
+  const std::filesystem::path disk = folder.Path / "disk";
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string Folder;
+    ~Unmount() { ::umount2(Folder.c_str(), MNT_DETACH); }
+  } unmount{disk.string()};
+  const std::atomic<bool> stop{false};
+  CommandLine line;
+  line.Command = CommandKind::Record;
+  line.Rate = 1000.0;
+  line.Seconds = 0.3;
+  line.OutPath = (disk / "take.telvane").string();
+
+  // No room at all.
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  int status = 0;
+  std::string said = StandardError([&] { status = RecordTake(line, stop); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said.rfind("telvane: the take is not kept: ", 0), 0u) << said;
+  EXPECT_EQ(Names(disk), std::vector<std::string>{"filler"});
+
+  // Room again: the same name works.
+  std::filesystem::remove(disk / "filler");
+  ASSERT_EQ(RecordTake(line, stop), 0);
+  Take take;
+  ASSERT_TRUE(ReadTake(line.OutPath, take).Ok);
+  EXPECT_EQ(take.Samples.size(), 301u);
+
+  // The disk fills while the take goes on.
+  line.OutPath = (disk / "long.telvane").string();
+  line.Seconds = 30.0;
+  said = StandardError([&] { status = RecordTake(line, stop); });
+  EXPECT_EQ(status, 1);
+  const std::string kept =
+      "telvane: the take is kept only in part: " + line.OutPath + " holds its first ";
+  ASSERT_EQ(said.rfind(kept, 0), 0u) << said;
+  const int64_t samples = std::stoll(said.substr(kept.size()));
+  EXPECT_GT(samples, 0);
+  const Result<TakeRead> read = ReadTake(line.OutPath, take);
+  ASSERT_TRUE(read.Ok) << read.Error;
+  EXPECT_EQ(static_cast<int64_t>(take.Samples.size()), samples);
 }
 
 TEST(RecordCommand, RecordedLineGivesSamplesSecondsAndAPrintableName) {

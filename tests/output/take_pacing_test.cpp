@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace telvane {
@@ -73,6 +75,23 @@ TEST(TakePacing, NothingToPlayAndTimesThatGoBackwardsOrAreNotNumbers) {
   odd[2].Time = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(PlayAtTakeTiming(odd, false, std::nullopt, stop, count).Value, 3u);
   EXPECT_EQ(calls, 3);
+}
+
+// A take whose next sample is an hour away (a crafted time, a long pause)
+// still stops as soon as asked.
+TEST(TakePacing, AStopEndsEvenALongWait) {
+  std::atomic<bool> stop{false};
+  const std::vector<TrackingSample> samples = Samples(2, 3600.0);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Result<uint64_t> sent = PlayAtTakeTiming(
+      samples, false, std::nullopt, stop, [](const TrackingSample&) -> Result<> { return Done{}; });
+  stopper.join();
+  EXPECT_EQ(sent.Value, 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -215,9 +215,8 @@ TEST(TakeDevices, AnUnreadableDevicesTableLeavesOnlyTheDevicesOut) {
   TakeInfo info;
   std::size_t scanned = 0;
   const Result<TakeRead> scan =
-      ScanTake(path, info, [&](std::span<const TrackingSample> samples, auto) {
-        scanned += samples.size();
-      });
+      ScanTake(path, info,
+               [&](std::span<const TrackingSample> samples, auto) { scanned += samples.size(); });
   ASSERT_TRUE(scan.Ok) << scan.Error;
   EXPECT_EQ(scan.Value.Warning, read.Value.Warning);
   EXPECT_EQ(scanned, 600u);

@@ -1,8 +1,10 @@
-// A 1000 Hz take killed at each step of its writing: between commits, inside
-// a transaction, while the log is copied into the file (periodically and at
-// the end). The writer runs in a child process whose file operations pass
-// through a thin SQLite VFS that kills it with SIGKILL at the chosen step;
-// the take then opens with every sample that was committed.
+// A 1000 Hz take killed at each step of its writing: as it is created,
+// between commits, inside a transaction, while the log is copied into the
+// file (periodically and at the end). The writer runs in a child process
+// whose file operations pass through a thin SQLite VFS that kills it with
+// SIGKILL at the chosen step; the take then opens with every sample that was
+// committed (one killed before its tables were committed is a take being
+// created).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -31,6 +33,7 @@ enum class Step { Write, Sync, Truncate, Delete };
 
 // When the writer is killed.
 enum class Phase {
+  Creation,      // before the take's tables are committed
   AfterCommit,   // once every sample handed over is committed
   Transaction,   // while the next batch is written
   PeriodicCopy,  // while the log is copied into the file during the recording
@@ -216,6 +219,7 @@ TrackingSample Sample(int64_t i) {
   }
   TakeInfo info = ExampleTakeInfo();
   info.CaptureRate = 1000.0;
+  if (point.When == Phase::Creation) gArmed = true;
   TakeWriterHandle writer = StartTakeWriter({{}, path}, info, std::chrono::system_clock::now());
   int64_t handed = 0;
   const auto handBatch = [&] {
@@ -229,6 +233,8 @@ TrackingSample Sample(int64_t i) {
   };
   for (int i = 0; i < 4; ++i) handBatch();
   switch (point.When) {
+    case Phase::Creation:
+      break;
     case Phase::AfterCommit:
       ::raise(SIGKILL);
       break;
@@ -248,6 +254,9 @@ TrackingSample Sample(int64_t i) {
 
 TEST(TakeKill, OpensWithEverySampleCommittedBeforeTheKill) {
   const std::vector<KillPoint> points = {
+      {"creation: before the first journal is written", Phase::Creation, File::Journal, Step::Write,
+       1},
+      {"creation: the tables half written", Phase::Creation, File::Take, Step::Write, 3},
       {"after the last commit", Phase::AfterCommit},
       {"before the first frame of a transaction", Phase::Transaction, File::Log, Step::Write, 1},
       {"inside a transaction", Phase::Transaction, File::Log, Step::Write, 3},
@@ -288,13 +297,20 @@ TEST(TakeKill, OpensWithEverySampleCommittedBeforeTheKill) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended with " << status << " instead of being killed";
+    Take take;
+    const Result<TakeRead> read = ReadTake(path, take);
+    if (point.When == Phase::Creation) {
+      // Nothing was committed: the file is a take being created.
+      EXPECT_FALSE(read.Ok);
+      EXPECT_TRUE(read.Error.ends_with(" is empty (a take being created holds nothing yet)"))
+          << read.Error;
+      continue;
+    }
     ASSERT_GE(handed.size(), 4u);
     // Killed inside the commit of the last batch, or before it began.
     const int64_t committed =
         point.When == Phase::Transaction ? handed[handed.size() - 2] : handed.back();
 
-    Take take;
-    const Result<TakeRead> read = ReadTake(path, take);
     ASSERT_TRUE(read.Ok) << read.Error;
     EXPECT_EQ(read.Value.Warning, "");
     ASSERT_EQ(static_cast<int64_t>(take.Samples.size()), committed);

@@ -7,6 +7,9 @@
 // with partial:1 as the program presents where the swap does not wait for a
 // vertical blank (only the changed tiles drawn and shown), with partial:0
 // whole and swapped.
+// SceneFullBody makes presented frames of the full-body scenario moving with
+// 10 s of trails, with the Scene window shown (scene:1) and hidden (scene:0):
+// the Scene's own cost, its drawing by the OpenGL driver included.
 // WholeFrameFullBody makes whole frames with the full-body scenario (5
 // trackers, both hands' joints, the gaze) with the Devices window shown
 // (devices:1) and hidden (devices:0): the window's own cost.
@@ -28,9 +31,11 @@
 
 #include "app/present/frame_present.h"
 #include "app/present/graphics.h"
+#include "app/present/scene_renderer.h"
 #include "app/shell/app_state.h"
 #include "app/shell/frame_windows.h"
 #include "app/shell/heap_settings.h"
+#include "app/shell/scene_view.h"
 #include "capture/recorder.h"
 #include "runtime/virtual/virtual_headset.h"
 #include "tests/support/imgui_harness.h"
@@ -120,7 +125,13 @@ void RunFrames(benchmark::State& state, std::size_t recorded, bool exporting,
   CloseVirtualSession(session);
 }
 
-void WholeFrameDrawnAndPresented(benchmark::State& state) {
+// Frames drawn by the OpenGL driver and presented in a real window of
+// 1280 x 800, the default layout; partial as the program presents where the
+// swap does not wait. With sceneShown the Scene window is shown and its
+// picture drawn whenever it changed, after warmUp frames (the trails fill).
+void RunPresentedFrames(benchmark::State& state, bool partial,
+                        const VirtualHeadsetScenario& scenario, bool sceneShown, int warmUp,
+                        float trailSeconds) {
   KeepFreedHeapMemory();  // as the program does at start
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     state.SkipWithError("no display (run under Xvfb)");
@@ -138,7 +149,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   SDL_GL_SetSwapInterval(0);  // measure the work, not the wait for a vertical blank
 
   double clock = 0.0;
-  ovrSession session = OpenVirtualSession(VirtualHeadsetScenario{}, clock);
+  ovrSession session = OpenVirtualSession(scenario, clock);
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the default layout, as on a first start
   ImGui_ImplSDL2_InitForOpenGL(window, graphics.Context);
@@ -147,10 +158,13 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   auto app = std::make_unique<AppState>();
   app->Recorder = CreateRecorder();
   app->Playback.CaptureRate = 90.0;
+  app->Scene.TrailSeconds = trailSeconds;
+  if (!sceneShown) SetShown(app->Windows, kSceneWindowName, false);
+  SceneRenderer renderer;
+  ConnectSceneRenderer(app->Scene, renderer, CreateSceneRenderer(renderer));
   auto capture = std::make_unique<InlineCapture>();
   StartInlineCapture(*capture, session, 90.0);
   FramePresenting presenting = CreateFramePresenting(window, nullptr);
-  const bool partial = state.range(0) != 0;
 
   const auto frame = [&] {
     SDL_Event event;
@@ -160,10 +174,15 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
     ImGui::NewFrame();
     ServeInlineCapture(*capture, kFrameSeconds);
     DrawFrameWindows(*app, &capture->Shared, kFrameSeconds, DialogOwner{});
+    ServeScenePicture(app->Scene, renderer, std::string());
     ImGui::Render();
     DrawAndPresent(presenting, window, *ImGui::GetDrawData(), app->ClearColor, partial);
   };
-  for (int i = 0; i < 10; ++i) frame();
+  for (int i = 0; i < warmUp; ++i) {
+    clock += kFrameSeconds;
+    SetVirtualHeadsetClock(clock);
+    frame();
+  }
   for (auto _ : state) {
     clock += kFrameSeconds;
     SetVirtualHeadsetClock(clock);
@@ -171,6 +190,7 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   }
   glFinish();
 
+  ReleaseSceneRenderer(renderer);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -179,6 +199,24 @@ void WholeFrameDrawnAndPresented(benchmark::State& state) {
   ReleaseGraphics(graphics);
   SDL_DestroyWindow(window);
   SDL_Quit();
+}
+
+void WholeFrameDrawnAndPresented(benchmark::State& state) {
+  RunPresentedFrames(state, state.range(0) != 0, VirtualHeadsetScenario{}, true, 10,
+                     kDefaultTrailSeconds);
+}
+
+// The full body moving, with 10 s of trails at 90 frames a second, the Scene
+// shown (scene:1) and hidden (scene:0): the Scene's own processor time per
+// frame, its picture's drawing by the driver included.
+void SceneFullBody(benchmark::State& state) {
+  const Result<VirtualHeadsetScenario> loaded =
+      LoadScenarioFile(TELVANE_SOURCE_DIR "/runtime/virtual/scenarios/full-body.json");
+  if (!loaded.Ok) {
+    state.SkipWithError(loaded.Error.c_str());
+    return;
+  }
+  RunPresentedFrames(state, true, loaded.Value, state.range(0) != 0, 900, 10.0f);
 }
 
 void WholeFrame(benchmark::State& state) { RunFrames(state, 0, false); }
@@ -205,6 +243,15 @@ void WholeFrameFullBody(benchmark::State& state) {
 
 BENCHMARK(WholeFrameDrawnAndPresented)
     ->ArgName("partial")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(SceneFullBody)
+    ->ArgName("scene")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)

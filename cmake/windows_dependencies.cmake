@@ -19,7 +19,7 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE ${prefix}/lib/libSDL2.a
   user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
 
 add_library(PkgConfig::IMGUI INTERFACE IMPORTED)
-target_include_directories(PkgConfig::IMGUI INTERFACE ${prefix}/include/imgui)
+target_include_directories(PkgConfig::IMGUI INTERFACE ${prefix}/include/imgui ${prefix}/include/stb)
 target_link_libraries(PkgConfig::IMGUI INTERFACE ${prefix}/lib/libimgui.a PkgConfig::SDL2
                       opengl32)
 

@@ -47,24 +47,19 @@ void DrawWordCheckboxes(const char* group, uint32_t word, std::span<const FlagWo
   ImGui::PopID();
 }
 
-void DrawObjectWindow(const RuntimeState& runtime, bool playback) {
-  ImGui::Begin(DeviceWindowTitle(DeviceWindow::Object0), nullptr, 0);
+void DrawObjectTab(const RuntimeState& runtime, bool playback) {
   if (playback) DrawLiveNote(kLiveObjectNote);
   DrawPoseLines(runtime.Object0, true);  // the runtime reports no tracking state for it
-  ImGui::End();
 }
 
-void DrawRemoteWindow(const TrackingSample& sample) {
-  ImGui::Begin(DeviceWindowTitle(DeviceWindow::Remote), nullptr, 0);
+void DrawRemoteTab(const TrackingSample& sample) {
   BeginDisplayOnly();
   DrawWordCheckboxes("Buttons", sample.RemoteButtons, RemoteButtonWords);
   EndDisplayOnly();
-  ImGui::End();
 }
 
-void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample, const std::string& profile) {
+void DrawTouchTab(const TouchWindow& touch, TrackingSample& sample, const std::string& profile) {
   const int h = touch.Hand;
-  ImGui::Begin(DeviceWindowTitle(touch.Window), nullptr, 0);
   // A link that names the controllers it bound says which they are.
   if (!profile.empty()) ImGui::LabelText("Profile", "%s", profile.c_str());
   BeginDisplayOnly();
@@ -91,7 +86,6 @@ void DrawTouchWindow(const TouchWindow& touch, TrackingSample& sample, const std
                    FlagText(sample.TrackingState.HandStatusFlags[h], TrackingStatusWords).c_str());
   DrawPoseLines(sample.TrackingState.HandPoses[h],
                 (sample.TrackingState.HandStatusFlags[h] & ovrStatus_PositionTracked) != 0);
-  ImGui::End();
 }
 
 }  // namespace
@@ -137,42 +131,56 @@ uint32_t WordFromFlags(std::span<const FlagWord> list, std::span<const bool> fla
   return word;
 }
 
+void DrawDeviceTab(DeviceWindow device, const RuntimeState& runtime, TrackingSample& sample,
+                   bool playback) {
+  switch (device) {
+    case DeviceWindow::Object0:
+      DrawObjectTab(runtime, playback);
+      break;
+    case DeviceWindow::Remote:
+      DrawRemoteTab(sample);
+      break;
+    case DeviceWindow::LeftTouch:
+      DrawTouchTab({DeviceWindow::LeftTouch, 0, LeftTouchButtonWords, LeftTouchSensorWords}, sample,
+                   runtime.HandProfiles[0]);
+      break;
+    case DeviceWindow::RightTouch:
+      DrawTouchTab({DeviceWindow::RightTouch, 1, RightTouchButtonWords, RightTouchSensorWords},
+                   sample, runtime.HandProfiles[1]);
+      break;
+  }
+}
+
 void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
                            const WindowVisibility& visibility, bool playback) {
+  if (!IsShown(visibility, "Controllers")) return;
   const unsigned int mask = runtime.ConnectedControllers;
   ConnectionFlags connected{};
   SetFlagsFromWord(mask, ConnectionWords, connected);
-  if (IsShown(visibility, "Controllers")) {
-    ImGui::Begin("Controllers", nullptr, 0);
+  ImGui::Begin("Controllers", nullptr, 0);
+  if (ImGui::CollapsingHeader("Connections", ImGuiTreeNodeFlags_DefaultOpen)) {
     if (playback) DrawLiveNote(kLiveConnectionsNote);
     BeginDisplayOnly();
     for (std::size_t i = 0; i < kConnectionCount; ++i) {
       ImGui::Checkbox(ConnectionWords[i].Word, &connected[i]);
     }
     EndDisplayOnly();
-    ImGui::End();
   }
-
-  const DeviceWindowList windows = GatedDeviceWindows(connected);
-  for (std::size_t i = 0; i < windows.Count; ++i) {
-    if (!IsShown(visibility, DeviceWindowTitle(windows.Windows[i]))) continue;
-    switch (windows.Windows[i]) {
-      case DeviceWindow::Object0:
-        DrawObjectWindow(runtime, playback);
-        break;
-      case DeviceWindow::Remote:
-        DrawRemoteWindow(sample);
-        break;
-      case DeviceWindow::LeftTouch:
-        DrawTouchWindow({DeviceWindow::LeftTouch, 0, LeftTouchButtonWords, LeftTouchSensorWords},
-                        sample, runtime.HandProfiles[0]);
-        break;
-      case DeviceWindow::RightTouch:
-        DrawTouchWindow({DeviceWindow::RightTouch, 1, RightTouchButtonWords, RightTouchSensorWords},
-                        sample, runtime.HandProfiles[1]);
-        break;
+  // A tab per connected device, every value of each in it; the Touch
+  // controllers first.
+  const DeviceWindowList tabs = GatedDeviceWindows(connected);
+  if (tabs.Count > 0 && ImGui::BeginTabBar("Devices")) {
+    for (const DeviceWindow device : {DeviceWindow::LeftTouch, DeviceWindow::RightTouch,
+                                      DeviceWindow::Remote, DeviceWindow::Object0}) {
+      const auto end = tabs.Windows.begin() + static_cast<std::ptrdiff_t>(tabs.Count);
+      if (std::find(tabs.Windows.begin(), end, device) == end) continue;
+      if (!ImGui::BeginTabItem(DeviceWindowTitle(device))) continue;
+      DrawDeviceTab(device, runtime, sample, playback);
+      ImGui::EndTabItem();
     }
+    ImGui::EndTabBar();
   }
+  ImGui::End();
 }
 
 }  // namespace telvane

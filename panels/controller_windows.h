@@ -1,4 +1,5 @@
-// "Controllers", "VR Object 0", "Remote", "Left Touch" and "Right Touch".
+// The "Controllers" window: the connections, then a tab for each connected
+// device ("VR Object 0", "Remote", "Left Touch", "Right Touch").
 #pragma once
 
 #include <array>
@@ -15,10 +16,10 @@
 
 namespace telvane {
 
-// The "Controllers" window and the windows of the connected devices, those
-// the user has not hidden. The bars and boxes only show the sample. In
-// playback the values the recording does not hold (the connections, VR
-// Object 0) are marked live.
+// The "Controllers" window, unless the user hid it, with a tab for each
+// connected device. The bars and boxes only show the sample. In playback the
+// values the recording does not hold (the connections, VR Object 0) are
+// marked live.
 void DrawControllerWindows(const RuntimeState& runtime, TrackingSample& sample,
                            const WindowVisibility& visibility = {}, bool playback = false);
 
@@ -62,7 +63,7 @@ inline constexpr FlagWord RightTouchSensorWords[] = {{ovrTouch_A, "A"},
                                                      {ovrTouch_RIndexPointing, "Point"},
                                                      {ovrTouch_RThumbUp, "Thumbs Up"}};
 
-// The windows that follow "Controllers", in drawing order.
+// The device tabs of "Controllers", in drawing order.
 enum class DeviceWindow { Object0, Remote, LeftTouch, RightTouch };
 
 struct DeviceWindowList {
@@ -70,10 +71,14 @@ struct DeviceWindowList {
   std::size_t Count = 0;
 };
 
-// The window's title, as drawn.
+// What a device's tab shows, drawn into the current window.
+void DrawDeviceTab(DeviceWindow device, const RuntimeState& runtime, TrackingSample& sample,
+                   bool playback);
+
+// The tab's title, as drawn.
 const char* DeviceWindowTitle(DeviceWindow window);
 
-// The device windows that the connection flags (as they stand after their
+// The device tabs that the connection flags (as they stand after their
 // checkboxes) let through, in drawing order.
 DeviceWindowList GatedDeviceWindows(const ConnectionFlags& flags);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "panels/device_colours.h"
 #include "panels/device_marks.h"
 #include "panels/lit_button.h"
 #include "panels/pose_lines.h"
@@ -34,7 +35,10 @@ void DrawHand(int hand, const HandShown& shown) {
     ImGui::PopID();
     return;
   }
+  // The hand's name in its colour, as the Scene and the room plan draw it.
+  ImGui::PushStyleColor(ImGuiCol_Text, HandColour(hand));
   const bool open = ImGui::TreeNode("hand", "%s: %d joints", kHandNames[hand], kHandJointCount);
+  ImGui::PopStyleColor();
   DrawLocation(shown.Joints[kHandWristJoint], shown.Rate);
   if (open) {
     for (int joint = 0; joint < kHandJointCount; ++joint) {
@@ -102,8 +106,8 @@ void DrawDevicesWindow(const DevicesShown& shown, const Recorder& recorder,
     const DeviceRow& row = shown.Trackers[i];
     ImGui::PushID(static_cast<int>(i));
     ImGui::Separator();
-    const DeviceMark mark = TrackerMark(i);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(mark.Color), "%s", row.Name.c_str());
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(TrackerColour(row.RoleOrPath, i)), "%s",
+                       row.Name.c_str());
     ImGui::LabelText("Role", "%s", row.RoleOrPath.c_str());
     DrawLocation(row.Location, row.Rate);
     ImGui::PopID();

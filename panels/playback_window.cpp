@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -78,14 +79,19 @@ void DrawExportButtons(const Recorder& recorder, PlaybackWindowState& state) {
   }
   const char* whyNot =
       !HasRecording(recorder) ? "Nothing to export: record a take or open one" : nullptr;
+  // On one line, so that the strip keeps its room.
   if (OfferedButton("Export CSV", false, whyNot)) AskForExport(state, FileRequestKind::Csv, {});
+  ImGui::SameLine();
   if (OfferedButton("Export DAE", false, whyNot)) AskForExport(state, FileRequestKind::Dae, {});
+  ImGui::SameLine();
   if (OfferedButton("Export glTF", false, whyNot)) AskForExport(state, FileRequestKind::Gltf, {});
+  ImGui::SameLine();
   if (OfferedButton("Export Table", false, whyNot)) AskForExport(state, FileRequestKind::Table, {});
+  ImGui::SameLine();
   if (OfferedButton("Export MCAP", false, whyNot)) AskForExport(state, FileRequestKind::Mcap, {});
-  if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording &&
-      ImGui::Button("Export Markers")) {
-    AskForExport(state, FileRequestKind::Markers, {});
+  if (!state.Markers.empty() && recorder.Mode != RecorderMode::Recording) {
+    ImGui::SameLine();
+    if (ImGui::Button("Export Markers")) AskForExport(state, FileRequestKind::Markers, {});
   }
 }
 
@@ -195,14 +201,21 @@ void DrawMarkerTicks(const std::vector<TakeMarker>& markers, ImVec2 sliderMin, I
 
 // The markers, each renameable while the recording is made; their names as
 // they came from a take otherwise, shown as printable text.
-void DrawMarkerList(const Recorder& recorder, PlaybackWindowState& state) {
+void DrawMarkerList(const Recorder& recorder, PlaybackWindowState& state, float& playbackTime) {
   if (state.Markers.empty()) return;
   if (!ImGui::CollapsingHeader("Markers", ImGuiTreeNodeFlags_DefaultOpen)) return;
   const bool renaming = recorder.Mode == RecorderMode::Recording;
   for (std::size_t i = 0; i < state.Markers.size(); ++i) {
     TakeMarker& marker = state.Markers[i];
     ImGui::PushID(static_cast<int>(i));
-    ImGui::Text("%.3f s", marker.Time);
+    if (recorder.Mode == RecorderMode::Playback) {
+      // A click takes the playback to the marker.
+      char time[32];
+      std::snprintf(time, sizeof time, "%.3f s", marker.Time);
+      if (ImGui::SmallButton(time)) playbackTime = static_cast<float>(marker.Time);
+    } else {
+      ImGui::Text("%.3f s", marker.Time);
+    }
     ImGui::SameLine();
     if (renaming) {
       if (ImGui::InputText("##name", &marker.Name)) LimitMarkerName(marker.Name);
@@ -285,18 +298,22 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
                         PlaybackWindowState& state) {
   ImGui::Begin("Playback");
 
+  // The transport strip: the buttons, the rate, the mode and the take on one
+  // line, the time slider over the whole width under it with In and Out
+  // beside it; everything else follows.
   DrawTransportButtons(recorder, playbackTime, paused, state);
   DrawOpenButton(recorder, state);
-  DrawExportButtons(recorder, state);
-  // Right under the buttons, so that they are seen without scrolling the
-  // buttons away.
-  DrawPathPrompt(state);
-  DrawStatusLine(state.ExportLine);
-  DrawStatusLine(state.TakeLine);
-  DrawStatusLine(state.OpenLine);
-
-  ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
+  const float em = ImGui::GetFontSize();
+  ImGui::SameLine(0.0f, em);
+  ImGui::SetNextItemWidth(em * 6.0f);
   DrawRateChoice(recorder, state);
+  ImGui::SameLine(0.0f, em);
+  ImGui::SetNextItemWidth(em * 11.0f);
+  ImGui::LabelText("Mode", "%s", TransportStateText(recorder, paused, playbackTime));
+  if (HasRecording(recorder)) {
+    ImGui::SameLine(0.0f, em);
+    ImGui::Text("Take: %s", state.RecordingName.c_str());
+  }
 
   AdvanceTransportClock(recorder, paused, frameSeconds, playbackTime);
 
@@ -304,19 +321,32 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
     // A take read from a file may end on any time: the slider is given a
     // length it accepts, and the clock stays inside it.
     const float length = RecordingLength(recorder);
-    ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(length));
     if (recorder.Mode != RecorderMode::Recording) {
       if (!(playbackTime <= length)) playbackTime = length;
       if (playbackTime < 0.0f) playbackTime = 0.0f;
+      ImGui::SetNextItemWidth(
+          -(ImGui::CalcTextSize("Time").x + ImGui::GetStyle().ItemInnerSpacing.x));
       MarkedSlider("Time", playbackTime, 0.0f, length, "%.3f s");
       const ImVec2 sliderMin = ImGui::GetItemRectMin(), sliderMax = ImGui::GetItemRectMax();
       DrawMarkerTicks(state.Markers, sliderMin, sliderMax, length);
       DrawTrim(recorder, state, playbackTime, sliderMin, sliderMax, length);
-      if (state.LiveOutputBuilt) ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
+      if (state.LiveOutputBuilt) {
+        ImGui::SameLine(0.0f, em);
+        ImGui::Checkbox("Replay into Monado", &state.ReplayIntoMonado);
+      }
     }
   }
+  // Under the strip, so that they are seen without scrolling it away.
+  DrawPathPrompt(state);
+  DrawStatusLine(state.ExportLine);
+  DrawStatusLine(state.TakeLine);
+  DrawStatusLine(state.OpenLine);
+  if (!recorder.Samples.empty()) {
+    ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(RecordingLength(recorder)));
+  }
+  DrawExportButtons(recorder, state);
   DrawTimingCounts(state);
-  DrawMarkerList(recorder, state);
+  DrawMarkerList(recorder, state, playbackTime);
 
   DrawStatistics(recorder, state);
 

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string>
+
+#include "panels/device_colours.h"
 
 namespace telvane {
 
@@ -13,14 +16,15 @@ namespace {
 
 constexpr float kPlotHeight = 110.0f;
 constexpr float kMinPlotWidth = 100.0f;
-// The lines: x, y, z (or yaw, pitch, roll) in red, green and blue, lighter
-// for each further device; speeds and intervals in the device's colour.
-constexpr ImU32 kComponentColours[3] = {IM_COL32(235, 90, 90, 255), IM_COL32(100, 210, 100, 255),
-                                        IM_COL32(100, 150, 245, 255)};
+// Each device in its own colour, as every window shows it; of its three
+// components x (or yaw) is the colour itself, y darker and z lighter.
 constexpr ImU32 kDeviceColours[kTrackedDeviceCount] = {
-    IM_COL32(240, 240, 240, 255), IM_COL32(240, 200, 80, 255),  IM_COL32(80, 220, 230, 255),
-    IM_COL32(220, 120, 240, 255), IM_COL32(200, 160, 120, 255), IM_COL32(160, 200, 120, 255),
-    IM_COL32(120, 160, 200, 255)};
+    kHeadColour, kLeftHandColour, kRightHandColour, kRoomSensorColour,
+    0xFFC060FF,  // the sensors after the first: lighter magentas
+    0xFFE090FF,  0xFFF0C0FF};
+constexpr const char* kComponentNames[2][3] = {{"x", "y", "z"}, {"yaw", "pitch", "roll"}};
+constexpr ImU32 kIntervalColour = IM_COL32(240, 240, 240, 255);
+constexpr ImU32 kAxisTextColour = IM_COL32(170, 170, 180, 255);
 constexpr ImU32 kLostShade = IM_COL32(230, 70, 70, 55);
 constexpr ImU32 kCursorColour = IM_COL32(255, 255, 0, 200);
 constexpr ImU32 kMarkerColour = IM_COL32(80, 220, 255, 200);
@@ -30,6 +34,7 @@ constexpr ImU32 kBackground = IM_COL32(20, 20, 26, 255);
 struct Line {
   const PlotValues* Values;
   ImU32 Colour;
+  std::string Name;  // for the legend: "Head x"
 };
 
 // The channels a quantity draws per device.
@@ -57,12 +62,18 @@ int ChannelsOf(PlotQuantity quantity, PlotChannel (&channels)[3]) {
   return 0;
 }
 
-ImU32 Lighter(ImU32 colour, int steps) {
+// Component c of a device's colour: 0 the colour, 1 darker, 2 lighter.
+ImU32 ComponentColour(ImU32 colour, int component) {
   ImVec4 c = ImGui::ColorConvertU32ToFloat4(colour);
-  const float mix = 0.25f * static_cast<float>(steps);
-  c.x += (1.0f - c.x) * mix;
-  c.y += (1.0f - c.y) * mix;
-  c.z += (1.0f - c.z) * mix;
+  if (component == 1) {
+    c.x *= 0.6f;
+    c.y *= 0.6f;
+    c.z *= 0.6f;
+  } else if (component == 2) {
+    c.x += (1.0f - c.x) * 0.55f;
+    c.y += (1.0f - c.y) * 0.55f;
+    c.z += (1.0f - c.z) * 0.55f;
+  }
   return ImGui::ColorConvertFloat4ToU32(c);
 }
 
@@ -123,6 +134,24 @@ void ShadeLosses(ImDrawList* draw, const std::vector<ValueRange>& columns, ImVec
   }
 }
 
+// Seconds under a plot: a tick and its time at each round step.
+void DrawTimeAxis(ImDrawList* draw, const View& view, ImVec2 origin, ImVec2 size) {
+  const double span = view.End - view.Start;
+  const float textHeight = ImGui::GetTextLineHeight();
+  ImGui::Dummy(ImVec2(size.x, textHeight));
+  if (!(span > 0.0) || view.Width <= 0) return;
+  const double step = TimeAxisStep(span, view.Width, ImGui::CalcTextSize("00000.0 s").x);
+  const float bottom = origin.y + size.y;
+  for (double t = std::ceil(view.Start / step) * step; t <= view.End; t += step) {
+    const float x = origin.x + static_cast<float>((t - view.Start) / span * view.Width);
+    draw->AddLine(ImVec2(x, bottom), ImVec2(x, bottom + 4.0f), kAxisTextColour);
+    const std::string text = TimeAxisText(t, step);
+    const float width = ImGui::CalcTextSize(text.c_str()).x;
+    const float left = std::clamp(x - width * 0.5f, origin.x, origin.x + size.x - width);
+    draw->AddText(ImVec2(left, bottom + 3.0f), kAxisTextColour, text.c_str());
+  }
+}
+
 // Zoom with the wheel around the time under the mouse, pan by dragging,
 // and in Playback a click without a drag moves the playback cursor.
 void HandleMouse(PlotsWindowState& state, View& view, ImVec2 origin, bool playback,
@@ -155,19 +184,21 @@ void DrawPlot(PlotsWindowState& state, View& view, PlotQuantity quantity, bool p
   Line lines[kTrackedDeviceCount * 3 + 1];
   int lineCount = 0;
   if (quantity == PlotQuantity::Interval) {
-    lines[lineCount++] = {&series.Interval, kDeviceColours[0]};
+    lines[lineCount++] = {&series.Interval, kIntervalColour, "Interval"};
   } else {
     PlotChannel channels[3];
     const int count = ChannelsOf(quantity, channels);
-    int shown = 0;
+    const int names = quantity == PlotQuantity::Orientation ? 1 : 0;
     for (int d = 0; d < kTrackedDeviceCount; ++d) {
       const DeviceSeries& device = series.Devices[static_cast<std::size_t>(d)];
       if (!state.Devices[static_cast<std::size_t>(d)] || !device.Present) continue;
+      const std::string deviceName = TrackedDeviceName(static_cast<TrackedDevice>(d));
       for (int c = 0; c < count; ++c) {
-        const ImU32 colour = count == 3 ? Lighter(kComponentColours[c], shown) : kDeviceColours[d];
-        lines[lineCount++] = {&device.Channels[static_cast<std::size_t>(channels[c])], colour};
+        lines[lineCount++] = {
+            &device.Channels[static_cast<std::size_t>(channels[c])],
+            ComponentColour(kDeviceColours[d], count == 3 ? c : 0),
+            count == 3 ? deviceName + " " + kComponentNames[names][c] : deviceName};
       }
-      ++shown;
     }
   }
 
@@ -184,12 +215,27 @@ void DrawPlot(PlotsWindowState& state, View& view, PlotQuantity quantity, bool p
   if (!(low <= high)) {
     low = 0.0f;
     high = 1.0f;
-  } else if (high - low < 1e-6f) {
-    low -= 0.5e-3f;
-    high += 0.5e-3f;
+  } else {
+    // A series that holds still (up to the rounding of its values) is a flat
+    // line in the middle, not its rounding noise over the whole height.
+    const float span = ScaleSpan(low, high);
+    const float middle = low * 0.5f + high * 0.5f;
+    if (high - low < span) {
+      low = middle - span * 0.5f;
+      high = middle + span * 0.5f;
+    }
   }
   ImGui::Text("%s  %.4g to %.4g", PlotQuantityName(quantity), static_cast<double>(low),
               static_cast<double>(high));
+  // The legend: each line's name in its colour.
+  for (int i = 0; i < lineCount; ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (i > 0 && ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(lines[i].Name.c_str()).x) {
+      ImGui::NewLine();
+    }
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(lines[i].Colour), "%s",
+                       lines[i].Name.c_str());
+  }
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const ImVec2 size(static_cast<float>(view.Width), kPlotHeight);
@@ -221,6 +267,7 @@ void DrawPlot(PlotsWindowState& state, View& view, PlotQuantity quantity, bool p
     draw->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size.y), kCursorColour);
   }
   draw->AddRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), kFrameColour);
+  DrawTimeAxis(draw, view, origin, size);
 }
 
 void DrawChoices(PlotsWindowState& state, const PlotSeries* series, bool playback) {
@@ -251,6 +298,29 @@ void DrawChoices(PlotsWindowState& state, const PlotSeries* series, bool playbac
 }
 
 }  // namespace
+
+float ScaleSpan(float low, float high) {
+  return std::max(1e-3f, 1e-3f * std::max(std::fabs(low), std::fabs(high)));
+}
+
+double TimeAxisStep(double span, int width, float labelWidth) {
+  const double most = std::max(1.0, std::floor(width / (labelWidth * 1.5)));
+  const double rough = span / most;
+  double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (;;) {
+    for (double factor : {1.0, 2.0, 5.0}) {
+      if (factor * power >= rough) return factor * power;
+    }
+    power *= 10.0;
+  }
+}
+
+std::string TimeAxisText(double seconds, double step) {
+  const int decimals = step >= 1.0 ? 0 : step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f s", decimals, seconds + 0.0);
+  return text;
+}
 
 const char* PlotQuantityName(PlotQuantity quantity) {
   switch (quantity) {

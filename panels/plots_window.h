@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "capture/recorder.h"
@@ -49,6 +50,16 @@ void FeedLivePlots(PlotsWindowState& state, const TrackingSample& sample, double
 // times.
 void DrawPlotsWindow(PlotsWindowState& state, RecorderMode mode, float& playbackTime,
                      std::span<const TakeMarker> markers = {});
+
+// The least span of a plot's vertical scale around values from low to high:
+// a series that changes by less is drawn as a flat line.
+float ScaleSpan(float low, float high);
+
+// The time axis: the step between its ticks (1, 2 or 5 times a power of ten
+// seconds) for span seconds over width pixels, labels labelWidth wide; and a
+// tick's text ("12 s", "12.5 s") with the decimals the step needs.
+double TimeAxisStep(double span, int width, float labelWidth);
+std::string TimeAxisText(double seconds, double step);
 
 // The quantity's name as the window shows it: "Position (m)", ...
 const char* PlotQuantityName(PlotQuantity quantity);

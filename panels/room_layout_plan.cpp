@@ -145,14 +145,15 @@ RoomPlan BuildRoomPlan(std::span<const ovrVector3f> outerBoundary,
   for (const PlanDevice& joint : devices.Joints) {
     const ImVec2 c = ProjectRoomPoint(projection, joint.Position);
     if (!IsDrawable(c)) continue;
-    AddShape(plan, PlanShapeKind::Dot, joint.Tracked ? kJointColor : UntrackedColor(kJointColor),
-             {c});
+    const ImU32 colour = joint.Colour != 0 ? joint.Colour : kJointColor;
+    AddShape(plan, PlanShapeKind::Dot, joint.Tracked ? colour : UntrackedColor(colour), {c});
   }
   for (std::size_t i = 0; i < devices.Trackers.size(); ++i) {
     const PlanDevice& tracker = devices.Trackers[i];
     const ImVec2 c = ProjectRoomPoint(projection, tracker.Position);
     if (!IsDrawable(c)) continue;
-    const DeviceMark mark = TrackerMark(i);
+    DeviceMark mark = TrackerMark(i);
+    if (tracker.Colour != 0) mark.Color = tracker.Colour;
     ImVec2 corners[4];
     const int count = DeviceMarkCorners(mark.Shape, c, kTrackerMarkRadius, corners);
     const int first = static_cast<int>(plan.Points.size());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/tracking_sample.h"
+#include "panels/device_colours.h"
 #include "panels/room_layout_math.h"
 #include "records/ovr_records.h"
 
@@ -20,12 +21,13 @@ inline constexpr ImU32 kPlayAreaColor = 0xFFFFFF00;       // cyan
 inline constexpr ImU32 kAxisXColor = 0xFF0000FF;          // red
 inline constexpr ImU32 kAxisYColor = 0xFF00FF00;          // green
 inline constexpr ImU32 kAxisZColor = 0xFFFF3030;          // blue
-inline constexpr ImU32 kLeftHandColor = 0xFFFFFFFF;       // white
-inline constexpr ImU32 kRightHandColor = 0xFF3399FF;      // orange
-inline constexpr ImU32 kHeadCircleColor = 0xFF00FFFF;     // yellow
-inline constexpr ImU32 kOriginCircleColor = 0xFF0000FF;   // red
-inline constexpr ImU32 kSensorColor = 0xFFFF00FF;         // magenta
-inline constexpr ImU32 kSensorWedgeColor = 0x20FF00FF;    // translucent magenta
+// The devices' own colours, as every window shows them.
+inline constexpr ImU32 kLeftHandColor = kLeftHandColour;
+inline constexpr ImU32 kRightHandColor = kRightHandColour;
+inline constexpr ImU32 kHeadCircleColor = kHeadColour;
+inline constexpr ImU32 kOriginCircleColor = 0xFF0000FF;  // red
+inline constexpr ImU32 kSensorColor = 0xFFFF00FF;        // magenta
+inline constexpr ImU32 kSensorWedgeColor = 0x20FF00FF;   // translucent magenta
 
 inline constexpr float kMarkerRadius = 10.0f;  // pixels
 inline constexpr int kMarkerSegments = 12;
@@ -72,6 +74,7 @@ ImU32 UntrackedColor(ImU32 c);
 struct PlanDevice {
   ovrVector3f Position;
   bool Tracked;
+  ImU32 Colour = 0;  // its own colour; 0: the tracker mark's, or the joints' grey
 };
 struct PlanDevices {
   std::span<const PlanDevice> Trackers;

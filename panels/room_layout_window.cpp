@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/device_colours.h"
 #include "panels/device_marks.h"
 #include "panels/live_note.h"
 #include "panels/room_layout_legend.h"
@@ -86,17 +87,18 @@ void DrawRoomLayoutWindow(const RuntimeState& runtime, const TrackingSample& sam
   std::vector<LegendEntry> extra;
   for (std::size_t i = 0; i < devices.Trackers.size(); ++i) {
     const DeviceLocation& l = devices.Trackers[i].Location;
-    trackers.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0});
-    const DeviceMark mark = TrackerMark(i);
-    extra.push_back({devices.Trackers[i].Name.c_str(), mark.Color, LegendMarkOf(mark.Shape)});
+    const ImU32 colour = TrackerColour(devices.Trackers[i].RoleOrPath, i);
+    trackers.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0, colour});
+    extra.push_back({devices.Trackers[i].Name.c_str(), colour, LegendMarkOf(TrackerMark(i).Shape)});
   }
-  for (const HandShown& hand : devices.Hands) {
+  // Each hand's joints in the hand's colour.
+  for (int h = 0; h < 2; ++h) {
+    const HandShown& hand = devices.Hands[h];
     if (!hand.Active) continue;
     for (const DeviceLocation& l : hand.Joints) {
-      joints.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0});
+      joints.push_back({l.Pose.Position, (l.Flags & kDevicePositionTracked) != 0, HandColour(h)});
     }
   }
-  if (!joints.empty()) extra.push_back({"Hand joints", kJointColor, LegendMark::Dot});
 
   // The plan fills the room left below the checkbox, above the legend.
   const ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -81,7 +81,12 @@ std::vector<std::string> StatusItems(const StatusFacts& facts) {
   items.push_back(RateItem(facts));
   std::string transport = facts.Transport;
   if (!facts.TakePath.empty()) {
-    transport += " to " + facts.TakePath + " (" + ByteSizeText(facts.TakeBytes) + ")";
+    // The file's name only, so that the bar stays one line on a common
+    // screen; the Playback window says where it is kept.
+    const std::size_t slash = facts.TakePath.find_last_of("/\\");
+    const std::string name =
+        slash == std::string::npos ? facts.TakePath : facts.TakePath.substr(slash + 1);
+    transport += " to " + name + " (" + ByteSizeText(facts.TakeBytes) + ")";
   }
   items.push_back(transport);
   if (!facts.TakeProblem.empty()) items.push_back(facts.TakeProblem);

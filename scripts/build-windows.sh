@@ -136,6 +136,7 @@ build_dependencies() {
   fetch_source libjsoncpp
   fetch_source zlib
   fetch_source libzstd
+  fetch_source stb
   log "sources fetched in $((SECONDS - t0)) s"
 
   # Two chains at once, each with its own log: SDL2 then Dear ImGui (which
@@ -156,6 +157,7 @@ build_dependencies() {
     build_openxr_loader
     build_googletest
     install_nlohmann_json
+    install_stb
   ) >"$rest_log" 2>&1 &
   local rest_chain=$!
   local failed=()
@@ -324,6 +326,16 @@ install_nlohmann_json() {
   rm -rf "$prefix/include/nlohmann"
   cp -r "$dir/src/nlohmann-json3/tree/single_include/nlohmann" "$prefix/include/"
   touch "$dir/built-nlohmann-json"
+}
+
+# stb's image writer (the Scene's "Save Picture"), a header the program
+# compiles itself, where the Linux build finds it (pkg-config's stb folder).
+install_stb() {
+  [ -f "$dir/built-stb" ] && return
+  mkdir -p "$prefix/include/stb"
+  cp "$dir/src/stb/tree/stb_image_write.h" "$prefix/include/stb/"
+  licence stb "$dir/src/stb/tree/LICENSE"
+  touch "$dir/built-stb"
 }
 
 # Downloads the newest source package NAME of the private configuration into

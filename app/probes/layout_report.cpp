@@ -87,6 +87,19 @@ void EndLayoutReportFrame(LayoutReportState& state) {
 
 bool RecordingLayoutItems() { return gItems != nullptr; }
 
+void RecordRect(const char* window, const char* kind, std::string_view label, ImVec2 min,
+                ImVec2 max, std::string_view value) {
+  if (gItems == nullptr) return;
+  ReportedItem item;
+  item.Window = window;
+  item.Kind = kind;
+  item.Label.assign(label);
+  item.Value.assign(value);
+  item.Min = min;
+  item.Max = max;
+  gItems->push_back(std::move(item));
+}
+
 void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom,
                     bool lit) {
   if (gItems == nullptr) return;

@@ -59,6 +59,11 @@ bool RecordingLayoutItems();
 void RecordLastItem(const char* kind, const char* label, std::string_view value, float valueRoom,
                     bool lit = false);
 
+// Records a rectangle of window that is no widget (a point of a picture
+// when min and max are equal), under kind and label, with a value text.
+void RecordRect(const char* window, const char* kind, std::string_view label, ImVec2 min,
+                ImVec2 max, std::string_view value);
+
 // The whole report, given the items recorded in the frame.
 std::string LayoutReportJson(const std::vector<ReportedItem>& items);
 

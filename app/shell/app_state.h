@@ -21,6 +21,7 @@
 #include "panels/playback_window.h"
 #include "panels/plots_window.h"
 #include "panels/shortcuts.h"
+#include "panels/scene_window.h"
 #include "panels/window_visibility.h"
 #include "takes/take_keeper.h"
 
@@ -66,6 +67,8 @@ struct AppState {
   TakeExtras Opened;        // the timing and devices of the take opened last
   // The take just recorded, being read back for playback.
   std::unique_ptr<TakeReadingJob> ReadingBack;
+  SceneWindowState Scene;   // the "Scene" window: its camera, trails and picture
+  double SceneClock = 0.0;  // seconds of frames drawn, the live trails' clock
 };
 
 }  // namespace telvane

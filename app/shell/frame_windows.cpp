@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "panels/headset_window.h"
 #include "panels/playback_window.h"
 #include "panels/room_layout_window.h"
+#include "panels/scene_trails.h"
+#include "panels/scene_window.h"
 #include "panels/shortcuts.h"
 #include "panels/status_bar.h"
 #include "panels/takes_window.h"
@@ -153,6 +156,50 @@ void ShowStatistics(AppState& state) {
   state.Playback.StatisticsPending = StatisticsPending(state.Statistics);
 }
 
+// For the layout report: where the camera puts each device in the picture
+// (on the screen), with its colour and distance, and the key's rectangle.
+void ReportScenePoints(const SceneWindowState& scene) {
+  if (!RecordingLayoutItems() || scene.PictureWidth <= 0) return;
+  const ImVec2 origin = scene.PictureOrigin;
+  RecordRect(kSceneWindowName, "ScenePicture", "picture", origin,
+             ImVec2(origin.x + static_cast<float>(scene.PictureWidth),
+                    origin.y + static_cast<float>(scene.PictureHeight)),
+             "");
+  RecordRect(kSceneWindowName, "SceneKey", "key", scene.KeyMin, scene.KeyMax, "");
+  for (const SceneMark& mark : scene.Geometry.Marks) {
+    const auto pixel = ProjectToPixel(scene.Projection, mark.Position);
+    if (!pixel) continue;
+    const ImVec2 at(origin.x + pixel->X, origin.y + pixel->Y);
+    char value[64];
+    std::snprintf(value, sizeof value, "#%02X%02X%02X %.4f %s", mark.Colour & 0xFF,
+                  (mark.Colour >> 8) & 0xFF, (mark.Colour >> 16) & 0xFF, pixel->Depth,
+                  mark.Tracked ? "tracked" : "faded");
+    RecordRect(kSceneWindowName, "ScenePoint", mark.Name, at, at, value);
+  }
+}
+
+// The Scene window: in Playback its trails come from the recording, up to
+// the playback cursor.
+void DrawScene(AppState& state, const RuntimeState& runtime, const DevicesShown& devices,
+               const RecordingExtras& extras) {
+  SceneFrame frame;
+  frame.Sample = &state.CurrentSample;
+  frame.Devices = &devices;
+  frame.Runtime = &runtime;
+  frame.Playback = state.Recorder.Mode == RecorderMode::Playback;
+  frame.Now = state.SceneClock;
+  frame.ShowSensors = state.ShowSensors;
+  std::vector<SceneTrail> recorded;
+  if (frame.Playback && state.Scene.TrailSeconds > 0.0f) {
+    RecordedTrails(std::span(state.Recorder.Samples.data(), state.Recorder.Samples.size()),
+                   extras.Devices, static_cast<std::size_t>(state.Recorder.Cursor),
+                   state.Scene.TrailSeconds, recorded);
+  }
+  frame.RecordedTrails = recorded;
+  DrawSceneWindow(state.Scene, frame);
+  ReportScenePoints(state.Scene);
+}
+
 void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
                         const DialogOwner& owner) {
   if (capture == nullptr) {
@@ -204,6 +251,8 @@ void DrawSessionWindows(AppState& state, CaptureShared* capture, double seconds,
   if (IsShown(state.Windows, "Room Layout")) {
     DrawRoomLayoutWindow(runtime, state.CurrentSample, state.ShowSensors, playback, devices);
   }
+  state.SceneClock += seconds;
+  if (IsShown(state.Windows, kSceneWindowName)) DrawScene(state, runtime, devices, extras);
   FeedLivePlots(state.Plots, state.CurrentSample, seconds, state.Recorder.Mode);
   DrawPlotsWindow(state.Plots, state.Recorder.Mode, state.PlaybackTime, state.Playback.Markers);
   // Live samples reach the output from the capture thread, each as it is

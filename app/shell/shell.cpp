@@ -27,6 +27,7 @@
 #include "app/shell/layout_file.h"
 #include "app/shell/quit_signals.h"
 #include "app/shell/recordings_location.h"
+#include "app/shell/scene_view.h"
 #include "app/shell/shell_resources.h"
 #include "app/shell/shortcut_keys.h"
 #include "app/shell/take_description.h"
@@ -150,14 +151,24 @@ struct CaptureGuard {
   CaptureThread Capture;
 };
 
+// The Scene window's renderer, released while the context is still there.
+struct SceneRendererGuard {
+  SceneRendererGuard() = default;
+  SceneRendererGuard(const SceneRendererGuard&) = delete;
+  SceneRendererGuard& operator=(const SceneRendererGuard&) = delete;
+  ~SceneRendererGuard() { ReleaseSceneRenderer(Renderer); }
+  SceneRenderer Renderer;
+};
+
 void MakeFrame(AppState& state, SDL_Window* window, CaptureShared* capture,
                const DialogOwner& owner, double seconds, LoopPacing& pacing,
-               FramePresenting& presenting, InputTrickle& trickle) {
+               FramePresenting& presenting, InputTrickle& trickle, SceneRenderer& scene) {
   for (const SDL_Event& event : ReleaseHeld(trickle)) ImGui_ImplSDL2_ProcessEvent(&event);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   DrawFrameWindows(state, capture, seconds, owner);
+  ServeScenePicture(state.Scene, scene, state.Takes.Folder);
   ImGui::Render();
   SaveLayoutWhenAsked(kLayoutFile);
   // Where the loop paces itself, presenting does not wait for the vertical
@@ -233,11 +244,14 @@ int RunShell(const ShellOptions& options) {
   }
   SDL_ShowWindow(window.Window);
 
-  if (!StartGui(gui, window.Window, graphics.Device.Context)) {
+  if (!StartGui(gui, window.Window, graphics.Device.Context, state->Scene)) {
     // Without its OpenGL functions the renderer would fault on the first frame.
     ReportStartFailure("cannot load the OpenGL functions");
     return 1;
   }
+  SceneRendererGuard sceneRenderer;
+  ConnectSceneRenderer(state->Scene, sceneRenderer.Renderer,
+                       CreateSceneRenderer(sceneRenderer.Renderer));
 
   // ClearColor, ShowSerial, HudMode, ShowSensors and PixelDensity hold their
   // initial values from AppState's construction.
@@ -307,7 +321,8 @@ int RunShell(const ShellOptions& options) {
     PaceCapture(pacing, window.Window);
   };
   hooks.MakeFrame = [&](double seconds) {
-    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting, trickle);
+    MakeFrame(*state, window.Window, shared, owner, seconds, pacing, presenting, trickle,
+              sceneRenderer.Renderer);
   };
   RunFrameLoop(hooks);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/shell/layout_file.h"
+#include "app/shell/scene_view.h"
 #include "runtime/start_params.h"
 
 namespace telvane {
@@ -53,9 +54,10 @@ GuiGuard::~GuiGuard() {
   }
 }
 
-bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context) {
+bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context, SceneWindowState& scene) {
   ImGui::CreateContext();
   gui.Context = true;
+  KeepSceneViewInLayout(scene);
   LoadLayoutFile(kLayoutFile);
   gui.Platform = ImGui_ImplSDL2_InitForOpenGL(window, context);
   gui.Renderer = ImGui_ImplOpenGL3_Init(nullptr);

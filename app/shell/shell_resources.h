@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "app/present/graphics.h"
+#include "panels/scene_window.h"
 #include "runtime/ovr_api.h"
 
 namespace telvane {
@@ -45,7 +46,8 @@ struct GuiGuard : ShellGuard {
 };
 // False when the renderer could not load its OpenGL functions; what was set
 // up until then is still released by the guard.
-bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context);
+// scene: whose view the layout file keeps.
+bool StartGui(GuiGuard& gui, SDL_Window* window, SDL_GLContext context, SceneWindowState& scene);
 
 // The runtime link: ovr_Initialize, then ovr_Shutdown when the guard goes.
 struct RuntimeLinkGuard : ShellGuard {

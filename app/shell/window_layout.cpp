@@ -11,26 +11,20 @@ namespace telvane {
 
 namespace {
 
-// Three columns and a strip for the room plan. The widths come from the
-// longest texts: the headset's capability list, the controllers' four-number
-// orientations ("-0.92, -0.11, -0.37, -0.00") beside labels such as
-// "Thumb X NDZ", and "VR Object 3 connected"; the heights from the number of
-// rows each window shows; the Playback window has room for a finished
-// take's rows (its exports and the outcome lines) and its transport row with
-// "Open". The room plan is as wide as its strip, so the Devices, Output and
-// Remote windows go below it. The status bar's line stays free at the bottom.
+// The Scene in the middle, taking most of the space; the Headset, Devices
+// and Output windows in a column on its left, the Controllers (a tab per
+// device) and the Room Layout on its right; the Playback window's transport
+// strip along the bottom over the whole width. The status bar's line stays
+// free at the bottom.
 const WindowPlacement kDefaultPlacements[] = {
-    {"Playback", {8, 27}, {275, 231}},
-    {"Controllers", {291, 27}, {187, 231}},
-    {"Headset", {8, 266}, {470, 399}},
-    {"VR Object 0", {8, 673}, {290, 100}},
-    {"Runtime", {306, 673}, {172, 100}},
-    {"Remote", {1082, 604}, {190, 169}},
-    {"Left Touch", {486, 27}, {290, 746}},
-    {"Right Touch", {784, 27}, {290, 746}},
-    {"Room Layout", {1082, 27}, {190, 281}},
-    {"Devices", {1082, 316}, {190, 62}},
-    {"Output", {1082, 386}, {190, 210}},
+    {"Scene", {306, 27}, {668, 562}},
+    {"Playback", {8, 597}, {1264, 176}},
+    {"Headset", {8, 27}, {290, 220}},
+    {"Devices", {8, 255}, {290, 160}},
+    {"Output", {8, 423}, {290, 166}},
+    {"Controllers", {982, 27}, {290, 382}},
+    {"Room Layout", {982, 417}, {290, 172}},
+    {"Runtime", {306, 489}, {300, 100}},
     // Shown when asked for, over the others.
     {"Takes", {160, 120}, {900, 400}},
 };
@@ -57,20 +51,47 @@ void AddDefaultPlacementsWhereUnset() {
   }
 }
 
+namespace {
+
+// A coordinate of the default layout where the main window has grown by
+// extra: before `from` it stays, past `to` it moves by extra, in between it
+// stretches, so that the stretch between them (the Scene's) takes all of it.
+float Grown(float p, float from, float to, float extra) {
+  if (p <= from) return p;
+  if (p >= to) return p + extra;
+  return from + (p - from) * (to - from + extra) / (to - from);
+}
+
+}  // namespace
+
 WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display) {
   if (!(display.x > 0.0f) || !(display.y > 0.0f)) return placement;
   const float top = kDefaultPlacements[0].Pos.y;  // below the menu bar
-  const float sx = display.x / kDefaultLayoutSize.x;
-  const float sy =
-      std::max(display.y - top - kBottomStrip, 1.0f) / (kDefaultLayoutSize.y - top - kBottomStrip);
+  // Smaller than the default: everything shrinks alike.
+  const float sx = std::min(display.x / kDefaultLayoutSize.x, 1.0f);
+  const float sy = std::min(
+      std::max(display.y - top - kBottomStrip, 1.0f) / (kDefaultLayoutSize.y - top - kBottomStrip),
+      1.0f);
+  // Larger: the Scene and the transport strip's slider take the space.
+  const WindowPlacement& scene = kDefaultPlacements[0];
+  const float extraX = std::max(display.x - kDefaultLayoutSize.x, 0.0f);
+  const float extraY = std::max(display.y - kDefaultLayoutSize.y, 0.0f);
+  const float sceneLeft = scene.Pos.x, sceneRight = scene.Pos.x + scene.Size.x;
+  const float sceneBottom = scene.Pos.y + scene.Size.y;
+  const auto x = [&](float p) { return Grown(p * sx, sceneLeft * sx, sceneRight * sx, extraX); };
+  const auto y = [&](float p) {
+    return Grown(top + (p - top) * sy, top, top + (sceneBottom - top) * sy, extraY);
+  };
   WindowPlacement fitted = placement;
-  fitted.Pos =
-      ImVec2(std::floor(placement.Pos.x * sx), std::floor(top + (placement.Pos.y - top) * sy));
+  const float left = std::floor(x(placement.Pos.x));
+  const float upper = std::floor(y(placement.Pos.y));
+  fitted.Pos = ImVec2(left, upper);
   // Never below the smallest window Dear ImGui draws (its default
   // WindowMinSize), or the window would not stand where the layout says.
   constexpr float kMinSide = 32.0f;
-  fitted.Size = ImVec2(std::max(std::floor(placement.Size.x * sx), kMinSide),
-                       std::max(std::floor(placement.Size.y * sy), kMinSide));
+  fitted.Size =
+      ImVec2(std::max(std::floor(x(placement.Pos.x + placement.Size.x)) - left, kMinSide),
+             std::max(std::floor(y(placement.Pos.y + placement.Size.y)) - upper, kMinSide));
   return fitted;
 }
 

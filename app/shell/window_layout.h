@@ -17,7 +17,7 @@ struct WindowPlacement {
 };
 
 // The windows side by side in a main window of 1280 x 800 below the menu
-// bar, each large enough for its labels and values, none overlapping.
+// bar, none overlapping, the Scene first.
 std::span<const WindowPlacement> DefaultWindowPlacements();
 
 // Gives every window of the default layout that the settings file does not
@@ -29,9 +29,11 @@ void AddDefaultPlacementsWhereUnset();
 // The default layout's main window size, which the placements fill.
 inline const ImVec2 kDefaultLayoutSize{1280.0f, 800.0f};
 
-// A default placement fitted to a main window of the given size: places and
-// sizes scale with it (the menu bar's strip stays as it is). A size that is
-// not positive leaves the placement as it is.
+// A default placement fitted to a main window of the given size: smaller
+// than the default, places and sizes scale with it (the menu bar's strip
+// stays as it is); larger, the Scene and the bottom strip grow and the
+// columns beside the Scene keep their size. A size that is not positive
+// leaves the placement as it is.
 WindowPlacement FitPlacement(const WindowPlacement& placement, ImVec2 display);
 
 // Puts every window of the default layout back at its default place and

@@ -18,16 +18,15 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kButtons =
-    "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n[ Export CSV ]\n[ Export DAE ]\n"
-    "[ Export glTF ]\n[ Export Table ]\n[ Export MCAP ]\n";
-constexpr const char* kLines =
-    "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n[ Set In ] [ Set Out ]\n"
-    "[ ] Replay into Monado\n";
+// The transport strip of a take of 0.5 s, then what follows the status lines.
+constexpr const char* kStrip =
+    "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ] { 90 Hz } Rate Live Mode Take: recording\n"
+    "{ 0.000 s } Time\n[ Set In ] [ Set Out ] [ ] Replay into Monado\n";
+constexpr const char* kLines = "0.50s Recorded\n[ Export CSV ] [ Export DAE ] [ Export glTF ]\n";
 
-// The window with a status line under its buttons.
+// The window with a status line under its strip.
 std::string WithStatusLine(const std::string& line) {
-  return std::string(kButtons) + line + "\n" + kLines;
+  return std::string(kStrip) + line + "\n" + kLines;
 }
 
 // The argument list without the program's name, as the program receives it.
@@ -61,6 +60,9 @@ class ExportRequestsTest : public ::testing::Test {
   // The Playback window, then the requests it raised, as a frame serves them.
   std::function<void()> Frame() {
     return [this] {
+      // A size of its own, as the layout gives it: lines that come and go
+      // do not push the buttons out of the window.
+      ImGui::SetNextWindowSize(ImVec2(1000.0f, 600.0f));
       DrawPlaybackWindow(recorder, playbackTime, paused, 0.0, window);
       ServeExportRequests(requests, window, recorder, ovr_GetHmdDesc(session), owner);
     };
@@ -183,7 +185,7 @@ TEST_F(ExportRequestsTest, ACancelledDialogDoesNothing) {
     EXPECT_TRUE(dialogs.Ran());
     EXPECT_TRUE(window.ExportLine.empty());
     EXPECT_EQ(window.PromptFor, FileRequestKind::None);
-    EXPECT_EQ(Text(), std::string(kButtons) + kLines);
+    EXPECT_EQ(Text(), std::string(kStrip) + kLines);
   }
 }
 

@@ -55,8 +55,8 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
   const auto placements = DefaultWindowPlacements();
   std::vector<std::string> names;
   for (const WindowPlacement& p : placements) names.push_back(p.Name);
-  for (const char* shown : {"Playback", "Headset", "Controllers", "VR Object 0", "Remote",
-                            "Left Touch", "Right Touch", "Room Layout", "Runtime", "Takes"}) {
+  for (const char* shown : {"Scene", "Playback", "Headset", "Controllers", "Devices", "Output",
+                            "Room Layout", "Runtime", "Takes"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), shown), names.end()) << shown;
   }
   for (size_t i = 0; i < placements.size(); ++i) {
@@ -65,10 +65,14 @@ TEST(DefaultWindowPlacements, FillTheMainWindowBelowTheMenuBarWithoutOverlap) {
     EXPECT_GE(a.Pos.y, kMenuBarHeight) << a.Name;
     EXPECT_LE(a.Pos.x + a.Size.x, 1280.0f) << a.Name;
     EXPECT_LE(a.Pos.y + a.Size.y, 800.0f) << a.Name;
-    // "Takes" shows only when asked for, over the others.
-    if (std::string(a.Name) == "Takes") continue;
+    // "Takes" shows only when asked for, "Runtime" when the runtime is lost,
+    // over the others.
+    const auto over = [](const char* name) {
+      return std::string(name) == "Takes" || std::string(name) == "Runtime";
+    };
+    if (over(a.Name)) continue;
     for (size_t j = i + 1; j < placements.size(); ++j) {
-      if (std::string(placements[j].Name) == "Takes") continue;
+      if (over(placements[j].Name)) continue;
       EXPECT_FALSE(Overlap(a, placements[j])) << a.Name << " and " << placements[j].Name;
     }
   }
@@ -86,17 +90,17 @@ TEST_F(WindowLayout, DefaultsApplyOnlyWhereTheSettingsFileHasNoPlacement) {
   EXPECT_EQ(SizeOf("Playback").x, DefaultOf("Playback").Size.x);
   EXPECT_EQ(SizeOf("Playback").y, DefaultOf("Playback").Size.y);
 
-  // A window that first appears later (a controller connecting) gets its
+  // A window that first appears later (shown from the Window menu) gets its
   // default place too, not the library's pile at one spot.
-  Frame({"Playback", "Headset", "Left Touch"});
-  EXPECT_EQ(PosOf("Left Touch").x, DefaultOf("Left Touch").Pos.x);
-  EXPECT_EQ(SizeOf("Left Touch").y, DefaultOf("Left Touch").Size.y);
+  Frame({"Playback", "Headset", "Output"});
+  EXPECT_EQ(PosOf("Output").x, DefaultOf("Output").Pos.x);
+  EXPECT_EQ(SizeOf("Output").y, DefaultOf("Output").Size.y);
 }
 
 TEST_F(WindowLayout, ResetPutsShownAndHiddenWindowsBack) {
   ImGui::LoadIniSettingsFromMemory(
       "[Window][Headset]\nPos=300,200\nSize=350,250\nCollapsed=1\n"
-      "[Window][Remote]\nPos=900,500\nSize=100,100\nCollapsed=0\n");
+      "[Window][Devices]\nPos=900,500\nSize=100,100\nCollapsed=0\n");
   AddDefaultPlacementsWhereUnset();
   Frame({"Headset"});
   ResetWindowLayout();
@@ -105,10 +109,10 @@ TEST_F(WindowLayout, ResetPutsShownAndHiddenWindowsBack) {
   EXPECT_EQ(PosOf("Headset").y, DefaultOf("Headset").Pos.y);
   EXPECT_EQ(SizeOf("Headset").x, DefaultOf("Headset").Size.x);
   EXPECT_FALSE(ImGui::FindWindowByName("Headset")->Collapsed);
-  // "Remote" was not shown when the layout was reset.
-  Frame({"Headset", "Remote"});
-  EXPECT_EQ(PosOf("Remote").x, DefaultOf("Remote").Pos.x);
-  EXPECT_EQ(PosOf("Remote").y, DefaultOf("Remote").Pos.y);
+  // "Devices" was not shown when the layout was reset.
+  Frame({"Headset", "Devices"});
+  EXPECT_EQ(PosOf("Devices").x, DefaultOf("Devices").Pos.x);
+  EXPECT_EQ(PosOf("Devices").y, DefaultOf("Devices").Pos.y);
 }
 
 TEST_F(WindowLayout, TitleBarsStayInsideAfterTheMainWindowShrinks) {
@@ -193,30 +197,41 @@ TEST_F(WindowLayout, LayoutFollowsTheMainWindowUntilTheUserArrangesIt) {
   EXPECT_FALSE(follow.Following);
   EXPECT_EQ(PosOf("Headset").x, 300.0f);
   EXPECT_EQ(PosOf("Headset").y, 100.0f);
-  EXPECT_EQ(PosOf("Playback").x, DefaultOf("Playback").Pos.x);
+  EXPECT_EQ(PosOf("Devices").x, DefaultOf("Devices").Pos.x);
+  EXPECT_EQ(PosOf("Devices").y, DefaultOf("Devices").Pos.y);
 }
 
 }  // namespace
 
-// The room between the menu bar and the status bar's strip (27 pixels each)
-// scales; the strips stay as they are.
-TEST(FitPlacement, ScalesWithTheMainWindowBetweenMenuAndStatusBar) {
-  const WindowPlacement room{"Room Layout", {1082, 27}, {190, 746}};
+// Smaller than the default, the room between the menu bar and the status
+// bar's strip (27 pixels each) scales; larger, the Scene and the transport
+// strip take the extra room and the columns beside the Scene keep theirs.
+TEST(FitPlacement, ShrinksEverythingAndGrowsTheSceneAndTheStrip) {
+  const WindowPlacement scene{"Scene", {306, 27}, {668, 562}};
+  const WindowPlacement strip{"Playback", {8, 597}, {1264, 176}};
+  const WindowPlacement left{"Headset", {8, 27}, {290, 220}};
+  const WindowPlacement right{"Room Layout", {982, 417}, {290, 172}};
   const struct {
+    const char* Name;
+    const WindowPlacement& Placement;
     ImVec2 Display;
     ImVec2 Pos, Size;
   } cases[] = {
-      {{1280, 800}, {1082, 27}, {190, 746}},    // the default size: unchanged
-      {{2560, 1546}, {2164, 27}, {380, 1492}},  // twice the room between the bars
-      {{640, 427}, {541, 27}, {95, 373}},       // half
-      {{0, 0}, {1082, 27}, {190, 746}},         // no size yet
+      {"default size: unchanged", right, {1280, 800}, {982, 417}, {290, 172}},
+      {"no size yet", right, {0, 0}, {982, 417}, {290, 172}},
+      {"half: the scene", scene, {640, 427}, {153, 27}, {334, 281}},
+      {"half: the strip", strip, {640, 427}, {4, 312}, {632, 88}},
+      {"grown: the scene takes it", scene, {2560, 1546}, {306, 27}, {1948, 1308}},
+      {"grown: the strip widens", strip, {2560, 1546}, {8, 1343}, {2544, 176}},
+      {"grown: the left column", left, {2560, 1546}, {8, 27}, {290, 512}},
+      {"grown: the right column", right, {2560, 1546}, {2262, 934}, {290, 401}},
   };
   for (const auto& c : cases) {
-    const WindowPlacement fitted = FitPlacement(room, c.Display);
-    EXPECT_EQ(fitted.Pos.x, c.Pos.x) << c.Display.x;
-    EXPECT_EQ(fitted.Pos.y, c.Pos.y) << c.Display.x;
-    EXPECT_EQ(fitted.Size.x, c.Size.x) << c.Display.x;
-    EXPECT_EQ(fitted.Size.y, c.Size.y) << c.Display.x;
+    const WindowPlacement fitted = FitPlacement(c.Placement, c.Display);
+    EXPECT_EQ(fitted.Pos.x, c.Pos.x) << c.Name;
+    EXPECT_EQ(fitted.Pos.y, c.Pos.y) << c.Name;
+    EXPECT_EQ(fitted.Size.x, c.Size.x) << c.Name;
+    EXPECT_EQ(fitted.Size.y, c.Size.y) << c.Name;
   }
 }
 

@@ -63,35 +63,41 @@ exercise_all() {
   echo "$mode: exercised $count items"
 }
 
-read -r -a RECORD <<<"$(item_centre "$report" Playback Record)"
-read -r -a STOP <<<"$(item_centre "$report" Playback Stop)"
-read -r -a PLAY <<<"$(item_centre "$report" Playback Play)"
+# A transport button where it stands now: a drag on a window's text moves
+# the window.
+click_transport() {
+  local at
+  fresh_report
+  read -r -a at <<<"$(item_centre "$report" Playback "$1")"
+  read -r -a BACKGROUND <<<"$(background_point "$report")"
+  click "${at[@]}"
+}
+
 read -r -a BACKGROUND <<<"$(background_point "$report")"
 wait_record_lit no
 
 exercise_all live
 
-click "${RECORD[@]}"
+click_transport Record
 wait_record_lit yes
 # The status bar says where the take goes, how large it is, and the rate
 # achieved once measured.
 sleep 1.5
 fresh_report
 status=$(window_texts "$report" "##StatusBar")
-grep -Eq "Capture: [0-9.]+ of 90 Hz achieved.*Recording to .*/telvane/recordings/[^ ]+\.telvane \([0-9.]+ [KM]?B\).*Missing samples: [0-9]+" \
+grep -Eq "Capture: [0-9.]+ of 90 Hz achieved.*Recording to [^ /]+\.telvane \([0-9.]+ [KM]?B\).*Missing samples: [0-9]+" \
   <<<"$status" || fail "while recording the status bar says: $status"
 exercise_all recording
-click "${STOP[@]}"
+click_transport Stop
 wait_record_lit no
 
-click "${PLAY[@]}"
+click_transport Play
 wait_lit Play yes
 # What the recording does not hold is marked live (in each window the passes
-# before have not collapsed).
+# before have not collapsed; VR Object 0's note is in its tab, not shown).
 collapsed=$(/usr/bin/python3 -c 'import json, sys
 print("\n".join(w["name"] for w in json.load(open(sys.argv[1]))["windows"] if w["collapsed"]))' "$report")
-for pair in "VR Object 0|Live: VR Object 0 is not in the recording" \
-  "Room Layout|Live: the boundary and play area are not in the recording" \
+for pair in "Room Layout|Live: the boundary and play area are not in the recording" \
   "Controllers|Live: the connections are not in the recording" \
   "Headset|Live, not in the recording: the runtime's version, HUD mode and render size"; do
   if grep -qxF "${pair%%|*}" <<<"$collapsed"; then continue; fi
@@ -100,7 +106,7 @@ for pair in "VR Object 0|Live: VR Object 0 is not in the recording" \
     fail "in Playback, ${pair%%|*} does not say: ${pair#*|}; it holds: $(window_texts "$report" "${pair%%|*}" | head -n 3)"
 done
 exercise_all playback
-click "${STOP[@]}"
+click_transport Stop
 
 close_window "$win"
 wait_exit "$APP_PID" 20 || fail "the program did not end when its window closed"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -66,6 +67,26 @@ class ControllerWindowsTest : public ::testing::Test {
       RuntimeState runtime;
       ReadRuntimeState(session_, 1.0f, runtime);
       DrawControllerWindows(runtime, sample_, visibility);
+    };
+  }
+
+  // Each device's tab in a window of its own, named as the tab, whatever is
+  // connected: what the tab shows when chosen.
+  std::function<void()> DrawTabs(const std::array<std::string, 2>& profiles = {},
+                                 bool playback = false,
+                                 std::vector<DeviceWindow> devices = {
+                                     DeviceWindow::Object0, DeviceWindow::Remote,
+                                     DeviceWindow::LeftTouch, DeviceWindow::RightTouch}) {
+    return [this, profiles, playback, devices] {
+      RuntimeState runtime;
+      ReadRuntimeState(session_, 1.0f, runtime);
+      runtime.Object0 = ovrPoseStatef{};
+      runtime.HandProfiles = profiles;
+      for (DeviceWindow device : devices) {
+        ImGui::Begin(DeviceWindowTitle(device));
+        DrawDeviceTab(device, runtime, sample_, playback);
+        ImGui::End();
+      }
     };
   }
 
@@ -142,36 +163,56 @@ TEST(ControllerWords, PoseLinesShowOrientationWFirst) {
   EXPECT_EQ(movingTexts.Vel, "-0.00, 12.35, 1000.00");
 }
 
-TEST_F(ControllerWindowsTest, ConnectedMaskChoosesTheWindows) {
+// One window; the first connected device's tab is shown under the connections.
+TEST_F(ControllerWindowsTest, ConnectedMaskChoosesTheTabs) {
   struct Case {
     unsigned int Mask;
-    Words Windows;
+    const char* Tabs;          // the chosen tab's title
+    const char* FirstTabLine;  // the end of the first line of the first tab
   };
   const Case cases[] = {
-      {0x0107, {"Controllers", "VR Object 0", "Remote", "Left Touch", "Right Touch"}},
-      {0x0002, {"Controllers", "Right Touch"}},
-      {0x0000, {"Controllers"}},
+      {0x0107, "Left Touch\n", " Index"},  // the Touch controllers first
+      {0x0002, "Right Touch\n", "{ 0.000 } Index"},
+      {0x0000, "", nullptr},
   };
+  const std::string connections = "### Connections ###\n";
   for (const Case& c : cases) {
     Start(c.Mask);
     RunFrames(harness_, 2, Draw());
-    EXPECT_EQ(harness_.LastFrameWindows, c.Windows) << std::hex << c.Mask;
+    EXPECT_EQ(harness_.LastFrameWindows, Words{"Controllers"}) << std::hex << c.Mask;
+    const std::string& text = harness_.WindowText["Controllers"];
+    const std::size_t after = text.find("VR Object 3 connected\n");
+    ASSERT_NE(after, std::string::npos) << text;
+    const std::string rest = text.substr(after + std::strlen("VR Object 3 connected\n"));
+    const std::string tabs = c.Tabs;
+    ASSERT_EQ(rest.substr(0, tabs.size()), tabs) << std::hex << c.Mask;
+    const std::string tab = rest.substr(tabs.size());
+    if (c.FirstTabLine == nullptr) {
+      EXPECT_EQ(tab, "") << std::hex << c.Mask;
+    } else {
+      const std::string line = tab.substr(0, tab.find('\n'));
+      const std::string end = c.FirstTabLine;
+      ASSERT_GE(line.size(), end.size()) << tab;
+      EXPECT_EQ(line.substr(line.size() - end.size()), end) << std::hex << c.Mask;
+    }
   }
   // The last case: nothing connected, every box clear.
   EXPECT_EQ(harness_.WindowText["Controllers"],
-            "[ ] Left connected\n[ ] Right connected\n[ ] Remote connected\n"
-            "[ ] XBox connected\n[ ] VR Object 0 connected\n[ ] VR Object 1 connected\n"
-            "[ ] VR Object 2 connected\n[ ] VR Object 3 connected\n");
+            connections +
+                "[ ] Left connected\n[ ] Right connected\n[ ] Remote connected\n"
+                "[ ] XBox connected\n[ ] VR Object 0 connected\n[ ] VR Object 1 connected\n"
+                "[ ] VR Object 2 connected\n[ ] VR Object 3 connected\n");
 }
 
 TEST_F(ControllerWindowsTest, ControllersWindowTicksTheConnectedKinds) {
   Start(0x0812);
   RunFrames(harness_, 2, Draw());
-  EXPECT_EQ(harness_.WindowText["Controllers"],
+  const std::string& text = harness_.WindowText["Controllers"];
+  EXPECT_EQ(text.substr(0, text.find("{ 0.000 } Index")),
+            "### Connections ###\n"
             "[ ] Left connected\n[x] Right connected\n[ ] Remote connected\n"
             "[x] XBox connected\n[ ] VR Object 0 connected\n[ ] VR Object 1 connected\n"
-            "[ ] VR Object 2 connected\n[x] VR Object 3 connected\n");
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Right Touch"}));
+            "[ ] VR Object 2 connected\n[x] VR Object 3 connected\nRight Touch\n");
 }
 
 TEST_F(ControllerWindowsTest, RemoteAndTouchWindowsShowTheSample) {
@@ -194,10 +235,8 @@ TEST_F(ControllerWindowsTest, RemoteAndTouchWindowsShowTheSample) {
   sample_.TrackingState.HandPoses[0].ThePose = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.126f, -1.5f, 2.0f}};
   sample_.TrackingState.HandPoses[0].LinearVelocity = {0.5f, 0.0f, -0.5f};
   sample_.TrackingState.HandPoses[1].ThePose = {{0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
-  RunFrames(harness_, 2, Draw());
+  RunFrames(harness_, 2, DrawTabs());
 
-  EXPECT_EQ(harness_.LastFrameWindows,
-            (Words{"Controllers", "Remote", "Left Touch", "Right Touch"}));
   EXPECT_EQ(harness_.WindowText["Remote"],
             "[x] Up\n[ ] Down\n[ ] Left\n[ ] Right\n[x] Enter\n[ ] Back\n");
   EXPECT_EQ(harness_.WindowText["Left Touch"],
@@ -222,10 +261,9 @@ TEST_F(ControllerWindowsTest, RemoteAndTouchWindowsShowTheSample) {
   EXPECT_EQ(sample_.IndexTriggerRaw[0], 1.5f);
 }
 
-TEST_F(ControllerWindowsTest, ObjectWindowShowsThreePoseLines) {
+TEST_F(ControllerWindowsTest, ObjectTabShowsThreePoseLines) {
   Start(0x0100);
-  RunFrames(harness_, 2, Draw());
-  ASSERT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "VR Object 0"}));
+  RunFrames(harness_, 2, DrawTabs());
   const std::string& text = harness_.WindowText["VR Object 0"];
   const std::size_t pos = text.find(" Pos\n");
   const std::size_t orientation = text.find(" Orientation\n");
@@ -244,18 +282,19 @@ TEST_F(ControllerWindowsTest, BoxesAndBarsShowTheSampleAndIgnoreTheMouse) {
 
   Start(ovrControllerType_LTouch);
   sample_.IndexTrigger[0] = 0.25f;
-  RunFrames(harness_, 2, Draw());
   // A press on the Index bar (whose label a touch box shares) neither moves
   // the value nor ends the program.
-  ASSERT_TRUE(ClickItem(harness_, "Left Touch", "Index", Draw()));
-  RunFrame(harness_, Draw());
+  const auto leftTab = DrawTabs({}, false, {DeviceWindow::LeftTouch});
+  RunFrames(harness_, 2, leftTab);
+  ASSERT_TRUE(ClickItem(harness_, "Left Touch", "Index", leftTab));
+  RunFrame(harness_, leftTab);
   EXPECT_EQ(sample_.IndexTrigger[0], 0.25f);
   // The pointer still over the bar: its tooltip says what it shows.
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Left Touch", "##Tooltip_00"}));
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Left Touch", "##Tooltip_00"}));
 }
 
 // A link that names the bound controllers shows the name atop the hand's
-// window; in playback the values the recording does not hold are marked live.
+// tab; in playback the values the recording does not hold are marked live.
 TEST_F(ControllerWindowsTest, ProfilesAndLiveValuesAreSaid) {
   const struct {
     const char* Name;
@@ -290,24 +329,26 @@ TEST_F(ControllerWindowsTest, ProfilesAndLiveValuesAreSaid) {
       runtime.HandProfiles = c.Profiles;
       DrawControllerWindows(runtime, sample_, {}, c.Playback);
     };
-    RunFrames(harness_, 2, draw);
+    RunFrames(harness_, 2, [&] {
+      draw();
+      DrawTabs(c.Profiles, c.Playback)();
+    });
     for (const auto& [window, line] : c.FirstLines) {
-      const std::string text = harness_.WindowText[window];
+      std::string text = harness_.WindowText[window];
+      if (window == "Controllers") text = text.substr(text.find('\n') + 1);  // its header
       EXPECT_EQ(text.substr(0, text.find('\n')), line) << c.Name << ": " << window;
     }
   }
 }
 
-TEST_F(ControllerWindowsTest, HiddenWindowsAreNotDrawn) {
+TEST_F(ControllerWindowsTest, AHiddenWindowIsNotDrawn) {
   Start(ovrControllerType_Remote | ovrControllerType_LTouch);
   WindowVisibility visibility;
-  SetShown(visibility, "Left Touch", false);
   RunFrames(harness_, 2, Draw(visibility));
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers", "Remote"}));
-  SetShown(visibility, "Left Touch", true);
+  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Controllers"}));
   SetShown(visibility, "Controllers", false);
   RunFrame(harness_, Draw(visibility));
-  EXPECT_EQ(harness_.LastFrameWindows, (Words{"Remote", "Left Touch"}));
+  EXPECT_EQ(harness_.LastFrameWindows, Words{});
 }
 
 }  // namespace telvane

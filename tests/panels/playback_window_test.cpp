@@ -23,17 +23,21 @@ namespace telvane {
 
 namespace {
 
-constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]\n";
+// The transport strip's first line: the buttons, then the rate, the mode and
+// the take.
+constexpr const char* kTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ]";
 // While recording, or while a dialog or request is pending, there is no
 // "Open": it would replace the recording.
-constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]\n";
+constexpr const char* kBusyTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ]";
 // While recording, "Marker" drops a marker.
-constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Marker ]\n";
-// Under the slider of a recording that is not being made.
+constexpr const char* kRecordingTransport = "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Marker ]";
 // Under the time slider: the trim buttons and the replay toggle.
-constexpr const char* kUnderSlider = "[ Set In ] [ Set Out ]\n[ ] Replay into Monado\n";
-constexpr const char* kExports =
-    "[ Export CSV ]\n[ Export DAE ]\n[ Export glTF ]\n[ Export Table ]\n[ Export MCAP ]\n";
+constexpr const char* kUnderSlider = "[ Set In ] [ Set Out ] [ ] Replay into Monado\n";
+// The rest of the strip of a take of 0.5 s in Live, the cursor at its start.
+const std::string kHalfSecondStrip = std::string(" { 90 Hz } Rate Live Mode Take: recording\n") +
+                                     "{ 0.000 s } Time\n" + kUnderSlider;
+constexpr const char* kHalfSecondRecorded = "0.50s Recorded\n";
+constexpr const char* kExports = "[ Export CSV ] [ Export DAE ] [ Export glTF ]\n";
 
 TrackingSample SampleAt(float time) {
   TrackingSample sample{};
@@ -124,7 +128,7 @@ TEST_F(PlaybackWindowTest, RightAfterStartOffersNoExportAndNoLength) {
   recorder = CreateRecorder();
   frameSeconds = 0.5;
   RunFrames(harness, 3, Frame());
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n{ 90 Hz } Rate\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + " { 90 Hz } Rate Live Mode\n");
   EXPECT_EQ(harness.LastFrameWindows, std::vector<std::string>{"Playback"});
   EXPECT_EQ(playbackTime, 0.0f);
 }
@@ -207,9 +211,8 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   frameSeconds = 1.0 / 60.0;
   RunFrames(harness, 2, Frame());
   ASSERT_TRUE(Click("Record", Frame()));
-  // The frame in which "Record" was pressed: the clock reads the empty
-  // recording's.
-  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports + "Recording Mode\n90 Hz Rate\n");
+  // The frame in which "Record" was pressed.
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) + " 90 Hz Rate Recording Mode\n");
   EXPECT_TRUE(recorder.Samples.empty());
   EXPECT_EQ(playbackTime, 0.0f);
 
@@ -217,20 +220,18 @@ TEST_F(PlaybackWindowTest, PressingRecordHidesExportsLengthAndSliderInThatFrame)
   // the slider stays hidden.
   RunFrame(harness, Frame());
   ASSERT_EQ(recorder.Samples.size(), 1u);
-  EXPECT_EQ(recorder.Samples[0].Time, 0.0f);
-  EXPECT_EQ(Text(), std::string(kRecordingTransport) + kExports +
-                        "Recording Mode\n90 Hz Rate\n0.00s Recorded\n");
+  EXPECT_EQ(recorder.Samples[0].Time, static_cast<float>(1.0 / 60.0));
+  EXPECT_EQ(Text(), std::string(kRecordingTransport) +
+                        " 90 Hz Rate Recording Mode Take: recording\n0.02s Recorded\n" + kExports);
 
   RunFrames(harness, 3, Frame());
   EXPECT_EQ(recorder.Samples.size(), 4u);
   ASSERT_TRUE(Click("Stop", Frame()));  // three frames, all recorded
   EXPECT_EQ(recorder.Mode, RecorderMode::Live);
   ASSERT_EQ(recorder.Samples.size(), 7u);
-  EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(6.0 / 60.0));
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
-                        // The clock as the recording's last frame read it.
-                        "Live Mode\n{ 90 Hz } Rate\n0.10s Recorded\n" + "{ 0.083 s } Time\n" +
-                        kUnderSlider);
+  EXPECT_EQ(recorder.Samples.back().Time, static_cast<float>(7.0 / 60.0));
+  EXPECT_EQ(Text(), std::string(kTransport) + " { 90 Hz } Rate Live Mode Take: recording\n" +
+                        "{ 0.117 s } Time\n" + kUnderSlider + "0.12s Recorded\n" + kExports);
 }
 
 TEST_F(PlaybackWindowTest, MarkerDropsNumberedMarkersAtTheRecordingClockAndListsThem) {
@@ -315,7 +316,7 @@ TEST_F(PlaybackWindowTest, PlaybackStopsAtTheEndAndPlayRestartsFromZero) {
   EXPECT_EQ(current.Time, 1.0f);  // the next-to-last sample
   EXPECT_TRUE(HasLine(harness, "{ 1.500 s } Time"));
 
-  EXPECT_TRUE(HasLine(harness, "Playback, end of take Mode"));
+  EXPECT_NE(Text().find(" Playback, end of take Mode "), std::string::npos) << Text();
 
   frameSeconds = 0.0;
   ASSERT_TRUE(Click("Play", Frame()));  // at the end: from the start again
@@ -355,7 +356,7 @@ TEST_F(PlaybackWindowTest, TheClockNeverPassesTheRecordingsEnd) {
   playbackTime = 9.0f;
   RunFrame(harness, Window());
   EXPECT_EQ(playbackTime, 9.0f);
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports + "Live Mode\n{ 90 Hz } Rate\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + " { 90 Hz } Rate Live Mode\n");
 }
 
 // A take read from a file may end on any bits: the slider (which asserts on
@@ -409,8 +410,6 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
   Record({0.0f, 0.5f});
   state.ExportLine = "Export failed: /x.csv: No such file or directory";
   RunFrames(harness, 2, Window());
-  const std::string after =
-      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
   const std::pair<FileRequestKind, const char*> buttons[] = {
       {FileRequestKind::Csv, "Export CSV"},
       {FileRequestKind::Dae, "Export DAE"},
@@ -425,14 +424,16 @@ TEST_F(PlaybackWindowTest, ExportButtonsRaiseARequestAndGiveWayWhileADestination
     // Until the request is served, and while the destination is chosen, no
     // second export is offered.
     RunFrame(harness, Window());
-    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
+    EXPECT_EQ(Text(), kBusyTransport + kHalfSecondStrip + kHalfSecondRecorded +
+                          "Choosing the export destination...\n");
     state.Request = {};
     state.ChoosingDestination = true;
     RunFrame(harness, Window());
-    EXPECT_EQ(Text(), std::string(kBusyTransport) + "Choosing the export destination...\n" + after);
+    EXPECT_EQ(Text(), kBusyTransport + kHalfSecondStrip + kHalfSecondRecorded +
+                          "Choosing the export destination...\n");
     state.ChoosingDestination = false;
     RunFrame(harness, Window());
-    EXPECT_EQ(Text(), std::string(kTransport) + kExports + after);
+    EXPECT_EQ(Text(), kTransport + kHalfSecondStrip + kHalfSecondRecorded + kExports);
   }
 }
 
@@ -442,18 +443,15 @@ TEST_F(PlaybackWindowTest, WithoutLiveOutputTheReplayToggleIsAbsent) {
   Record({0.0f, 0.5f});
   state.LiveOutputBuilt = false;
   RunFrames(harness, 2, Window());
-  EXPECT_EQ(Text(), std::string(kTransport) + kExports +
-                        "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n"
-                        "[ Set In ] [ Set Out ]\n");
+  EXPECT_EQ(Text(), std::string(kTransport) + " { 90 Hz } Rate Live Mode Take: recording\n" +
+                        "{ 0.000 s } Time\n[ Set In ] [ Set Out ]\n0.50s Recorded\n" + kExports);
   EXPECT_FALSE(Click("Replay into Monado", Window()));
   EXPECT_FALSE(state.ReplayIntoMonado);
 }
 
 TEST_F(PlaybackWindowTest, StatisticsShowUnderTheirHeaderOnceHandedOver) {
   Record({0.0f, 0.5f});
-  const std::string items = std::string(kTransport) + kExports +
-                            "Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n" +
-                            kUnderSlider;
+  const std::string items = kTransport + kHalfSecondStrip + kHalfSecondRecorded + kExports;
   RunFrames(harness, 2, Window());
   EXPECT_EQ(Text(), items);  // none handed over yet: no header
   state.StatisticsPending = true;
@@ -478,7 +476,7 @@ TEST_F(PlaybackWindowTest, SetInAndOutMarkTheStretchTheExportsCover) {
   ASSERT_TRUE(Click("Set In", Window()));
   RunFrame(harness, Window());
   EXPECT_TRUE(HasLine(harness, "[ Set In ] [ Set Out ] [ Clear In/Out ]"));
-  EXPECT_TRUE(HasLine(harness, "Exports cover 1.250 s to 2.500 s"));
+  EXPECT_NE(Text().find("Exports cover 1.250 s to 2.500 s"), std::string::npos) << Text();
   const std::optional<TimeRange> range = ExportRange(recorder, state);
   ASSERT_TRUE(range);
   EXPECT_EQ(range->From, 1.25);
@@ -508,9 +506,8 @@ TEST_F(PlaybackWindowTest, AnExportBeingWrittenShowsItsProgressAndCancel) {
 
 TEST_F(PlaybackWindowTest, ThePromptAsksForThePathAndTheOutcomeLineClosesTheWindow) {
   Record({0.0f, 0.5f});
-  const std::string buttons = std::string(kTransport) + kExports;
-  const std::string lines =
-      std::string("Live Mode\n{ 90 Hz } Rate\n0.50s Recorded\n{ 0.000 s } Time\n") + kUnderSlider;
+  const std::string buttons = kTransport + kHalfSecondStrip;
+  const std::string lines = std::string(kHalfSecondRecorded) + kExports;
   const std::string items = buttons + lines;
   state.PromptFor = FileRequestKind::Csv;
   RunFrames(harness, 2, Window());

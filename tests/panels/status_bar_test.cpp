@@ -51,7 +51,7 @@ TEST(StatusBar, SaysLinkRateTransportTakeAndMissingSamples) {
       {"recording a take",
        recording,
        {"Runtime: virtual headset, version 1.26.0", "Capture: 90.0 of 90 Hz achieved",
-        "Recording to /data/takes/2026-12-17T04-36-22Z.telvane (1.5 MB)",
+        "Recording to 2026-12-17T04-36-22Z.telvane (1.5 MB)",
         "Missing samples: 1 (3 late, 2 filled in late)"}},
       {"every frame, runtime lost",
        everyFrame,

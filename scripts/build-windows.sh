@@ -24,6 +24,8 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 . "$repo/scripts/lib/debian_source.sh"
 # shellcheck source=scripts/lib/debian_packages.sh
 . "$repo/scripts/lib/debian_packages.sh"
+# shellcheck source=scripts/lib/ccache.sh
+. "$repo/scripts/lib/ccache.sh"
 DEBIAN_SOURCE_LOG_NAME="build-windows"
 deps_only=0
 with_tests=0
@@ -111,17 +113,11 @@ build_dependencies() {
   log "libraries built in $((SECONDS - t0)) s"
 }
 
-# ccache's objects stay with the libraries' cache, not in the home folder;
-# paths under the checkout's parent are made relative, so clones share them.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_DIR="${CCACHE_DIR:-$dir/ccache}"
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$repo")}"
-fi
+# ccache's objects stay with the libraries' cache.
+telvane_ccache "$repo" "$dir/ccache"
 cross_cmake() {
   cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" "$@" >&2
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${CCACHE_LAUNCHER[@]}" "$@" >&2
 }
 cc="x86_64-w64-mingw32-gcc-posix"
 cxx="x86_64-w64-mingw32-g++-posix"
@@ -336,7 +332,7 @@ if [ "$with_tests" -eq 1 ]; then
 fi
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DTELVANE_WINDOWS_PREFIX="$prefix" -DTELVANE_BUILD_TESTS="$tests" -DTELVANE_BUILD_BENCH=OFF \
-  -DTELVANE_E2E=OFF "${launcher[@]}" >&2
+  -DTELVANE_E2E=OFF "${CCACHE_LAUNCHER[@]}" >&2
 for target in "${targets[@]}"; do
   cmake --build "$build" -j"$jobs" --target "$target" >&2
 done

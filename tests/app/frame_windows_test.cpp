@@ -20,6 +20,7 @@
 #include "capture/recorder.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
+#include "runtime/virtual/virtual_link.h"
 #include "takes/take_file.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"

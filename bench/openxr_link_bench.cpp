@@ -20,6 +20,7 @@
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
+#include "runtime/virtual/virtual_link.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"
 #include "tests/support/temp_folder.h"

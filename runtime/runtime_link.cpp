@@ -1,5 +1,9 @@
 #include "runtime/runtime_link.h"
 
+#include <cstdlib>
+
+#include "text/report.h"
+
 namespace telvane {
 
 namespace {
@@ -9,7 +13,11 @@ const RuntimeLink* active = nullptr;
 }  // namespace
 
 const RuntimeLink& ActiveRuntimeLink() {
-  return active != nullptr ? *active : VirtualRuntimeLink();
+  if (active == nullptr) {
+    Report("internal error: the runtime was used before a runtime link was chosen");
+    std::abort();
+  }
+  return *active;
 }
 
 void SelectRuntimeLink(const RuntimeLink& link) { active = &link; }

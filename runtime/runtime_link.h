@@ -1,6 +1,7 @@
 // The runtime links behind the runtime operations of ovr_api.h. Each link
-// (the built-in virtual headset, OpenXR) serves every operation; one is
-// chosen before ovr_Initialize and the global ovr_* operations forward to it.
+// (the built-in virtual headset in runtime/virtual, OpenXR in runtime/openxr)
+// serves every operation; the program chooses one before ovr_Initialize and
+// the global ovr_* operations forward to it.
 // The record holds one member per operation of runtime/ovr_operations.h,
 // named as the operation and in the list's order.
 #pragma once
@@ -32,16 +33,13 @@ struct RuntimeLink {
   void (*ReadDevices)(ovrSession session, double absTime, DeviceReadings* readings) = nullptr;
 };
 
-// The link the operations forward to; the virtual headset until another is
-// selected.
+// The link the operations forward to. Using the runtime before a link is
+// selected is a fault of the program: it is reported and the process ends.
 const RuntimeLink& ActiveRuntimeLink();
 
 // Makes `link` serve the operations from now on. Select before
 // ovr_Initialize, or after ovr_Shutdown: a link does not take over another's
 // session.
 void SelectRuntimeLink(const RuntimeLink& link);
-
-// The built-in virtual headset.
-const RuntimeLink& VirtualRuntimeLink();
 
 }  // namespace telvane

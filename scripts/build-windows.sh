@@ -3,10 +3,10 @@
 # dist/telvane-<version>-windows-x64.zip (telvane.exe and the licences of the
 # libraries linked into it).
 #
-# The libraries come as Debian source packages of this machine's release (so
-# Dear ImGui is the version the Linux build uses) through a private apt
-# configuration (its own sources list, state and cache folders), so the
-# machine's own apt setup stays untouched. They are built once per machine,
+# The libraries come as Debian source packages, at the versions
+# scripts/versions.sh pins (Dear ImGui the version the Linux build uses),
+# fetched by scripts/lib/debian_source.sh without touching the machine's own
+# apt setup. They are built once per machine,
 # statically and only the parts the program uses, into a cache folder:
 # /var/cache/telvane-windows as root, else
 # ${XDG_CACHE_HOME:-~/.cache}/telvane-windows; TELVANE_WINDOWS_DIR chooses
@@ -18,6 +18,15 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/versions.sh
+. "$repo/scripts/versions.sh"
+# shellcheck source=scripts/lib/debian_source.sh
+. "$repo/scripts/lib/debian_source.sh"
+# shellcheck source=scripts/lib/debian_packages.sh
+. "$repo/scripts/lib/debian_packages.sh"
+# shellcheck source=scripts/lib/ccache.sh
+. "$repo/scripts/lib/ccache.sh"
+DEBIAN_SOURCE_LOG_NAME="build-windows"
 deps_only=0
 with_tests=0
 for arg in "$@"; do
@@ -40,20 +49,7 @@ fail() {
 # The cross compilers, Wine for the tests, zip for the package.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 zip unzip xz-utils tcl patch
   dpkg-dev cmake python3 xvfb xauth xdotool x11-utils imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+debian_install_missing "${packages[@]}"
 
 if [ -n "${TELVANE_WINDOWS_DIR:-}" ]; then
   dir="$TELVANE_WINDOWS_DIR"
@@ -72,71 +68,15 @@ deps_recipe=3
 stamp="$dir/built-$deps_recipe"
 
 build_dependencies() {
-  # The Debian mirror this machine already uses: the first URI of a deb822
-  # stanza or a one-line entry that is not the security archive.
-  find_mirror() {
-    local f uri
-    for f in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$f" ] || continue
-      uri=$(awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' "$f" |
-        grep -v -- '-security' | grep -E '^https?://' | head -n1 || true)
-      if [ -n "$uri" ]; then
-        echo "$uri"
-        return
-      fi
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [ -f "$f" ] || continue
-      uri=$(awk '$1 == "deb" || $1 == "deb-src" {
-               for (i = 2; i <= NF; i++) if ($i ~ /^https?:\/\//) { print $i; break } }' "$f" |
-        grep -v -- '-security' | head -n1 || true)
-      if [ -n "$uri" ]; then
-        echo "$uri"
-        return
-      fi
-    done
-  }
-
-  local mirror suite
-  mirror=$(find_mirror)
-  [ -n "$mirror" ] || fail "no Debian mirror found in /etc/apt/sources.list{,.d}"
-  mirror="${mirror%/}"
-  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$suite" ] || fail "no release codename in /etc/os-release"
-  log "mirror $mirror, suite $suite"
-
-  local apt_dir="$dir/apt"
-  mkdir -p "$apt_dir/etc/preferences.d" "$apt_dir/state/lists/partial" \
-    "$apt_dir/cache/archives/partial"
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  {
-    echo "deb-src [signed-by=$keyring] $mirror $suite main"
-    echo "deb-src [signed-by=$keyring] $mirror $suite-updates main"
-  } >"$apt_dir/etc/sources.list"
-  apt_opts=(
-    -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
-    -o "Dir::Etc::SourceParts=/nonexistent"
-    -o "Dir::Etc::PreferencesParts=$apt_dir/etc/preferences.d"
-    -o "Dir::State=$apt_dir/state"
-    -o "Dir::State::status=/var/lib/dpkg/status"
-    -o "Dir::Cache=$apt_dir/cache"
-    -o "APT::Sandbox::User=$(id -un)"
-    -o "Acquire::Languages=none"
-  )
-  apt-get "${apt_opts[@]}" -qq update >&2 || fail "apt-get update of the private configuration failed"
+  debian_apt_setup "$dir/apt" "$WINDOWS_SUITE" "$WINDOWS_SUITE-updates"
+  log "mirror $DEBIAN_MIRROR, suites $DEBIAN_SUITES"
 
   mkdir -p "$dir/src" "$prefix/include" "$prefix/lib" "$prefix/licenses"
   local t0=$SECONDS
-  fetch_source libsdl2
-  fetch_source imgui
-  fetch_source sqlite3
-  fetch_source openxr-sdk-source
-  fetch_source googletest
-  fetch_source nlohmann-json3
-  fetch_source libjsoncpp
-  fetch_source zlib
-  fetch_source libzstd
-  fetch_source stb
+  local source
+  for source in "${WINDOWS_SOURCES[@]}"; do
+    fetch_source "${source%%=*}" "${source#*=}"
+  done
   log "sources fetched in $((SECONDS - t0)) s"
 
   # Two chains at once, each with its own log: SDL2 then Dear ImGui (which
@@ -175,17 +115,11 @@ build_dependencies() {
   log "libraries built in $((SECONDS - t0)) s"
 }
 
-# ccache's objects stay with the libraries' cache, not in the home folder;
-# paths under the checkout's parent are made relative, so clones share them.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_DIR="${CCACHE_DIR:-$dir/ccache}"
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$repo")}"
-fi
+# ccache's objects stay with the libraries' cache.
+telvane_ccache "$repo" "$dir/ccache"
 cross_cmake() {
   cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" "$@" >&2
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${CCACHE_LAUNCHER[@]}" "$@" >&2
 }
 cc="x86_64-w64-mingw32-gcc-posix"
 cxx="x86_64-w64-mingw32-g++-posix"
@@ -217,8 +151,17 @@ build_imgui() {
   [ -f "$dir/built-imgui" ] && return
   local t=$SECONDS src="$dir/src/imgui/tree" out="$dir/build/imgui"
   mkdir -p "$out" "$prefix/include/imgui/backends"
+  # The SDL2 backend's file is named after SDL2 from Dear ImGui 1.87 on.
+  local sdl_backend="" f
+  for f in backends/imgui_impl_sdl2.cpp backends/imgui_impl_sdl.cpp; do
+    if [ -f "$src/$f" ]; then
+      sdl_backend="$f"
+      break
+    fi
+  done
+  [ -n "$sdl_backend" ] || fail "no SDL2 backend in Dear ImGui's source ($src/backends)"
   local sources=(imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp
-    misc/cpp/imgui_stdlib.cpp backends/imgui_impl_sdl.cpp backends/imgui_impl_opengl3.cpp)
+    misc/cpp/imgui_stdlib.cpp "$sdl_backend" backends/imgui_impl_opengl3.cpp)
   local objects=() f
   for f in "${sources[@]}"; do objects+=("$out/$(basename "${f%.cpp}").o"); done
   for f in "${sources[@]}"; do
@@ -333,38 +276,37 @@ install_nlohmann_json() {
 install_stb() {
   [ -f "$dir/built-stb" ] && return
   mkdir -p "$prefix/include/stb"
-  cp "$dir/src/stb/tree/stb_image_write.h" "$prefix/include/stb/"
-  licence stb "$dir/src/stb/tree/LICENSE"
+  cp "$dir/src/libstb/tree/stb_image_write.h" "$prefix/include/stb/"
+  licence stb "$dir/src/libstb/tree/LICENSE"
   touch "$dir/built-stb"
 }
 
-# Downloads the newest source package NAME of the private configuration into
-# $dir/src/NAME, checks its upstream tarball against the signed index and
-# unpacks it (with the Debian changes) into $dir/src/NAME/tree. Prints nothing.
+# The stamps of what is built from source package NAME.
+built_from() {
+  case "$1" in
+  libsdl2) echo sdl2 imgui ;;
+  openxr-sdk-source | libjsoncpp) echo openxr ;;
+  nlohmann-json3) echo nlohmann-json ;;
+  libzstd) echo zstd ;;
+  libstb) echo stb ;;
+  *) echo "$1" ;;
+  esac
+}
+
+# Downloads source package NAME=VERSION into $dir/src/NAME, checks it against
+# the signed index and unpacks it (with the Debian changes) into
+# $dir/src/NAME/tree. A new version drops what was built from the old one.
 fetch_source() {
-  local name="$1" where="$dir/src/$1"
-  local version orig expected
-  version=$(apt-cache "${apt_opts[@]}" showsrc "$name" |
-    awk '$1 == "Version:" { print $2 }' | sort -V | tail -n1)
-  [ -n "$version" ] || fail "$name is not listed by the private sources"
+  local name="$1" version="$2" where="$dir/src/$1"
   if [ -f "$where/.unpacked-$version" ]; then return; fi
+  local built
+  for built in $(built_from "$name"); do rm -f "$dir/built-$built"; done
   rm -rf "$where"
-  mkdir -p "$where"
-  (cd "$where" && apt-get "${apt_opts[@]}" -qq source --download-only "$name=$version" >&2) || true
-  orig=$(cd "$where" && ls ./*.orig.tar.* 2>/dev/null | grep -v 'orig-' | head -n1 || true)
-  [ -n "$orig" ] || fail "the upstream tarball of $name $version was not downloaded"
-  orig="${orig#./}"
-  expected=$(apt-cache "${apt_opts[@]}" showsrc "$name" |
-    awk -v f="$orig" '/^Checksums-Sha256:/ { s = 1; next } /^[^ ]/ { s = 0 } s && $3 == f { print $1; exit }')
-  [ -n "$expected" ] || fail "$orig is not listed by the private sources"
-  (cd "$where" && echo "$expected  $orig" | sha256sum -c --quiet -) >&2 ||
-    fail "$orig has the wrong sha256"
+  debian_source_fetch "$name" "$version" "$where"
   mkdir -p "$where/tree"
-  tar -xf "$where/$orig" -C "$where/tree" --strip-components=1
-  local debian
-  debian=$(cd "$where" && ls ./*.debian.tar.* 2>/dev/null | head -n1 || true)
-  if [ -n "$debian" ]; then
-    tar -xf "$where/$debian" -C "$where/tree"
+  tar -xf "$where/$DEBIAN_SOURCE_ORIG" -C "$where/tree" --strip-components=1
+  if [ -n "$DEBIAN_SOURCE_DEBIAN" ]; then
+    tar -xf "$where/$DEBIAN_SOURCE_DEBIAN" -C "$where/tree"
     if [ -f "$where/tree/debian/patches/series" ]; then
       local patch
       while read -r patch _; do
@@ -375,19 +317,38 @@ fetch_source() {
     fi
   fi
   touch "$where/.unpacked-$version"
-  log "$name $version: $orig sha256 $expected verified"
+  log "$name $version fetched and verified"
+}
+
+# The stamp holds the recipe and every library's version: a cache built
+# otherwise is brought up to date. A cache from before the stamp held them
+# is taken as it is when its sources are the pinned versions.
+stamp_text() {
+  echo "recipe $deps_recipe"
+  printf '%s\n' "${WINDOWS_SOURCES[@]}"
+}
+stamp_current() {
+  [ -f "$stamp" ] || return 1
+  [ "$(cat "$stamp")" = "$(stamp_text)" ] && return 0
+  [ -s "$stamp" ] && return 1
+  local source
+  for source in "${WINDOWS_SOURCES[@]}"; do
+    [ -f "$dir/src/${source%%=*}/.unpacked-${source#*=}" ] || return 1
+  done
+  stamp_text >"$stamp"
 }
 
 t_start=$SECONDS
-if [ -f "$stamp" ]; then
+if stamp_current; then
   log "libraries already built in $dir"
 else
   # One build at a time per machine: parallel runs wait for the first.
   exec 9>"$dir/.lock"
   flock 9
-  if [ ! -f "$stamp" ]; then
+  if ! stamp_current; then
+    rm -f "$stamp"
     build_dependencies
-    touch "$stamp"
+    stamp_text >"$stamp"
   fi
   exec 9>&-
 fi
@@ -406,7 +367,7 @@ if [ "$with_tests" -eq 1 ]; then
 fi
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DTELVANE_WINDOWS_PREFIX="$prefix" -DTELVANE_BUILD_TESTS="$tests" -DTELVANE_BUILD_BENCH=OFF \
-  -DTELVANE_E2E=OFF "${launcher[@]}" >&2
+  -DTELVANE_E2E=OFF "${CCACHE_LAUNCHER[@]}" >&2
 for target in "${targets[@]}"; do
   cmake --build "$build" -j"$jobs" --target "$target" >&2
 done

@@ -2,6 +2,11 @@
 # Installs the Debian packages that building, running and testing need.
 # Skips apt entirely when everything is already there.
 set -euo pipefail
+scripts="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=scripts/versions.sh
+. "$scripts/versions.sh"
+# shellcheck source=scripts/lib/debian_packages.sh
+. "$scripts/lib/debian_packages.sh"
 
 packages=(
   build-essential cmake pkg-config clang-format
@@ -9,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev libzstd-dev zstd
   xvfb xauth xdotool x11-utils imagemagick zenity
   libxml2-utils opencollada-tools python3-collada python3-pandas assimp-utils locales
-  clang libclang-rt-14-dev llvm
+  clang "$CLANG_RT_PACKAGE" llvm
   libopenxr-dev libopenxr-loader1
   # An OpenXR application and the API dump layer, to test our API layer under
   libopenxr-utils openxr-layer-apidump
@@ -24,52 +29,34 @@ packages=(
   strace
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
 # node runs the Khronos glTF Validator in the tests; the machines bring
 # their own Node.js, otherwise Debian's is installed.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  missing+=(nodejs npm)
+  packages+=(nodejs npm)
 fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+debian_install_missing "${packages[@]}"
 
 # A locale with a decimal comma, so the tests can show that exported numbers
 # do not follow the process's locale.
 if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
 fi
 
 # The independent readers the tests check the exports and the OSC output
-# with: the Khronos glTF Validator, the MCAP reader with its zstd
-# decompressor, and an OSC receiver. npm packages kept in the work tree's
-# .tools folder (not committed), where the tests look; installed together,
-# as npm removes from the folder what a later install does not name.
-tools_dir="$(cd "$(dirname "$0")/.." && pwd)/.tools"
-node_tools=("gltf-validator@2.0.0-dev.3.10" "@mcap/core@2.2.2" "@foxglove/wasm-zstd@1.0.1"
-            "osc@2.4.5")
-tools_missing=0
-for tool in "${node_tools[@]}"; do
-  name="${tool%@*}"
-  version="${tool##*@}"
-  installed="$(node -p "require('$tools_dir/node_modules/$name/package.json').version" 2>/dev/null || true)"
-  if [ "$installed" != "$version" ]; then tools_missing=1; fi
+# with (the Khronos glTF Validator, the MCAP reader with its zstd
+# decompressor, an OSC receiver): npm packages kept in the work tree's .tools folder (not committed),
+# where the tests look.
+tools_dir="$(dirname "$scripts")/.tools"
+# One npm call for all: a --no-save install drops what it was not given.
+stale=()
+for tool in "${NPM_TOOLS[@]}"; do
+  installed="$(node -p "require('$tools_dir/node_modules/${tool%@*}/package.json').version" 2>/dev/null || true)"
+  [ "$installed" = "${tool##*@}" ] || stale+=("$tool")
 done
-if [ "$tools_missing" = 1 ]; then
-  echo "Installing ${node_tools[*]} into $tools_dir"
-  npm install --prefix "$tools_dir" --no-save --no-audit --no-fund --loglevel=error "${node_tools[@]}"
+if [ ${#stale[@]} -gt 0 ]; then
+  echo "Installing ${NPM_TOOLS[*]} into $tools_dir"
+  npm install --prefix "$tools_dir" --no-save --no-audit --no-fund --loglevel=error "${NPM_TOOLS[@]}"
 fi

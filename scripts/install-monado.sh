@@ -2,9 +2,9 @@
 # Builds the OpenXR runtime the tests run against: Monado from Debian 13's
 # source package, in-process only, with the simulated and remote drivers.
 #
-# The source comes through a private apt configuration (its own sources list,
-# state and cache folders) on the mirror this machine already uses, so the
-# machine's own apt setup stays untouched. Nothing of the runtime's source is
+# The source comes through scripts/lib/debian_source.sh at the version
+# scripts/versions.sh pins, without touching the machine's own apt setup.
+# Nothing of the runtime's source is
 # kept in this repository: it is fetched, checked and built under a per-machine
 # cache folder, once, and reused.
 #
@@ -13,8 +13,9 @@
 # <folder>/src/.
 set -euo pipefail
 
-MONADO_VERSION="25.0.0"
-MONADO_SUITE="trixie"
+scripts="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=scripts/versions.sh
+. "$scripts/versions.sh"
 
 if [ -n "${TELVANE_MONADO_DIR:-}" ]; then
   dir="$TELVANE_MONADO_DIR"
@@ -46,79 +47,23 @@ if [ -f "$stamp" ] && [ -f "$dir/openxr_monado.json" ]; then
   exit 0
 fi
 
-# The Debian mirror this machine already uses: the first URI of a deb822
-# stanza or a one-line entry that is not the security archive.
-find_mirror() {
-  local f uri
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    uri=$(awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' "$f" |
-      grep -v -- '-security' | grep -E '^https?://' | head -n1 || true)
-    if [ -n "$uri" ]; then
-      echo "$uri"
-      return
-    fi
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    uri=$(awk '$1 == "deb" || $1 == "deb-src" {
-             for (i = 2; i <= NF; i++) if ($i ~ /^https?:\/\//) { print $i; break } }' "$f" |
-      grep -v -- '-security' | head -n1 || true)
-    if [ -n "$uri" ]; then
-      echo "$uri"
-      return
-    fi
-  done
-}
-
-mirror=$(find_mirror)
-[ -n "$mirror" ] || fail "no Debian mirror found in /etc/apt/sources.list{,.d}"
-mirror="${mirror%/}"
-log "mirror $mirror, suite $MONADO_SUITE"
-
-apt_dir="$dir/apt"
-mkdir -p "$apt_dir/etc/preferences.d" "$apt_dir/state/lists/partial" \
-  "$apt_dir/cache/archives/partial"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-echo "deb-src [signed-by=$keyring] $mirror $MONADO_SUITE main" >"$apt_dir/etc/sources.list"
-apt_opts=(
-  -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
-  -o "Dir::Etc::SourceParts=/nonexistent"
-  -o "Dir::Etc::PreferencesParts=$apt_dir/etc/preferences.d"
-  -o "Dir::State=$apt_dir/state"
-  -o "Dir::State::status=/var/lib/dpkg/status"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=$(id -un)"
-  -o "Acquire::Languages=none"
-)
-
-apt-get "${apt_opts[@]}" -qq update >&2 || fail "apt-get update of the private configuration failed"
-
-orig="monado_${MONADO_VERSION}+dfsg.orig.tar.xz"
-expected=$(apt-cache "${apt_opts[@]}" showsrc monado |
-  awk -v f="$orig" '/^Checksums-Sha256:/ { s = 1; next } /^[^ ]/ { s = 0 } s && $3 == f { print $1; exit }')
-[ -n "$expected" ] || fail "$orig is not listed by the $MONADO_SUITE sources"
-version=$(apt-cache "${apt_opts[@]}" showsrc monado |
-  awk -v v="$MONADO_VERSION" '$1 == "Version:" && index($2, v "+") == 1 { print $2; exit }')
+# shellcheck source=scripts/lib/debian_source.sh
+. "$scripts/lib/debian_source.sh"
+DEBIAN_SOURCE_LOG_NAME="install-monado"
+debian_apt_setup "$dir/apt" "$MONADO_SUITE"
+log "mirror $DEBIAN_MIRROR, suite $MONADO_SUITE"
 
 src_dir="$dir/src"
-mkdir -p "$src_dir"
-cd "$src_dir"
-if [ ! -f "$orig" ] || ! echo "$expected  $orig" | sha256sum -c --quiet - >/dev/null 2>&1; then
-  rm -f "$orig"
-  # The .dsc may fail to verify against this release's keys while the orig is
-  # still fetched: the checksum below decides, not the exit status.
-  apt-get "${apt_opts[@]}" -qq source --download-only "monado=$version" >&2 || true
-fi
-[ -f "$orig" ] || fail "$orig was not downloaded"
-echo "$expected  $orig" | sha256sum -c --quiet - >&2 || fail "$orig has the wrong sha256"
-log "$orig sha256 $expected verified"
+debian_source_fetch monado "$MONADO_DEBIAN_VERSION" "$src_dir"
+orig="$src_dir/$DEBIAN_SOURCE_ORIG"
+expected=$(sha256sum "$orig" | cut -d' ' -f1)
+log "monado $MONADO_DEBIAN_VERSION verified"
 
 tree="$src_dir/monado-$MONADO_VERSION"
 if [ ! -f "$tree/.extracted-$expected" ]; then
   rm -rf "$tree" "$tree.partial"
   mkdir -p "$tree.partial"
-  tar -xJf "$orig" -C "$tree.partial" --strip-components=1
+  tar -xf "$orig" -C "$tree.partial" --strip-components=1
   touch "$tree.partial/.extracted-$expected"
   mv "$tree.partial" "$tree"
 fi

@@ -3,8 +3,9 @@
 #   leftovers.sh list FILE    records every path there now in FILE
 #   leftovers.sh check FILE   fails, naming them, when paths appeared since
 # Not counted: the checkout itself wherever it lies (its build folders, tools
-# and packages are kept on purpose), the OpenXR test runtime's cache folder,
-# npm's cache of the tools it installed and the X servers' socket folder.
+# and packages are kept on purpose), the project's cache folders (the OpenXR
+# test runtime, the Windows libraries, ccache's objects), npm's cache of the
+# tools it installed and the X servers' socket folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}"
@@ -17,7 +18,7 @@ export LC_ALL=C
 # own scratch files would show in the temporary folder).
 snapshot() {
   find "${places[@]}" -xdev \
-    \( -path "$root" -o -path "$cache/telvane-monado" \
+    \( -path "$root" -o -path "$cache/telvane-*" \
     -o -path "$HOME/.npm" -o -path /tmp/.X11-unix \) -prune -o -print0 2>/dev/null |
     sort -z -S 50%
 }

@@ -4,6 +4,7 @@
 #include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
+#include "runtime/virtual/virtual_link.h"
 #include "text/report.h"
 
 namespace telvane {

@@ -38,6 +38,7 @@
 #include "runtime/openxr/openxr_link.h"
 #include "runtime/runtime_failure.h"
 #include "runtime/runtime_link.h"
+#include "runtime/virtual/virtual_link.h"
 #include "takes/take_writer.h"
 #include "text/report.h"
 

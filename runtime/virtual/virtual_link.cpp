@@ -1,4 +1,5 @@
-#include "runtime/runtime_link.h"
+#include "runtime/virtual/virtual_link.h"
+
 #include "runtime/virtual/virtual_ops.h"
 
 namespace telvane {

@@ -28,6 +28,7 @@
 #include "export/markers_csv.h"
 #include "runtime/runtime_link.h"
 #include "runtime/virtual/virtual_headset.h"
+#include "runtime/virtual/virtual_link.h"
 #include "takes/take_file.h"
 #include "tests/support/imgui_harness.h"
 #include "tests/support/inline_capture.h"

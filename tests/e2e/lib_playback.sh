@@ -20,29 +20,40 @@ PY
 # Waits up to 30 seconds, reading a fresh layout report each time, until the
 # button $1 of the Playback window is lit (yes) or unlit (no).
 wait_lit() {
-  local label="$1" want="$2" lit="" i
-  for i in $(seq 1 30); do
+  local label="$1" want="$2" lit="" deadline=$((SECONDS + 30))
+  while :; do
     fresh_report
     lit="$(button_state "$report" "$label" lit)" || fail "no \"$label\" in the layout report"
     if [ "$lit" = "$want" ]; then return 0; fi
-    sleep 0.2
+    [ "$SECONDS" -lt "$deadline" ] || break
   done
   fail "\"$label\" did not become lit=$want"
 }
 
 wait_record_lit() { wait_lit Record "$1"; }
 
-# Moves the pointer to x $1, y $2 of the main window and clicks there. The
-# pauses give the program a frame with the pointer over the item before the
-# press and one with the button down before the release, as Dear ImGui
-# needs to see a click.
+# Moves the pointer to x $1, y $2 of the main window and clicks there. Dear
+# ImGui sees a click only after a frame with the pointer over the item and one
+# with the button down: a fresh layout report, written frames after it was
+# asked for, shows that the program has drawn them, however loaded the
+# machine. Without a report (none asked for yet) short pauses stand in.
 press() {
   xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.2
+  frames_drawn 0.2
   xdotool mousedown 1
-  sleep 0.1
+  frames_drawn 0.1
   xdotool mouseup 1
-  sleep 0.2
+  frames_drawn 0.2
+}
+
+# Waits for the program to draw frames after the input sent so far: a fresh
+# layout report when $report is set, else $1 seconds.
+frames_drawn() {
+  if [ -n "${report:-}" ]; then
+    fresh_report
+  else
+    sleep "$1"
+  fi
 }
 
 # Clicks a button, then the empty background: without a window manager the

@@ -9,27 +9,28 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. -noreset keeps the
-# server up between programs: by default it resets when its last client
-# disconnects, and a program that connects during the reset finds no display.
+# Starts Xvfb on a free display number and exports DISPLAY. The server picks
+# the number itself (-displayfd), so tests running side by side never share
+# one. -noreset keeps the server up between programs: by default it resets
+# when its last client disconnects, and a program that connects during the
+# reset finds no display.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":${n}" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":${n}"
-      local i
-      for i in $(seq 1 100); do
-        if xdpyinfo >/dev/null 2>&1; then
-          trap stop_xvfb EXIT
-          return 0
-        fi
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-        sleep 0.1
-      done
+  local number_file n="" i
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 1 200); do
+    n=$(head -n 1 "$number_file")
+    if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      rm -f "$number_file"
+      export DISPLAY=":$n"
+      trap stop_xvfb EXIT
+      return 0
     fi
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+    sleep 0.05
   done
+  rm -f "$number_file"
   echo "could not start Xvfb" >&2
   return 1
 }

@@ -24,6 +24,7 @@
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
 #include "runtime/tracked_devices.h"
+#include "runtime/virtual/virtual_link.h"
 
 namespace telvane {
 namespace {

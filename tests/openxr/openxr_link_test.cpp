@@ -16,6 +16,7 @@
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
+#include "runtime/virtual/virtual_link.h"
 #include "tests/support/wait_for.h"
 
 namespace telvane {

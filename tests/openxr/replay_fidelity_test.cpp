@@ -15,6 +15,7 @@
 #include "runtime/ovr_api.h"
 #include "runtime/runtime_link.h"
 #include "runtime/start_params.h"
+#include "runtime/virtual/virtual_link.h"
 #include "takes/take_file.h"
 #include "tests/support/take_fixture.h"
 #include "tests/support/temp_folder.h"

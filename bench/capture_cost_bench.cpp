@@ -52,8 +52,9 @@ Round RecordRound(ovrSession session, double rate, int seconds) {
   Round round;
   round.Share =
       (cpuAfter - cpuBefore) / std::chrono::duration<double>(wallAfter - wallBefore).count();
-  round.Samples = capture.Shared->Timing.size();
-  round.Counts = CountTimings(capture.Shared->Timing);
+  // No take is kept: the capture side still counts what it recorded.
+  round.Samples = capture.Shared->Published.RecordedSamples;
+  round.Counts = capture.Shared->Published.RecordedTiming;
   return round;
 }
 

@@ -22,7 +22,9 @@ namespace {
 constexpr const char* kStrip =
     "[ Record ] [ Play ] [ Stop ] [ Pause ] [ Open ] { 90 Hz } Rate Live Mode Take: recording\n"
     "{ 0.000 s } Time\n[ Set In ] [ Set Out ] [ ] Replay into Monado\n";
-constexpr const char* kLines = "0.50s Recorded\n[ Export CSV ] [ Export DAE ] [ Export glTF ]\n";
+constexpr const char* kLines =
+    "0.50s Recorded\n[ Export CSV ] [ Export DAE ] [ Export glTF ] [ Export Table ] [ Export MCAP "
+    "]\n";
 
 // The window with a status line under its strip.
 std::string WithStatusLine(const std::string& line) {

@@ -186,6 +186,11 @@ TEST_F(FrameOutputTest, TheReplayToggleFeedsMonadoOnlyWhileATakePlays) {
   EXPECT_EQ(poll(&waiting, 1, 100), 0) << "fed while recording";
   EXPECT_FALSE(state->OutputRequested.RemoteOn);
 
+  // The take is read back from disk before it can play.
+  ASSERT_TRUE(WaitFor([&] {
+    Frame();
+    return !state->Recorder.Samples.empty();
+  }));
   TogglePlayback(state->Recorder, state->PlaybackTime);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_TRUE(state->OutputRequested.RemoteOn);

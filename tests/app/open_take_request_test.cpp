@@ -49,7 +49,7 @@ TEST(TakeOpening, ARecordedTakeIsReadBackOrSaysWhyNot) {
   } cases[] = {
       {whole, 300, ""},
       {cut, 0, cut + " is a truncated recording"},
-      {gone, 0, "Cannot open " + gone},
+      {gone, 0, "cannot open " + gone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);

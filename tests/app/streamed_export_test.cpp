@@ -42,7 +42,7 @@ TEST(StreamedExport, TheCsvTableOfATakeReadRowByRowIsTheWholeTakes) {
   text[std::fread(text, 1, sizeof text - 1, results)] = '\0';
   std::fclose(results);
   EXPECT_EQ(std::string(text), "Exported 40000 samples to " + *command.CsvPath +
-                                   "\nExported 1 markers to " + *command.MarkersPath + "\n");
+                                   "\nExported 1 marker to " + *command.MarkersPath + "\n");
   EXPECT_EQ(ReadFileBytes(folder / "disk.csv"), ReadFileBytes(folder / "memory.csv"));
   EXPECT_EQ(ReadFileBytes(folder / "markers.csv"), "time,name\n1.500000,\"one\"\n");
 }

@@ -341,7 +341,7 @@ void DrawPlaybackWindow(Recorder& recorder, float& playbackTime, bool& paused, d
   DrawStatusLine(state.ExportLine);
   DrawStatusLine(state.TakeLine);
   DrawStatusLine(state.OpenLine);
-  if (!recorder.Samples.empty()) {
+  if (HasRecording(recorder)) {
     ImGui::LabelText("Recorded", "%0.2fs", static_cast<double>(RecordingLength(recorder)));
   }
   DrawExportButtons(recorder, state);

@@ -71,13 +71,14 @@ wait_markers() {
 
 [ "$(button_state "$report" Pause enabled)" = no ] || fail "Pause is offered in Live"
 
-# Windows are opaque: inside the Playback window, below its last item, the
-# window's own colour and nothing of what lies under it.
+# Windows are opaque: inside the Playback window, below its last item and
+# clear of its resize grips, the window's own colour and nothing of what lies
+# under it.
 screenshot "$artifacts/0-start.png"
 read -r px py <<<"$(/usr/bin/python3 - "$report" <<'PY'
 import json, sys
 w = next(w for w in json.load(open(sys.argv[1]))["windows"] if w["name"] == "Playback")
-print(round(w["x"]) + 4, round(w["y"] + w["h"]) - 4)
+print(round(w["x"]) + 24, round(w["y"] + w["h"]) - 12)
 PY
 )"
 colour="$(pixel_at "$artifacts/0-start.png" $((100 + px)) $((100 + py)))"

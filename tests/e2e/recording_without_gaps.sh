@@ -100,11 +100,14 @@ start_program() {
   wait_record_lit no
 }
 
-# Starts recording; "Export CSV" is drawn once there is a recording, and the
-# layout report read last shows where.
+# Starts recording; "Export CSV" takes its place under the recording's
+# length once the first samples are taken, and a fresh layout report shows
+# where.
 start_recording() {
   click "${RECORD[@]}"
   wait_record_lit yes
+  sleep 0.5
+  fresh_report
   read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 }
 
@@ -143,6 +146,10 @@ xprop -id "$win" -remove _NET_WM_STATE
 sleep 1
 click "${STOP[@]}"
 wait_record_lit no
+# Stopped, the slider comes under the strip and moves the exports down.
+sleep 1
+fresh_report
+read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
 press "${EXPORT_CSV[@]}"
 dialog="$(wait_window "Select destination for export" 30)" || fail "no save dialog"
 choose_destination "$work/minimised.csv" "$dialog"

@@ -24,9 +24,9 @@ wait_file "$report" 30 || fail "no layout report"
 read -r -a BACKGROUND <<<"$(background_point "$report")"
 
 # "Window" > "Takes": the menu's rows, in the order of the default layout,
-# start below the menu bar; "Takes" is the eleventh.
+# start below the menu bar; "Takes" is the eighth.
 press 25 9
-row=$(/usr/bin/python3 -c 'print(round(19 + 8 + 10 * 17 + 6))')
+row=$(/usr/bin/python3 -c 'print(round(19 + 8 + 7 * 17 + 6))')
 press 40 "$row"
 fresh_report
 screenshot "$artifacts/takes_listed.png"

@@ -92,14 +92,19 @@ screenshot "$artifacts/2-recording.png"
 click "${STOP[@]}"
 wait_record_lit no
 screenshot "$artifacts/3-stopped.png"
-# The export buttons appear once there is a recording: the layout report read
-# last shows where.
+# The take is read back from disk and the slider comes under the strip: a
+# fresh layout report, read once that has settled, shows where the exports
+# are.
+sleep 1
+fresh_report
 read -r -a EXPORT_CSV <<<"$(item_centre "$report" Playback "Export CSV")"
-read -r -a EXPORT_DAE <<<"$(item_centre "$report" Playback "Export DAE")"
 press "${EXPORT_CSV[@]}"
 save_as "$CSV"
 cp "$CSV" "$artifacts/take.csv"
 press "${BACKGROUND[@]}"
+# The export's line, above the buttons, has moved them down.
+fresh_report
+read -r -a EXPORT_DAE <<<"$(item_centre "$report" Playback "Export DAE")"
 press "${EXPORT_DAE[@]}"
 save_as "$DAE"
 cp "$DAE" "$artifacts/take.dae"

@@ -17,10 +17,13 @@ void ReadPixels(int width, int height, std::vector<uint8_t>& pixels) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
-// A binary PPM of RGBA pixels read bottom row first.
+// A binary PPM of RGBA pixels read bottom row first. Written beside and
+// renamed into place, so that a test waiting for the file never reads half
+// of it.
 void WriteImage(const std::string& path, const std::vector<uint8_t>& pixels, int width,
                 int height) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string part = path + ".part";
+  std::FILE* file = std::fopen(part.c_str(), "wb");
   if (file == nullptr) return;
   std::fprintf(file, "P6\n%d %d\n255\n", width, height);
   std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
@@ -34,6 +37,11 @@ void WriteImage(const std::string& path, const std::vector<uint8_t>& pixels, int
     std::fwrite(row.data(), 1, row.size(), file);
   }
   std::fclose(file);
+  // Windows' rename does not replace a file that exists.
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(path.c_str());
+    std::rename(part.c_str(), path.c_str());
+  }
 }
 
 }  // namespace
